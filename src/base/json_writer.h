@@ -1,0 +1,34 @@
+#pragma once
+
+// Writes JSON with the exact layouts of Python's json.dumps, for files whose bytes are fixed
+// (session plaintext, batch report, mapping export).
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+namespace base::json {
+
+using Json = nlohmann::ordered_json;
+
+struct DumpOptions {
+    std::optional<int> indent;     // json.dumps indent=; none gives one line
+    bool ensure_ascii = true;      // escape every non-ASCII code point as \uXXXX (surrogate pairs)
+    QString item_separator;        // empty: ", " without indent, "," with indent (Python's default)
+    QString key_separator = ": ";
+    bool sort_keys = false;
+};
+
+// json.dumps(value, ...) as UTF-8 bytes. Floats use Python's repr (shortest round trip).
+QByteArray dumps(const Json &value, const DumpOptions &options = {});
+
+// Parses UTF-8 JSON; throws base::ValueError with the parser's message on malformed input.
+Json loads(const QByteArray &utf8);
+
+inline std::string to_std(const QString &s) { return s.toStdString(); }
+inline QString to_q(const Json &j) { return QString::fromStdString(j.get<std::string>()); }
+
+}  // namespace base::json
