@@ -1,0 +1,39 @@
+#pragma once
+
+// A loaded spaCy v3 pipeline package (a pipeline folder, or a .whl file holding one): its
+// tokenizer and its "ner" component. Loading reads config.cfg and meta.json, the tokenizer rules,
+// vocab/ (vectors memory-mapped) and ner/; every shape is checked, and anything that does not fit
+// raises base::RuntimeError naming the file and the problem.
+
+#include "nlp/doc.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace nlp {
+
+class Pipeline {
+public:
+    static std::shared_ptr<const Pipeline> load(const QString &path);
+    ~Pipeline();
+
+    // Tokenizes the text and runs the entity recognizer.
+    Doc process(const QString &text) const;
+    // Only the tokenizer (no entities).
+    Doc tokenize(const QString &text) const;
+
+    const QString &lang() const;     // meta.json "lang", e.g. "it"
+    const QString &name() const;     // "<lang>_<meta name>", e.g. "it_core_news_sm"
+    const QString &version() const;  // meta.json "version"
+    QStringList ner_labels() const;
+
+    struct Impl;
+
+private:
+    explicit Pipeline(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace nlp
