@@ -46,7 +46,7 @@ public:
     void handle(const Record &record);
 
 protected:
-    virtual void emit(const QString &line) = 0;
+    virtual void write_line(const QString &line) = 0;
     Formatter formatter_;
 
 private:
@@ -56,7 +56,7 @@ private:
 
 class StreamHandler : public Handler {  // standard error
 protected:
-    void emit(const QString &line) override;
+    void write_line(const QString &line) override;
 };
 
 // Appends UTF-8 lines to a file; rotates before a line that would bring the file to max_bytes
@@ -68,7 +68,7 @@ public:
     const QString &path() const { return path_; }
 
 protected:
-    void emit(const QString &line) override;
+    void write_line(const QString &line) override;
 
 private:
     void rotate();

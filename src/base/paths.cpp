@@ -1,0 +1,40 @@
+#include "base/paths.h"
+
+#include "base/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace base {
+
+const QString &app_dir() {
+    static const QString dir = [] {
+        // /proc/self/exe works before any Qt application object exists.
+        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        return QFileInfo(exe).absolutePath();
+    }();
+    return dir;
+}
+
+QByteArray read_file_bytes(const QString &path) {
+    QFile file(path);
+    if (!file.exists())
+        throw FileNotFoundError(
+            QStringLiteral("[Errno 2] No such file or directory: '%1'").arg(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw OSError(QStringLiteral("[Errno 13] Permission denied: '%1'").arg(path));
+    return file.readAll();
+}
+
+void write_file_atomic(const QString &path, const QByteArray &bytes) {
+    // QSaveFile writes a temporary file in the target's folder and renames it on commit.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw OSError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw OSError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
+}
+
+}  // namespace base
