@@ -1,0 +1,79 @@
+#include "analyzer/pattern_recognizer.h"
+
+#include "base/errors.h"
+#include "base/text.h"
+
+namespace analyzer {
+
+namespace {
+
+// Terms as whole words: after the start of a line or a non-word character, before a non-word
+// character or the end of a line. The first listed term that fits wins.
+Pattern deny_list_pattern(const QStringList &deny_list, double score) {
+    QStringList escaped;
+    for (const QString &term : deny_list) escaped << QRegularExpression::escape(term);
+    return Pattern(QStringLiteral("deny_list"),
+                   QStringLiteral("(?:^|(?<=\\W))(?:%1)(?:(?=\\W)|$)").arg(escaped.join('|')),
+                   score);
+}
+
+QString name_or_default(const QString &name) {
+    return name.isEmpty() ? QStringLiteral("PatternRecognizer") : name;
+}
+
+}  // namespace
+
+PatternRecognizer::PatternRecognizer(PatternRecognizerOptions options)
+    : EntityRecognizer({options.supported_entity}, name_or_default(options.name),
+                       options.supported_language, options.context, options.version),
+      patterns_(std::move(options.patterns)),
+      global_regex_flags_(options.global_regex_flags) {
+    if (options.supported_entity.isEmpty()) {
+        throw base::ValueError(QStringLiteral("Pattern recognizer should be initialized with entity"));
+    }
+    if (patterns_.empty() && options.deny_list.isEmpty()) {
+        throw base::ValueError(QStringLiteral(
+            "Pattern recognizer should be initialized with patterns or with deny list"));
+    }
+    if (!options.deny_list.isEmpty()) {
+        patterns_.push_back(deny_list_pattern(options.deny_list, options.deny_list_score));
+    }
+    const auto pattern_options = to_pattern_options(global_regex_flags_);
+    compiled_.reserve(patterns_.size());
+    for (const Pattern &pattern : patterns_) {
+        compiled_.emplace_back(pattern.regex(), pattern_options);
+        compiled_.back().optimize();
+    }
+}
+
+double PatternRecognizer::score_match(const QString &matched_text, double pattern_score) const {
+    double score = pattern_score;
+    if (validate_result) {
+        if (const std::optional<bool> valid = validate_result(matched_text)) {
+            score = *valid ? MAX_SCORE : MIN_SCORE;
+        }
+    }
+    if (invalidate_result && invalidate_result(matched_text)) score = MIN_SCORE;
+    return score;
+}
+
+std::vector<RecognizerResult> PatternRecognizer::analyze(const QString &text, const QStringList &,
+                                                         const NlpArtifacts &) const {
+    std::vector<RecognizerResult> results;
+    const base::text::OffsetMap offsets(text);
+    for (std::size_t i = 0; i < patterns_.size(); ++i) {
+        auto it = compiled_[i].globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.capturedLength() == 0) continue;
+            const double score = score_match(match.captured(), patterns_[i].score());
+            if (score <= MIN_SCORE) continue;
+            results.push_back({supported_entities().front(),
+                               offsets.to_cp(match.capturedStart()),
+                               offsets.to_cp(match.capturedEnd()), score, {}, {}});
+        }
+    }
+    return remove_duplicates(std::move(results));
+}
+
+}  // namespace analyzer
