@@ -12,6 +12,7 @@ namespace analyzer {
 struct NlpToken {
     QString text;
     qsizetype idx = 0;
+    qsizetype length = 0;
     QString lemma;
     bool is_stop = false;
     bool is_punct = false;
