@@ -1,0 +1,59 @@
+#include "stdnum/checksums.h"
+
+namespace stdnum {
+namespace {
+
+int digit_value(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ? c.unicode() - '0' : -1;
+}
+
+int base36_value(QChar c) {
+    if (const int d = digit_value(c); d >= 0) return d;
+    const char16_t u = c.toUpper().unicode();
+    return (u >= 'A' && u <= 'Z') ? u - 'A' + 10 : -1;
+}
+
+}  // namespace
+
+std::optional<int> luhn_checksum(const QString &digits) {
+    int sum = 0;
+    bool doubled = false;
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        int d = digit_value(digits[i]);
+        if (d < 0) return std::nullopt;
+        if (doubled) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
+        sum += d;
+        doubled = !doubled;
+    }
+    return sum % 10;
+}
+
+std::optional<QChar> luhn_check_digit(const QString &digits) {
+    const auto sum = luhn_checksum(digits + QLatin1Char('0'));
+    if (!sum) return std::nullopt;
+    return QChar(u'0' + (10 - *sum) % 10);
+}
+
+std::optional<int> mod_97_10_checksum(const QString &alphanumeric) {
+    if (alphanumeric.isEmpty()) return std::nullopt;
+    int remainder = 0;
+    for (QChar c : alphanumeric) {
+        const int v = base36_value(c);
+        if (v < 0) return std::nullopt;
+        remainder = (v < 10 ? remainder * 10 : remainder * 100) + v;
+        remainder %= 97;
+    }
+    return remainder;
+}
+
+std::optional<int> mod_11_10_checksum(const QString &digits) {
+    int check = 5;
+    for (QChar c : digits) {
+        const int d = digit_value(c);
+        if (d < 0) return std::nullopt;
+        check = (((check == 0 ? 10 : check) * 2) % 11 + d) % 10;
+    }
+    return check;
+}
+
+}  // namespace stdnum
