@@ -37,17 +37,17 @@ TEST(LoadedDocumentTest, OffersModesByMarkdownAndPreservation) {
     EXPECT_EQ(loaded("", true, "<p>x</p>").available_output_modes(), plain_preserved);
     EXPECT_EQ(loaded("", false, "<p>x</p>").available_output_modes(), plain);
     const OutputModes all = loaded("# T", true).available_output_modes();
-    EXPECT_EQ(std::vector<OutputMode>(all.begin(), all.end()),
-              (std::vector<OutputMode>{OutputMode::PLAIN, OutputMode::MARKDOWN,
-                                       OutputMode::PRESERVED}));
+    EXPECT_EQ(
+        std::vector<OutputMode>(all.begin(), all.end()),
+        (std::vector<OutputMode>{OutputMode::PLAIN, OutputMode::MARKDOWN, OutputMode::PRESERVED}));
 }
 
 TEST(DocumentRecordsTest, RequireEveryFieldButWarningsAndShareNoWarningList) {
     static_assert(!std::is_constructible_v<LoadedDocument, QString, QString, QString, QString>);
     static_assert(std::is_constructible_v<LoadedDocument, QString, QString, QString, QString,
                                           std::nullopt_t, bool>);
-    static_assert(!std::is_constructible_v<AnonymizedDocument, QString, QString, QString,
-                                           std::nullopt_t>);
+    static_assert(
+        !std::is_constructible_v<AnonymizedDocument, QString, QString, QString, std::nullopt_t>);
     LoadedDocument first = loaded("", false);
     LoadedDocument second = loaded("", false);
     first.warnings.append("w");

@@ -1,0 +1,88 @@
+#include "core/document_readers/txt_reader.h"
+
+#include "base/errors.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "core/document_readers/python_regex.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <array>
+#include <optional>
+
+namespace core::document_readers {
+
+namespace {
+
+std::optional<QString> decode_utf8(const QByteArray &bytes, bool drop_bom) {
+    QStringDecoder decoder(QStringConverter::Utf8, drop_bom
+                                                       ? QStringConverter::Flag::Stateless
+                                                       : QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+// Windows-1252 bytes 0x80-0x9F; 0 marks the five bytes the code page leaves unassigned.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::optional<QString> decode_cp1252(const QByteArray &bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        char16_t unit = byte;
+        if (byte >= 0x80 && byte <= 0x9F) {
+            unit = kCp1252High[byte - 0x80];
+            if (unit == 0) return std::nullopt;
+        }
+        text[i] = QChar(unit);
+    }
+    return text;
+}
+
+QString decode(const QByteArray &bytes) {
+    // The order matters: the first decoder that accepts every byte wins.
+    if (auto text = decode_utf8(bytes, true)) return *text;
+    if (auto text = decode_utf8(bytes, false)) return *text;
+    if (auto text = decode_cp1252(bytes)) return *text;
+    return QString::fromLatin1(bytes);
+}
+
+}  // namespace
+
+QString read_txt(const QString &path) {
+    if (QFileInfo(path).isDir())
+        throw base::OSError(QStringLiteral("[Errno 21] Is a directory: '%1'").arg(path));
+    QString text = decode(base::read_file_bytes(path));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar('\r'), QChar('\n'));
+    return text;
+}
+
+QString markdown_to_plain_text(const QString &markdown_text) {
+    struct Step {
+        QRegularExpression pattern;
+        QString replacement;
+    };
+    static const std::array<Step, 9> steps = {{
+        {py_regex(R"(^\s{0,3}#{1,6}\s+)", true), {}},
+        {py_regex(R"((`+)([^`]+?)\1)"), QStringLiteral("\\2")},
+        {py_regex(R"(\*\*(.*?)\*\*)"), QStringLiteral("\\1")},
+        {py_regex(R"((?<!\w)__(.+?)__(?!\w))"), QStringLiteral("\\1")},
+        {py_regex(R"(\*(.*?)\*)"), QStringLiteral("\\1")},
+        {py_regex(R"((?<!\w)_(.+?)_(?!\w))"), QStringLiteral("\\1")},
+        {py_regex(R"(\[([^\]]+)\]\(([^)]+)\))"), QStringLiteral("\\1")},
+        {py_regex(R"(^\s*[-*+]\s+)", true), {}},
+        {py_regex(R"(^\s*\d+\.\s+)", true), {}},
+    }};
+    QString text = markdown_text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const Step &step : steps) text.replace(step.pattern, step.replacement);
+    return base::text::strip(text);
+}
+
+}  // namespace core::document_readers
