@@ -1,0 +1,296 @@
+#include "nlp/python_regex.h"
+
+#include "base/errors.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 32
+#include <pcre2.h>
+
+#include <algorithm>
+
+namespace nlp {
+
+namespace {
+
+bool is_hex(char32_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool is_flag_letter(char32_t c) {
+    return c == 'a' || c == 'i' || c == 'L' || c == 'm' || c == 's' || c == 'u' || c == 'x' ||
+           c == '-';
+}
+
+QString describe(std::u32string_view s) {
+    return QString::fromUcs4(s.data(), qsizetype(s.size()));
+}
+
+// Length of an inline flag group "(?flags)" or "(?flags:" at i, 0 if there is none there.
+std::size_t flag_group_length(std::u32string_view p, std::size_t i) {
+    if (p.substr(i, 2) != U"(?") return 0;
+    std::size_t j = i + 2;
+    while (j < p.size() && is_flag_letter(p[j])) ++j;
+    if (j == i + 2 || j >= p.size() || (p[j] != ')' && p[j] != ':')) return 0;
+    return j + 1 - i;
+}
+
+// Copies a character class starting at p[i] == '[' and returns the index after it. A '['
+// inside a class is literal in Python but may open a POSIX class in PCRE2, so it is escaped.
+std::size_t copy_class(std::u32string_view p, std::size_t i, std::u32string &out,
+                       void (*escape)(std::u32string_view, std::size_t &, std::u32string &)) {
+    out += p[i++];
+    if (i < p.size() && p[i] == '^') out += p[i++];
+    if (i < p.size() && p[i] == ']') out += p[i++];
+    while (i < p.size() && p[i] != ']') {
+        if (p[i] == '\\') {
+            escape(p, i, out);
+        } else if (p[i] == '[') {
+            out += U"\\[";
+            ++i;
+        } else {
+            out += p[i++];
+        }
+    }
+    if (i >= p.size()) {
+        throw base::ValueError(QStringLiteral("unterminated character set in pattern"));
+    }
+    out += p[i++];
+    return i;
+}
+
+// Translates the escape at p[i] == '\\' and advances i past it.
+void translate_escape(std::u32string_view p, std::size_t &i, std::u32string &out) {
+    if (i + 1 >= p.size()) {
+        throw base::ValueError(QStringLiteral("bad escape (end of pattern)"));
+    }
+    const char32_t kind = p[i + 1];
+    if (kind == 'u' || kind == 'U') {
+        const std::size_t width = kind == 'u' ? 4 : 8;
+        const std::u32string_view digits = p.substr(i + 2, width);
+        if (digits.size() != width || !std::all_of(digits.begin(), digits.end(), is_hex)) {
+            throw base::ValueError(QStringLiteral("incomplete escape \\%1 at position %2")
+                                       .arg(QChar(char16_t(kind)))
+                                       .arg(i));
+        }
+        out += U"\\x{";
+        out += digits;
+        out += U"}";
+        i += 2 + width;
+        return;
+    }
+    out += U'\\';
+    out += kind == 'Z' ? U'z' : kind;
+    i += 2;
+}
+
+// A compiled piece with the per-thread state PCRE2 needs to run it.
+struct MatchState {
+    pcre2_match_data *data = pcre2_match_data_create(1, nullptr);
+    pcre2_jit_stack *stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
+    pcre2_match_context *context = pcre2_match_context_create(nullptr);
+    MatchState() { pcre2_jit_stack_assign(context, nullptr, stack); }
+    ~MatchState() {
+        pcre2_match_context_free(context);
+        pcre2_jit_stack_free(stack);
+        pcre2_match_data_free(data);
+    }
+};
+
+MatchState &match_state() {
+    thread_local MatchState state;
+    return state;
+}
+
+QString pcre2_message(int code) {
+    PCRE2_UCHAR buffer[256];
+    const int n = pcre2_get_error_message(code, buffer, 256);
+    return n < 0 ? QStringLiteral("PCRE2 error %1").arg(code)
+                 : QString::fromUcs4(reinterpret_cast<const char32_t *>(buffer), n);
+}
+
+}  // namespace
+
+std::u32string translate_python_pattern(std::u32string_view p) {
+    std::u32string out;
+    out.reserve(p.size() + p.size() / 4);
+    std::size_t i = 0;
+    while (i < p.size()) {
+        if (p[i] == '\\') {
+            translate_escape(p, i, out);
+        } else if (p[i] == '[') {
+            i = copy_class(p, i, out, translate_escape);
+        } else if (const std::size_t n = flag_group_length(p, i); n != 0) {
+            // PCRE2 has no `u` flag: Unicode semantics are compile options here.
+            std::u32string flags;
+            for (char32_t c : p.substr(i + 2, n - 3)) {
+                if (c != 'u') flags += c;
+            }
+            const char32_t close = p[i + n - 1];
+            if (!flags.empty() || close == ':') out += U"(?" + flags + close;
+            i += n;
+        } else {
+            out += p[i++];
+        }
+    }
+    return out;
+}
+
+std::vector<std::u32string> split_top_level_alternation(std::u32string_view pattern,
+                                                        std::size_t max_alternatives) {
+    std::size_t head = 0;
+    if (const std::size_t n = flag_group_length(pattern, 0); n != 0 && pattern[n - 1] == ')') {
+        head = n;
+    }
+    const std::u32string_view flags = pattern.substr(0, head);
+
+    std::vector<std::u32string_view> alternatives;
+    std::u32string scratch;  // copy_class output, unused here
+    std::size_t depth = 0;
+    std::size_t begin = head;
+    std::size_t i = head;
+    while (i < pattern.size()) {
+        const char32_t c = pattern[i];
+        if (c == '\\') {
+            i += 2;
+        } else if (c == '[') {
+            scratch.clear();
+            i = copy_class(pattern, i, scratch, [](std::u32string_view p, std::size_t &j,
+                                                   std::u32string &) { j = std::min(j + 2, p.size()); });
+        } else {
+            if (c == '(') ++depth;
+            if (c == ')' && depth > 0) --depth;
+            if (c == '|' && depth == 0) {
+                alternatives.push_back(pattern.substr(begin, i - begin));
+                begin = i + 1;
+            }
+            ++i;
+        }
+    }
+    alternatives.push_back(pattern.substr(begin));
+
+    std::vector<std::u32string> pieces;
+    const std::size_t per_piece = std::max<std::size_t>(1, max_alternatives);
+    for (std::size_t k = 0; k < alternatives.size(); k += per_piece) {
+        std::u32string piece(flags);
+        const std::size_t last = std::min(alternatives.size(), k + per_piece);
+        for (std::size_t j = k; j < last; ++j) {
+            if (j != k) piece += U'|';
+            piece += alternatives[j];
+        }
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+struct PythonRegex::Compiled {
+    pcre2_code *code = nullptr;
+    bool jit = false;
+    ~Compiled() { pcre2_code_free(code); }
+};
+
+namespace {
+
+// Compiles one pattern; on failure returns null with the PCRE2 error code and offset.
+std::unique_ptr<PythonRegex::Compiled> compile_piece(std::u32string_view pattern, int &error,
+                                                     PCRE2_SIZE &error_offset) {
+    pcre2_compile_context *context = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+    pcre2_code *code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                      PCRE2_UTF | PCRE2_UCP, &error, &error_offset, context);
+    pcre2_compile_context_free(context);
+    if (code == nullptr) return nullptr;
+    error = 0;
+    auto compiled = std::make_unique<PythonRegex::Compiled>();
+    compiled->code = code;
+    compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    return compiled;
+}
+
+}  // namespace
+
+PythonRegex::PythonRegex(const QString &python_pattern, std::size_t max_alternatives) {
+    const std::u32string source = python_pattern.toStdU32String();
+    const std::u32string pattern = translate_python_pattern(source);
+    std::size_t per_piece = max_alternatives != 0 ? max_alternatives : SIZE_MAX;
+    for (;;) {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        pieces_.clear();
+        for (const auto &piece : split_top_level_alternation(pattern, per_piece)) {
+            auto compiled = compile_piece(piece, error, offset);
+            if (!compiled) break;
+            pieces_.push_back(std::move(compiled));
+        }
+        if (error == 0) return;
+        // Too large for one program: halve the pieces until each one compiles.
+        const std::size_t alternatives = split_top_level_alternation(pattern, 1).size();
+        if (error != PCRE2_ERROR_PATTERN_TOO_LARGE || std::min(per_piece, alternatives) <= 1) {
+            throw base::ValueError(
+                QStringLiteral("invalid regular expression (%1 at offset %2): %3")
+                    .arg(pcre2_message(error))
+                    .arg(offset)
+                    .arg(describe(source).left(80)));
+        }
+        per_piece = (std::min(per_piece, alternatives) + 1) / 2;
+    }
+}
+
+PythonRegex::~PythonRegex() = default;
+PythonRegex::PythonRegex(PythonRegex &&) noexcept = default;
+PythonRegex &PythonRegex::operator=(PythonRegex &&) noexcept = default;
+
+std::size_t PythonRegex::piece_count() const { return pieces_.size(); }
+
+std::optional<MatchSpan> PythonRegex::find(std::u32string_view text, std::size_t offset,
+                                           unsigned options) const {
+    MatchState &state = match_state();
+    std::optional<MatchSpan> best;
+    for (const auto &piece : pieces_) {
+        const auto *subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+        const int rc = piece->jit ? pcre2_jit_match(piece->code, subject, text.size(), offset,
+                                                    options, state.data, state.context)
+                                  : pcre2_match(piece->code, subject, text.size(), offset,
+                                                options, state.data, nullptr);
+        if (rc == PCRE2_ERROR_NOMATCH) continue;
+        if (rc < 0) {
+            throw base::RuntimeError(
+                QStringLiteral("regular expression match failed: %1").arg(pcre2_message(rc)));
+        }
+        const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(state.data);
+        const MatchSpan span{qsizetype(ovector[0]), qsizetype(ovector[1])};
+        // Leftmost match wins; at the same offset the earlier piece, as in one alternation.
+        if (!best || span.start < best->start) best = span;
+        if (best->start == qsizetype(offset)) break;
+    }
+    return best;
+}
+
+std::optional<MatchSpan> PythonRegex::search(std::u32string_view text) const {
+    return find(text, 0, 0);
+}
+
+std::optional<MatchSpan> PythonRegex::match(std::u32string_view text) const {
+    return find(text, 0, PCRE2_ANCHORED);
+}
+
+std::vector<MatchSpan> PythonRegex::finditer(std::u32string_view text) const {
+    std::vector<MatchSpan> matches;
+    std::size_t offset = 0;
+    unsigned options = 0;
+    while (offset <= text.size()) {
+        const auto found = find(text, offset, options);
+        if (!found) {
+            if (options == 0) break;
+            // No non-empty match at the offset of the last empty one: move on.
+            ++offset;
+            options = 0;
+            continue;
+        }
+        matches.push_back(*found);
+        offset = std::size_t(found->end);
+        options = found->start == found->end ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+    }
+    return matches;
+}
+
+}  // namespace nlp
