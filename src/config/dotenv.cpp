@@ -31,9 +31,9 @@ public:
 
     // The match at the reading position, advancing past it; none when it does not match here.
     std::optional<QRegularExpressionMatch> read(const QRegularExpression &regex) {
-        QRegularExpressionMatch match = regex.match(
-            text_, position_, QRegularExpression::NormalMatch,
-            QRegularExpression::AnchorAtOffsetMatchOption);
+        QRegularExpressionMatch match =
+            regex.match(text_, position_, QRegularExpression::NormalMatch,
+                        QRegularExpression::AnchorAtOffsetMatchOption);
         if (!match.hasMatch()) return std::nullopt;
         position_ = match.capturedEnd(0);
         return match;
@@ -50,20 +50,37 @@ QString decode_escapes(const QString &value, const QString &escapable) {
     out.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value.at(i);
-        if (c != QLatin1Char('\\') || i + 1 >= value.size() || !escapable.contains(value.at(i + 1))) {
+        if (c != QLatin1Char('\\') || i + 1 >= value.size() ||
+            !escapable.contains(value.at(i + 1))) {
             out.append(c);
             continue;
         }
         const QChar e = value.at(++i);
         switch (e.unicode()) {
-            case 'a': out.append(QChar(0x07)); break;
-            case 'b': out.append(QChar(0x08)); break;
-            case 'f': out.append(QChar(0x0C)); break;
-            case 'n': out.append(QChar(0x0A)); break;
-            case 'r': out.append(QChar(0x0D)); break;
-            case 't': out.append(QChar(0x09)); break;
-            case 'v': out.append(QChar(0x0B)); break;
-            default: out.append(e); break;
+            case 'a':
+                out.append(QChar(0x07));
+                break;
+            case 'b':
+                out.append(QChar(0x08));
+                break;
+            case 'f':
+                out.append(QChar(0x0C));
+                break;
+            case 'n':
+                out.append(QChar(0x0A));
+                break;
+            case 'r':
+                out.append(QChar(0x0D));
+                break;
+            case 't':
+                out.append(QChar(0x09));
+                break;
+            case 'v':
+                out.append(QChar(0x0B));
+                break;
+            default:
+                out.append(e);
+                break;
         }
     }
     return out;
@@ -102,8 +119,8 @@ bool read_binding(Reader &reader, QList<DotenvBinding> &bindings) {
     reader.read(kExport);
     const auto key_match = reader.read(reader.peek(QLatin1Char('\'')) ? kQuotedKey : kUnquotedKey);
     if (!key_match) return false;
-    const QString key = key_match->lastCapturedIndex() >= 1 ? key_match->captured(1)
-                                                            : key_match->captured(0);
+    const QString key =
+        key_match->lastCapturedIndex() >= 1 ? key_match->captured(1) : key_match->captured(0);
     reader.read(kInlineSpace);
     std::optional<QString> value;
     if (reader.peek(QLatin1Char('='))) {

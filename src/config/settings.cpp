@@ -115,8 +115,9 @@ QList<SpacyModelConfig> load_spacy_models() {
         SpacyModelConfig model;
         model.name = QString::fromLatin1(row.name);
         model.version = env_text(row.version_variable, QString::fromLatin1(row.default_version));
-        model.url = env_text(row.url_variable,
-                             spacy_package_url(model.name, QString::fromLatin1(row.default_version)));
+        model.url =
+            env_text(row.url_variable,
+                     spacy_package_url(model.name, QString::fromLatin1(row.default_version)));
         model.size_mb = env_whole_number(row.size_variable, QString::fromLatin1(row.default_size));
         candidates.append(model);
     }
@@ -137,8 +138,8 @@ QList<OCRLanguageConfig> load_ocr_languages() {
         OCRLanguageConfig language;
         language.code = QString::fromLatin1(row.code);
         language.display_name = QString::fromLatin1(row.display_name);
-        language.url =
-            env_text(row.url_variable, kOcrDataUrl + language.code + QStringLiteral(".traineddata"));
+        language.url = env_text(row.url_variable,
+                                kOcrDataUrl + language.code + QStringLiteral(".traineddata"));
         language.size_mb =
             env_decimal_number(row.size_variable, QString::fromLatin1(row.default_size));
         candidates.append(language);

@@ -50,9 +50,10 @@ TEST(Dotenv, SetVariablesWinAndExpansionSeesThem) {
                                         "VT_SINGLE='${VT_NEW}'\n"
                                         "VT_BARE\n"
                                         "VT_TWICE=first\nVT_TWICE=second\n");
-    ScopedEnv env{{"VT_KEEP", "from-env"}, {"VT_EMPTY", ""},       {"VT_NEW", std::nullopt},
-                  {"VT_REF", std::nullopt}, {"VT_DEF", std::nullopt}, {"VT_SINGLE", std::nullopt},
-                  {"VT_BARE", std::nullopt}, {"VT_TWICE", std::nullopt}, {"VT_UNSET", std::nullopt}};
+    ScopedEnv env{
+        {"VT_KEEP", "from-env"},   {"VT_EMPTY", ""},           {"VT_NEW", std::nullopt},
+        {"VT_REF", std::nullopt},  {"VT_DEF", std::nullopt},   {"VT_SINGLE", std::nullopt},
+        {"VT_BARE", std::nullopt}, {"VT_TWICE", std::nullopt}, {"VT_UNSET", std::nullopt}};
     config::load_dotenv(path);
     EXPECT_EQ(qgetenv("VT_KEEP"), "from-env");
     EXPECT_EQ(qgetenv("VT_NEW"), "new");

@@ -25,8 +25,8 @@ public:
 
     // A value of nullopt unsets the variable.
     void set(const char *name, const std::optional<QByteArray> &value) {
-        saved_.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
-                                                              : std::nullopt});
+        saved_.append(
+            {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
         apply(name, value);
     }
 

@@ -10,19 +10,47 @@ namespace {
 
 using test_support::ScopedEnv;
 
-constexpr const char *kConfigVariables[] = {
-    "VELMORA_ENV", "TESSERACT_URL_WIN", "TESSERACT_URL", "TESSERACT_VERSION", "TESSERACT_SIZE_MB",
-    "SPACY_IT_MODEL_VERSION", "SPACY_IT_MODEL_URL", "SPACY_IT_MODEL_SIZE_MB",
-    "SPACY_EN_MODEL_VERSION", "SPACY_EN_MODEL_URL", "SPACY_EN_MODEL_SIZE_MB",
-    "SPACY_DE_MODEL_VERSION", "SPACY_DE_MODEL_URL", "SPACY_DE_MODEL_SIZE_MB",
-    "SPACY_FR_MODEL_VERSION", "SPACY_FR_MODEL_URL", "SPACY_FR_MODEL_SIZE_MB",
-    "SPACY_ES_MODEL_VERSION", "SPACY_ES_MODEL_URL", "SPACY_ES_MODEL_SIZE_MB",
-    "SPACY_AVAILABLE_MODELS", "OCR_OSD_URL", "OCR_OSD_SIZE_MB", "OCR_ITALIAN_URL",
-    "OCR_ITALIAN_SIZE_MB", "OCR_ENGLISH_URL", "OCR_ENGLISH_SIZE_MB", "OCR_GERMAN_URL",
-    "OCR_GERMAN_SIZE_MB", "OCR_FRENCH_URL", "OCR_FRENCH_SIZE_MB", "OCR_SPANISH_URL",
-    "OCR_SPANISH_SIZE_MB", "OCR_AVAILABLE_LANG_CODES", "DOWNLOAD_TIMEOUT_SECONDS",
-    "DOWNLOAD_MAX_RETRIES", "DOWNLOAD_VERIFY_SSL", "DEBUG_MODE", "LOG_LEVEL", "CACHE_DIR_NAME",
-    "ENABLE_CACHE"};
+constexpr const char *kConfigVariables[] = {"VELMORA_ENV",
+                                            "TESSERACT_URL_WIN",
+                                            "TESSERACT_URL",
+                                            "TESSERACT_VERSION",
+                                            "TESSERACT_SIZE_MB",
+                                            "SPACY_IT_MODEL_VERSION",
+                                            "SPACY_IT_MODEL_URL",
+                                            "SPACY_IT_MODEL_SIZE_MB",
+                                            "SPACY_EN_MODEL_VERSION",
+                                            "SPACY_EN_MODEL_URL",
+                                            "SPACY_EN_MODEL_SIZE_MB",
+                                            "SPACY_DE_MODEL_VERSION",
+                                            "SPACY_DE_MODEL_URL",
+                                            "SPACY_DE_MODEL_SIZE_MB",
+                                            "SPACY_FR_MODEL_VERSION",
+                                            "SPACY_FR_MODEL_URL",
+                                            "SPACY_FR_MODEL_SIZE_MB",
+                                            "SPACY_ES_MODEL_VERSION",
+                                            "SPACY_ES_MODEL_URL",
+                                            "SPACY_ES_MODEL_SIZE_MB",
+                                            "SPACY_AVAILABLE_MODELS",
+                                            "OCR_OSD_URL",
+                                            "OCR_OSD_SIZE_MB",
+                                            "OCR_ITALIAN_URL",
+                                            "OCR_ITALIAN_SIZE_MB",
+                                            "OCR_ENGLISH_URL",
+                                            "OCR_ENGLISH_SIZE_MB",
+                                            "OCR_GERMAN_URL",
+                                            "OCR_GERMAN_SIZE_MB",
+                                            "OCR_FRENCH_URL",
+                                            "OCR_FRENCH_SIZE_MB",
+                                            "OCR_SPANISH_URL",
+                                            "OCR_SPANISH_SIZE_MB",
+                                            "OCR_AVAILABLE_LANG_CODES",
+                                            "DOWNLOAD_TIMEOUT_SECONDS",
+                                            "DOWNLOAD_MAX_RETRIES",
+                                            "DOWNLOAD_VERIFY_SSL",
+                                            "DEBUG_MODE",
+                                            "LOG_LEVEL",
+                                            "CACHE_DIR_NAME",
+                                            "ENABLE_CACHE"};
 
 // Every test starts from an environment without configuration variables.
 class ConfigTest : public ::testing::Test {
@@ -170,15 +198,21 @@ TEST(ConfigValues, WholeAndDecimalNumbers) {
 
 TEST(ConfigValues, FlagIsTrueOnlyForTheWordTrue) {
     for (const char *value : {"true", "TRUE", "True"}) EXPECT_TRUE(config::parse_flag(value));
-    for (const char *value : {"1", "yes", "on", "", " true"}) EXPECT_FALSE(config::parse_flag(value));
+    for (const char *value : {"1", "yes", "on", "", " true"})
+        EXPECT_FALSE(config::parse_flag(value));
 }
 
 TEST_F(ConfigTest, VariablesReachTheirFields) {
-    ScopedEnv env{{"TESSERACT_SIZE_MB", " 60 "},       {"DOWNLOAD_TIMEOUT_SECONDS", "-5"},
-                  {"DOWNLOAD_MAX_RETRIES", "0"},       {"DOWNLOAD_VERIFY_SSL", "yes"},
-                  {"DEBUG_MODE", "TRUE"},              {"ENABLE_CACHE", ""},
-                  {"LOG_LEVEL", ""},                   {"CACHE_DIR_NAME", " Cache "},
-                  {"SPACY_IT_MODEL_VERSION", "3.8.0"}, {"OCR_ITALIAN_SIZE_MB", "4"}};
+    ScopedEnv env{{"TESSERACT_SIZE_MB", " 60 "},
+                  {"DOWNLOAD_TIMEOUT_SECONDS", "-5"},
+                  {"DOWNLOAD_MAX_RETRIES", "0"},
+                  {"DOWNLOAD_VERIFY_SSL", "yes"},
+                  {"DEBUG_MODE", "TRUE"},
+                  {"ENABLE_CACHE", ""},
+                  {"LOG_LEVEL", ""},
+                  {"CACHE_DIR_NAME", " Cache "},
+                  {"SPACY_IT_MODEL_VERSION", "3.8.0"},
+                  {"OCR_ITALIAN_SIZE_MB", "4"}};
     const config::AppConfig c = config::load_from_env();
     EXPECT_EQ(c.tesseract, (config::TesseractConfig{"5.5.0", c.tesseract.url, 60, -5, 0}));
     EXPECT_EQ(c.download, (config::DownloadConfig{-5, 0, false, false, std::nullopt}));
@@ -194,8 +228,7 @@ TEST_F(ConfigTest, VariablesReachTheirFields) {
 }
 
 TEST_F(ConfigTest, MalformedNumberFailsEvenForAnEntryLeftOut) {
-    ScopedEnv env{{"SPACY_AVAILABLE_MODELS", "it_core_news_lg"},
-                  {"SPACY_DE_MODEL_SIZE_MB", "abc"}};
+    ScopedEnv env{{"SPACY_AVAILABLE_MODELS", "it_core_news_lg"}, {"SPACY_DE_MODEL_SIZE_MB", "abc"}};
     EXPECT_EQ(error_of([] { config::load_from_env(); }),
               "invalid literal for int() with base 10: 'abc'");
     ScopedEnv ocr{{"SPACY_DE_MODEL_SIZE_MB", std::nullopt},
