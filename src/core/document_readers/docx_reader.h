@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/document_readers/document_models.h"
+
+#include <QString>
+
+namespace core::document_readers {
+
+// Reads the body of a DOCX file (paragraphs and tables, in order) into plain text, Markdown and
+// HTML. Headers, footers, notes, comments and block-level content controls are not read. The
+// package's errors (see open_docx) reach the caller.
+LoadedDocument load_docx_document(const QString &path);
+QString read_docx(const QString &path);
+
+// 0 for an ordinary paragraph, else the heading level 1-6 of a style name ("Heading 2" is 2).
+int _heading_level(const QString &style_name);
+QString _escape_markdown_table_cell(const QString &text);
+
+}  // namespace core::document_readers
