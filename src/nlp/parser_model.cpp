@@ -1,0 +1,115 @@
+#include "nlp/parser_model.h"
+
+#include "nlp/config_cfg.h"
+
+#include <vector>
+
+namespace nlp {
+
+ParserModelConfig ParserModelConfig::read(const ConfigCfg &cfg, const std::string &section) {
+    const auto q = [](const std::string &s) { return QString::fromStdString(s); };
+    const std::string architecture = cfg.string(section, "@architectures");
+    if (architecture != "spacy.TransitionBasedParser.v2")
+        cfg.fail(QStringLiteral("[%1] uses %2; only spacy.TransitionBasedParser.v2 is supported")
+                     .arg(q(section), q(architecture)));
+    if (cfg.string(section, "state_type") != "ner")
+        cfg.fail(QStringLiteral("[%1] state_type must be \"ner\"").arg(q(section)));
+    if (cfg.boolean(section, "extra_state_tokens"))
+        cfg.fail(QStringLiteral("[%1] extra_state_tokens are not supported").arg(q(section)));
+    ParserModelConfig c;
+    c.hidden_width = cfg.integer(section, "hidden_width");
+    c.maxout_pieces = cfg.integer(section, "maxout_pieces");
+    c.use_upper = cfg.boolean(section, "use_upper");
+    if (c.hidden_width <= 0 || c.maxout_pieces <= 0)
+        cfg.fail(QStringLiteral("[%1] has invalid sizes").arg(q(section)));
+    c.tok2vec = Tok2VecConfig::read(cfg, section + ".tok2vec");
+    return c;
+}
+
+ParserModel ParserModel::load(const ThincModel &model, const ParserModelConfig &config,
+                              const Vectors *vectors) {
+    const ThincNode &root = model.node(0);
+    if (root.name != "parser_model")
+        model.fail(QStringLiteral("the first layer is %1, expected parser_model")
+                       .arg(QString::fromStdString(root.name)));
+    const auto ref = [&](const char *name) {
+        auto it = root.refs.find(name);
+        return it == root.refs.end() ? -1 : it->second;
+    };
+    ParserModel pm;
+    pm.tok2vec_ = Tok2Vec::load(model, config.tok2vec, vectors);
+
+    const std::int64_t hidden = config.hidden_width;
+    const ThincNode &lower = model.node(ref("lower"));
+    if (lower.name != "precomputable_affine")
+        model.fail(QStringLiteral("the lower layer is not precomputable_affine"));
+    const std::int64_t nF = model.dim(lower, "nF");
+    if (nF != kFeatures)
+        model.fail(QStringLiteral("the lower layer has %1 features, expected %2").arg(nF).arg(kFeatures));
+    pm.nP_ = config.maxout_pieces;
+    pm.has_upper_ = config.use_upper;
+    // Without the upper layer the lower layer's outputs are the action scores.
+    pm.nO_ = pm.has_upper_ ? hidden : model.dim(lower, "nO");
+    const std::int64_t nI = hidden;
+    pm.lower_W_ = to_matrix(model.param(lower, "W", {nF, pm.nO_, pm.nP_, nI}), nF * pm.nO_ * pm.nP_, nI);
+    pm.lower_b_ = to_row(model.param(lower, "b", {pm.nO_, pm.nP_}));
+    pm.lower_pad_ = to_row(model.param(lower, "pad", {1, nF, pm.nO_, pm.nP_}));
+
+    // The projection from the tok2vec width to the hidden width is the one linear layer that is
+    // not the upper layer.
+    const int upper_index = ref("upper");
+    const ThincNode *projection = nullptr;
+    for (const ThincNode *node : model.find_all("linear")) {
+        if (node->index == upper_index) continue;
+        if (projection) model.fail(QStringLiteral("more than one projection layer"));
+        projection = node;
+    }
+    if (!projection) model.fail(QStringLiteral("the projection layer is missing"));
+    pm.projection_ = Linear::load(model, *projection, hidden, config.tok2vec.width);
+
+    if (pm.has_upper_) {
+        const ThincNode &upper = model.node(upper_index);
+        if (upper.name != "linear") model.fail(QStringLiteral("the upper layer is not linear"));
+        pm.n_classes_ = model.dim(upper, "nO");
+        pm.upper_ = Linear::load(model, upper, pm.n_classes_, hidden);
+    } else {
+        pm.n_classes_ = pm.nO_;
+    }
+    return pm;
+}
+
+Matrix ParserModel::precompute(const std::vector<Token> &tokens) const {
+    const Matrix hidden = projection_.forward(tok2vec_.forward(tokens));
+    return hidden * lower_W_.transpose();
+}
+
+void ParserModel::score(const Matrix &precomputed, const FeatureIds &ids, float *scores) const {
+    const std::int64_t block = nO_ * nP_;
+    // Summed in spaCy's order: the features from zero, then the bias.
+    thread_local std::vector<float> unmaxed;
+    thread_local std::vector<float> hidden;
+    unmaxed.assign(block, 0.0f);
+    for (int f = 0; f < kFeatures; ++f) {
+        const float *feature = ids[f] < 0 ? lower_pad_.data() + f * block
+                                          : precomputed.row(ids[f]).data() + f * block;
+        for (std::int64_t k = 0; k < block; ++k) unmaxed[k] += feature[k];
+    }
+    for (std::int64_t k = 0; k < block; ++k) unmaxed[k] += lower_b_[k];
+    hidden.resize(nO_);
+    for (std::int64_t o = 0; o < nO_; ++o) {
+        const float *p = unmaxed.data() + o * nP_;
+        float best = p[0];
+        for (std::int64_t k = 1; k < nP_; ++k) best = p[k] > best ? p[k] : best;
+        hidden[o] = best;
+    }
+    Eigen::Map<RowVector> out(scores, n_classes_);
+    const Eigen::Map<const RowVector> h(hidden.data(), nO_);
+    if (has_upper_) {
+        out.noalias() = h * upper_.W.transpose();
+        out += upper_.b;
+    } else {
+        out = h;
+    }
+}
+
+}  // namespace nlp
