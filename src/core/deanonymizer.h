@@ -1,0 +1,39 @@
+#pragma once
+
+// Puts the originals back into a text that holds aliases (typically an assistant's answer),
+// longest alias first.
+
+#include "core/session.h"
+#include "core/text_replacement.h"
+
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+namespace core {
+
+struct DeanonymizeOptions {
+    QSet<QString> excluded_mappings{};     // originals whose aliases stay in the text
+    QSet<QString> excluded_categories{};   // entity types whose aliases stay in the text
+    QSet<QString> permanent_exclusions{};  // originals whose aliases stay in the text
+    // HTML: aliases are also found where the source writes characters as references, and the
+    // originals are inserted escaped.
+    TextForm form = TextForm::PLAIN;
+};
+
+class DeAnonymizer {
+public:
+    explicit DeAnonymizer(std::shared_ptr<Session> session);
+
+    QString deanonymize(const QString &text, const DeanonymizeOptions &options = {}) const;
+
+    std::shared_ptr<Session> session;
+
+    // Put-back originals stand between these while the text is worked on, so no later alias
+    // can match across their edges; both are removed from the result.
+    static const QString _SENTINEL_OPEN;
+    static const QString _SENTINEL_CLOSE;
+};
+
+}  // namespace core

@@ -1,0 +1,115 @@
+#include "core/deanonymizer.h"
+
+#include <gtest/gtest.h>
+
+namespace core {
+namespace {
+
+std::shared_ptr<Session> session_with(std::initializer_list<Mapping> mappings) {
+    auto session = std::make_shared<Session>();
+    for (const Mapping &m : mappings) session->register_(m.entity_type, m.original, m.alias);
+    return session;
+}
+
+const QString kNul = QString(QChar(0));
+const QString kOne = QString(QChar(1));
+
+TEST(DeAnonymizerTest, EmptyTextOrEmptySessionIsReturnedUnchanged) {
+    const QString marked = QStringLiteral("a") + kNul + kOne + QStringLiteral("b");
+    EXPECT_EQ(DeAnonymizer(session_with({})).deanonymize(marked), marked);
+    EXPECT_EQ(DeAnonymizer(session_with({{"P", "Mario", "A"}})).deanonymize(""), QString());
+}
+
+TEST(DeAnonymizerTest, PutsOriginalsBackLongestAliasFirst) {
+    const DeAnonymizer deanonymizer(session_with({
+        {"PERSON", "Mario Rossi", "Luca Bianchi"},
+        {"PERSON", "Anna Verdi", "Luca Bianchi"},  // stored as "Luca Bianchi (2)"
+        {"LOCATION", "Roma", "Pisa"},
+    }));
+    struct Case {
+        const char *text;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Luca Bianchi (2) e Luca Bianchi", "Anna Verdi e Mario Rossi"},
+        {"luca bianchi, Luca\nBianchi", "luca bianchi, Luca\nBianchi"},
+        {"PisaPisa 😀Pisa", "RomaRoma 😀Roma"},
+        {"Nessun alias qui.", "Nessun alias qui."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(deanonymizer.deanonymize(QString::fromUtf8(c.text)),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
+// "ab" put back for "X" must not join with the "c" beside it into the alias "bc".
+TEST(DeAnonymizerTest, PutBackOriginalsDoNotFormAliasesAcrossTheirEdges) {
+    const DeAnonymizer deanonymizer(session_with({
+        {"PERSON", "ab", "XY"},
+        {"PERSON", "zz", "bc"},
+    }));
+    EXPECT_EQ(deanonymizer.deanonymize("XYc"), QStringLiteral("abc"));
+    EXPECT_EQ(deanonymizer.deanonymize("XYXY bc"), QStringLiteral("abab zz"));
+}
+
+TEST(DeAnonymizerTest, ExclusionsKeepTheirAliases) {
+    const auto session = session_with({
+        {"LOCATION", "Roma", "Pisa"},
+        {"ORGANIZATION", "Roma", "Acme"},  // category of "Roma" is its first type
+        {"PERSON", "Mario", "Luca"},
+    });
+    const DeAnonymizer deanonymizer(session);
+    const QString text = QStringLiteral("Pisa Acme Luca");
+    struct Case {
+        DeanonymizeOptions options;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {{}, "Roma Roma Mario"},
+        {{.excluded_mappings = {"Mario"}}, "Roma Roma Luca"},
+        {{.permanent_exclusions = {"Roma"}}, "Pisa Acme Mario"},
+        {{.excluded_categories = {"LOCATION"}}, "Pisa Acme Mario"},
+        {{.excluded_categories = {"ORGANIZATION"}}, "Roma Roma Mario"},
+        {{.excluded_mappings = {"mario"}}, "Roma Roma Mario"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(deanonymizer.deanonymize(text, c.options), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(DeAnonymizerTest, MarkerSequencesOfTheInputAreRemoved) {
+    const DeAnonymizer deanonymizer(session_with({{"PERSON", "Mario", "Luca"}}));
+    const QString text = kNul + kOne + QStringLiteral("x") + kOne + kNul + QStringLiteral(" Luca");
+    EXPECT_EQ(deanonymizer.deanonymize(text), QStringLiteral("x Mario"));
+}
+
+// With the removal style every removed original keeps the empty alias, so nothing in an answer
+// can be mistaken for one of them.
+TEST(DeAnonymizerTest, RemovedOriginalsNeverComeBack) {
+    const DeAnonymizer deanonymizer(session_with({
+        {"PERSON", "Mario", ""},
+        {"PERSON", "Luigi", ""},
+        {"PERSON", "Anna", ""},
+    }));
+    EXPECT_EQ(deanonymizer.deanonymize("Nota (2) e (3)"), QStringLiteral("Nota (2) e (3)"));
+}
+
+TEST(DeAnonymizerTest, HtmlFormMatchesCharacterReferencesAndEscapesOriginals) {
+    const DeAnonymizer deanonymizer(session_with({
+        {"ORGANIZATION", "Rossi & <Figli>", "Acme & Co"},
+        {"PERSON", "D'Amico", "O'Neil"},
+    }));
+    const QString html =
+        QStringLiteral("<p title=\"O&#39;Neil\">Acme &amp; Co, Acme & Co, O&#x27;Neil, O'Neil</p>");
+    EXPECT_EQ(deanonymizer.deanonymize(html, {.form = TextForm::HTML}),
+              QStringLiteral("<p title=\"D&#39;Amico\">Rossi &amp; &lt;Figli&gt;, "
+                             "Rossi &amp; &lt;Figli&gt;, D&#39;Amico, D&#39;Amico</p>"));
+    // Plain text is untouched by the HTML rules.
+    EXPECT_EQ(deanonymizer.deanonymize(QStringLiteral("Acme &amp; Co, O'Neil")),
+              QStringLiteral("Acme &amp; Co, D'Amico"));
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,220 @@
+#include "core/session.h"
+
+#include "base/errors.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace core {
+namespace {
+
+using base::json::Json;
+
+QStringList aliases(const Session &session) {
+    QStringList out;
+    for (const Mapping &m : session.iter_mappings()) out.append(m.alias);
+    return out;
+}
+
+TEST(SessionTest, IdIsGivenTextOrEightRandomUpperHexDigits) {
+    const QRegularExpression hex8(QStringLiteral("^[0-9A-F]{8}$"));
+    EXPECT_TRUE(hex8.match(Session().id()).hasMatch());
+    EXPECT_TRUE(hex8.match(Session(QString()).id()).hasMatch());
+    EXPECT_NE(Session().id(), Session().id());
+    EXPECT_EQ(Session(QStringLiteral("abc-lower")).id(), QStringLiteral("abc-lower"));
+}
+
+TEST(SessionTest, RegisterKeepsTheFirstAliasOfAPair) {
+    Session session;
+    session.register_("PERSON", "Mario Rossi", "Luca Bianchi");
+    session.register_("PERSON", "Mario Rossi", "Other");
+    EXPECT_EQ(session.mapping_count(), 1);
+    EXPECT_EQ(session.get_alias("PERSON", "Mario Rossi"), QStringLiteral("Luca Bianchi"));
+    EXPECT_EQ(session.get_alias("PERSON", "mario rossi"), std::nullopt);
+    EXPECT_EQ(session.reverse_lookup("Other"), std::nullopt);
+}
+
+TEST(SessionTest, ClashingAliasesGetSuffixesOnTheProposedAlias) {
+    Session session;
+    session.register_("PERSON", "One", "A");
+    session.register_("PERSON", "Two", "A");
+    session.register_("LOCATION", "Three", "A");
+    session.register_("PERSON", "Four", "A (2)");  // taken: suffix goes on the proposal
+    session.register_("PERSON", "Five", "a");      // case matters
+    EXPECT_EQ(aliases(session), (QStringList{"A", "A (2)", "A (3)", "A (2) (2)", "a"}));
+    EXPECT_EQ(session.reverse_lookup("A (3)"), QStringLiteral("Three"));
+}
+
+TEST(SessionTest, SameOriginalUnderTwoTypesGetsTwoAliases) {
+    Session session;
+    session.register_("LOCATION", "Roma", "Milano");
+    session.register_("ORGANIZATION", "Roma", "Milano");
+    EXPECT_EQ(session.get_alias("ORGANIZATION", "Roma"), QStringLiteral("Milano (2)"));
+    EXPECT_EQ(session.reverse_lookup("Milano"), QStringLiteral("Roma"));
+    EXPECT_EQ(session.reverse_lookup("Milano (2)"), QStringLiteral("Roma"));
+    EXPECT_EQ(session.get_entity_type("Roma"), QStringLiteral("LOCATION"));
+    EXPECT_EQ(session.get_entity_type("Napoli"), std::nullopt);
+}
+
+// Removed originals all keep the empty alias: a suffixed " (2)" would land in the text and be
+// turned back into an original by de-anonymization.
+TEST(SessionTest, EmptyAliasMarksRemovalAndNeverClashesOrReverses) {
+    Session session;
+    session.register_("PERSON", "Mario", "");
+    session.register_("PERSON", "Luigi", "");
+    session.register_("PERSON", "Anna", " (2)");
+    EXPECT_EQ(aliases(session), (QStringList{"", "", " (2)"}));
+    EXPECT_EQ(session.reverse_lookup(""), std::nullopt);
+    EXPECT_EQ(session.aliases_by_length_desc(), QStringList{" (2)"});
+}
+
+TEST(SessionTest, UpdateAliasTrimsAndKeepsUnique) {
+    Session session;
+    session.register_("PERSON", "Mario", "A");
+    session.register_("PERSON", "Luigi", "B");
+    session.register_("PERSON", "Anna", "C");
+
+    EXPECT_EQ(session.update_alias("PERSON", "Luigi", QString::fromUtf16(u"\u3000 X \x1c\n")),
+              QStringLiteral("X"));
+    EXPECT_EQ(session.reverse_lookup("B"), std::nullopt);  // the old alias is free again
+    EXPECT_EQ(session.update_alias("PERSON", "Luigi", " X "), QStringLiteral("X"));
+    EXPECT_EQ(session.update_alias("PERSON", "Anna", "A"), QStringLiteral("A (2)"));
+    EXPECT_EQ(session.reverse_lookup("A (2)"), QStringLiteral("Anna"));
+    EXPECT_EQ(aliases(session), (QStringList{"A", "X", "A (2)"}));  // places kept
+}
+
+TEST(SessionTest, UpdateToOwnBaseAliasMovesToTheEndOfTheReverseOrder) {
+    Session session;
+    session.register_("PERSON", "Mario", "A");
+    session.register_("PERSON", "Luigi", "A");     // A (2)
+    session.register_("PERSON", "Anna", "BBBBB");  // as long as "A (2)"
+    EXPECT_EQ(session.aliases_by_length_desc(), (QStringList{"A (2)", "BBBBB", "A"}));
+    EXPECT_EQ(session.update_alias("PERSON", "Luigi", "A"), QStringLiteral("A (2)"));
+    EXPECT_EQ(session.aliases_by_length_desc(), (QStringList{"BBBBB", "A (2)", "A"}));
+}
+
+TEST(SessionTest, UpdateAliasErrorsLeaveTheSessionUnchanged) {
+    Session session;
+    session.register_("PERSON", "Mario", "A");
+    try {
+        session.update_alias("LOCATION", "Mario", "B");
+        FAIL() << "KeyError expected";
+    } catch (const base::KeyError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Mappatura non trovata: LOCATION / Mario"));
+    }
+    try {
+        session.update_alias("PERSON", "Mario", " \t ");
+        FAIL() << "ValueError expected";
+    } catch (const base::ValueError &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("L'alias non può essere vuoto"));
+    }
+    // The unknown pair is reported even when the alias is empty too.
+    EXPECT_THROW(session.update_alias("X", "Y", ""), base::KeyError);
+    EXPECT_EQ(aliases(session), QStringList{"A"});
+}
+
+TEST(SessionTest, AliasesByLengthCountCodePointsAndKeepStoredOrder) {
+    Session session;
+    EXPECT_TRUE(session.aliases_by_length_desc().isEmpty());
+    session.register_("X", "1", "bb");
+    session.register_("X", "2", QString::fromUtf8("😀😀😀"));  // 3 code points, 6 UTF-16 units
+    session.register_("X", "3", "aa");
+    session.register_("X", "4", "cccc");
+    EXPECT_EQ(session.aliases_by_length_desc(),
+              (QStringList{"cccc", QString::fromUtf8("😀😀😀"), "bb", "aa"}));
+}
+
+TEST(SessionTest, MergeSkipsKnownOriginalsAndRepeats) {
+    Session session("S1");
+    session.register_("PERSON", "Mario", "A");
+    session.merge_mappings({{"LOCATION", "Mario", "Z"},
+                            {"LOCATION", "Roma", "B"},
+                            {"ORGANIZATION", "Roma", "C"},
+                            {"PERSON", "Anna", "A"}});
+    EXPECT_EQ(aliases(session), (QStringList{"A", "B", "A (2)"}));
+    EXPECT_EQ(session.get_alias("LOCATION", "Mario"), std::nullopt);
+}
+
+TEST(SessionTest, ReplaceEmptiesAndRegistersInOrder) {
+    Session session("S1");
+    const base::DateTime created = session.created_at();
+    session.register_("PERSON", "Mario", "A");
+    session.replace_mappings(
+        {{"LOCATION", "Roma", "A"}, {"LOCATION", "Roma", "B"}, {"PERSON", "Luigi", "A"}});
+    EXPECT_EQ(aliases(session), (QStringList{"A", "A (2)"}));
+    EXPECT_EQ(session.get_alias("PERSON", "Mario"), std::nullopt);
+    session.replace_mappings({});
+    EXPECT_EQ(session.mapping_count(), 0);
+    EXPECT_EQ(session.id(), QStringLiteral("S1"));
+    EXPECT_EQ(session.created_at(), created);
+}
+
+TEST(SessionTest, DocumentRoundTripsToTheMicrosecond) {
+    Session session("ID1");
+    session.register_("PERSON", QString::fromUtf8("Niccolò \"N\" \\ Ü"), "A\nB");
+    session.register_("LOCATION", "Roma", "");
+    const Json document = session.to_dict();
+    ASSERT_EQ(document.size(), 3u);
+    EXPECT_EQ(document.begin().key(), "id");
+    EXPECT_EQ(document["mappings"][0].begin().key(), "entity_type");
+
+    const Session back = Session::from_dict(document);
+    EXPECT_EQ(back.id(), QStringLiteral("ID1"));
+    EXPECT_EQ(back.created_at(), session.created_at());
+    EXPECT_EQ(back.to_dict(), document);
+}
+
+TEST(SessionTest, CreatedAtIsWrittenWithoutZeroMicroseconds) {
+    Json document = Json::parse(R"({"id": "X", "created_at": "2024-03-05T10:20:30"})");
+    const Session session = Session::from_dict(document);
+    EXPECT_EQ(session.to_dict()["created_at"], "2024-03-05T10:20:30");
+    EXPECT_EQ(session.to_dict()["mappings"], Json::array());
+    document["created_at"] = "2024-03-05T10:20:30.000042+02:00";
+    EXPECT_EQ(Session::from_dict(document).to_dict()["created_at"],
+              "2024-03-05T10:20:30.000042+02:00");
+}
+
+TEST(SessionTest, FromDictRebuildsThroughRegistration) {
+    const Json document = Json::parse(R"({"id": "", "created_at": "2024-01-01T00:00:00",
+        "extra": 1, "mappings": [
+        {"entity_type": "PERSON", "original": "Mario", "alias": "A", "note": "x"},
+        {"entity_type": "PERSON", "original": "Mario", "alias": "B"},
+        {"entity_type": "PERSON", "original": "Luigi", "alias": "A"}]})");
+    const Session session = Session::from_dict(document);
+    EXPECT_EQ(session.id().size(), 8);
+    EXPECT_EQ(aliases(session), (QStringList{"A", "A (2)"}));
+}
+
+TEST(SessionTest, FromDictRejectsMissingFieldsAndBadDates) {
+    struct Case {
+        const char *json;
+        const char *key;  // nullptr: ValueError expected
+    };
+    const Case cases[] = {
+        {R"({"created_at": "2024-01-01T00:00:00"})", "'id'"},
+        {R"({"id": "X"})", "'created_at'"},
+        {R"({"id": "X", "created_at": "2024-01-01T00:00:00",
+             "mappings": [{"entity_type": "P", "original": "o"}]})",
+         "'alias'"},
+        {R"({"id": "X", "created_at": "yesterday"})", nullptr},
+        {R"({"id": "X", "created_at": 5})", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        const Json document = Json::parse(c.json);
+        if (c.key) {
+            try {
+                Session::from_dict(document);
+                ADD_FAILURE() << "KeyError expected";
+            } catch (const base::KeyError &e) {
+                EXPECT_EQ(e.message(), QString::fromLatin1(c.key));
+            }
+        } else {
+            EXPECT_THROW(Session::from_dict(document), base::ValueError);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace core
