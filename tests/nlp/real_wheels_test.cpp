@@ -1,0 +1,89 @@
+// Opt-in: the published pipelines that tools/fetch_real_wheels.py downloaded into the cache folder
+// (VELMORA_NLP_WHEELS, default ~/.cache/velmora-nlp-wheels at configure time). Each absent
+// pipeline is reported as skipped.
+
+#include "nlp/ner_component.h"
+
+#include "ner_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+namespace nlp {
+namespace {
+
+using testing::doc_from_expected;
+using testing::read_json_file;
+
+QString cache_dir() {
+    const QString env = qEnvironmentVariable("VELMORA_NLP_WHEELS");
+    return env.isEmpty() ? QStringLiteral(VELMORA_NLP_WHEELS_DIR) : env;
+}
+
+std::vector<std::string> core_pipeline_names() {
+    std::vector<std::string> names;
+    for (const char *lang : {"it", "en", "de", "fr", "es"})
+        for (const char *size : {"sm", "md", "lg"})
+            names.push_back(std::string(lang) + (std::string(lang) == "en" ? "_core_web_"
+                                                                            : "_core_news_") +
+                            size);
+    return names;
+}
+
+using Span = std::tuple<std::string, int, int>;
+
+std::set<Span> spans_of(const nlohmann::json &ents) {
+    std::set<Span> out;
+    for (const auto &e : ents)
+        out.emplace(e.at("label").get<std::string>(), e.at("start_char").get<int>(),
+                    e.at("end_char").get<int>());
+    return out;
+}
+
+class RealWheels : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RealWheels, NerEqualsSpacysNerOnlyRun) {
+    const QString path = QDir(cache_dir()).filePath(QString::fromStdString(GetParam()) +
+                                                    QStringLiteral(".expected.json"));
+    if (!QFile::exists(path))
+        GTEST_SKIP() << GetParam() << " is not in " << cache_dir().toStdString()
+                     << " (run tools/fetch_real_wheels.py; PyPI may not carry it)";
+    const auto expected = read_json_file(path);
+    QFile text_file(QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/text/%1.txt")
+                        .arg(QString::fromStdString(expected.at("lang").get<std::string>())));
+    ASSERT_TRUE(text_file.open(QIODevice::ReadOnly));
+    Doc doc = doc_from_expected(QString::fromUtf8(text_file.readAll()), expected);
+
+    const auto ner = NerComponent::load(
+        QString::fromStdString(expected.at("pipeline_dir").get<std::string>()));
+    ner->annotate(doc);
+    nlohmann::json got = nlohmann::json::array();
+    for (const Entity &e : doc.ents)
+        got.push_back({{"label", e.label.toStdString()},
+                       {"start_char", e.start_char},
+                       {"end_char", e.end_char},
+                       {"start", e.start_token},
+                       {"end", e.end_token}});
+    EXPECT_EQ(got, expected.at("ents"));
+
+    // The full pipeline's parser sets sentence starts that this runtime does not know.
+    const auto ours = spans_of(got), full = spans_of(expected.at("full_pipeline_ents"));
+    std::size_t common = 0;
+    for (const auto &span : ours) common += full.count(span);
+    const double agreement =
+        ours.empty() && full.empty() ? 1.0 : 2.0 * common / double(ours.size() + full.size());
+    std::cout << GetParam() << " (" << expected.at("wheel").get<std::string>()
+              << "): agreement with spaCy's full pipeline " << agreement * 100 << "% (" << common
+              << " common of " << ours.size() << " ours, " << full.size() << " full)\n";
+    RecordProperty("full_pipeline_agreement", std::to_string(agreement));
+}
+
+INSTANTIATE_TEST_SUITE_P(CorePipelines, RealWheels, ::testing::ValuesIn(core_pipeline_names()));
+
+}  // namespace
+}  // namespace nlp
