@@ -48,8 +48,10 @@ struct FakeRuntime : core::detectors::TransformerRuntime {
     CudaDeviceProperties cuda_device_properties(int device) const override {
         return {QStringLiteral("GPU%1").arg(device), gpus.at(device)};
     }
-    std::shared_ptr<const TokenClassificationPipeline> create_pipeline(
-        const QString &task, const QString &model, const QString &aggregation, int device) override {
+    std::shared_ptr<const TokenClassificationPipeline> create_pipeline(const QString &task,
+                                                                       const QString &model,
+                                                                       const QString &aggregation,
+                                                                       int device) override {
         EXPECT_EQ(task, "ner");
         EXPECT_EQ(aggregation, "simple");
         ++created;
@@ -118,12 +120,12 @@ TEST_F(HfRecognizer, RecognizersOfTheProcessShareOnePipeline) {
 
 TEST_F(HfRecognizer, LabelsAreMappedAndFilteredByRequestAndSupport) {
     auto runtime = install_runtime();
-    runtime->pipeline->records = {
-        {"PER", 0.99, 0, 5}, {"LOC", std::nullopt, 9, 13}, {"MISC", 0.9, 14, 18},
-        {std::nullopt, 0.9, 0, 1}, {"ORG", 0.7, 20, 24}, {"DATE", 0.8, 25, 29}};
+    runtime->pipeline->records = {{"PER", 0.99, 0, 5},   {"LOC", std::nullopt, 9, 13},
+                                  {"MISC", 0.9, 14, 18}, {std::nullopt, 0.9, 0, 1},
+                                  {"ORG", 0.7, 20, 24},  {"DATE", 0.8, 25, 29}};
     HuggingFaceRecognizerOptions options;
-    options.label_mapping = {{"PER", "PERSON"}, {"LOC", "LOCATION"}, {"ORG", "ORGANIZATION"},
-                             {"DATE", "DATE_TIME"}};
+    options.label_mapping = {
+        {"PER", "PERSON"}, {"LOC", "LOCATION"}, {"ORG", "ORGANIZATION"}, {"DATE", "DATE_TIME"}};
     HuggingFaceRecognizer recognizer(options);
     const QString text = QStringLiteral("Mario va a Roma con Acme l'1/1");
     auto results = recognizer.analyze(text, {"PERSON"}, {});

@@ -30,9 +30,9 @@ TEST(StopWords, WholeNormalisedTextsOfTheLanguageAreRemoved) {
     EXPECT_EQ(kept({"Rechnung"}, "de"), QStringList());
     EXPECT_EQ(kept({"Rechnung"}, "it"), QStringList({"Rechnung"}));
     EXPECT_EQ(kept({"IVA", "Rechnung"}, "pt"), QStringList({"IVA", "Rechnung"}));
-    EXPECT_EQ(kept({QStringLiteral("n°"), QStringLiteral("N°."), QStringLiteral("ÉCHANTILLON")},
-                   "fr"),
-              QStringList());
+    EXPECT_EQ(
+        kept({QStringLiteral("n°"), QStringLiteral("N°."), QStringLiteral("ÉCHANTILLON")}, "fr"),
+        QStringList());
     EXPECT_EQ(kept({"ROSSI", "Bianchi"}, "en", {"Rossi."}), QStringList({"Bianchi"}));
     EXPECT_EQ(kept({}, "it"), QStringList());
 }

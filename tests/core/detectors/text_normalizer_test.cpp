@@ -69,8 +69,8 @@ TEST(TextNormalizer, CapitalsBecomeCapitalisedWordsExceptAcronymsAndTouchedRuns)
 TEST(TextNormalizer, TranslateSpanClampsAndMapsInsertedBlanksOntoTheirSeparator) {
     const NormalizedText slash = normalize("a/b");
     const std::tuple<qsizetype, qsizetype, qsizetype, qsizetype> cases[] = {
-        {0, 5, 0, 3}, {1, 2, 1, 2}, {2, 3, 1, 2}, {3, 3, 1, 1},  {5, 5, 3, 3},
-        {4, 1, 2, 2}, {-3, 2, 0, 2}, {0, 99, 0, 3},
+        {0, 5, 0, 3}, {1, 2, 1, 2}, {2, 3, 1, 2},  {3, 3, 1, 1},
+        {5, 5, 3, 3}, {4, 1, 2, 2}, {-3, 2, 0, 2}, {0, 99, 0, 3},
     };
     for (const auto &[start, end, mapped_start, mapped_end] : cases) {
         EXPECT_EQ(translate_span(slash, start, end), std::make_pair(mapped_start, mapped_end))

@@ -1,0 +1,141 @@
+#include "core/anonymizer.h"
+
+#include "base/text.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
+
+namespace core {
+
+namespace {
+
+using detectors::DetectedEntity;
+
+const QString kForcedType = QStringLiteral("FORCED");
+
+// Forced words in a fixed order: longer words first, so of two words found at
+// the same offset ("Mario", "Mario Rossi") the longer one wins the tie of the
+// overlap rule.
+QStringList forced_word_order(const AnonymizeOptions &options) {
+    QStringList words = (options.forced_words | options.permanent_forced_words).values();
+    std::sort(words.begin(), words.end(), [](const QString &a, const QString &b) {
+        const qsizetype la = base::text::cp_length(a);
+        const qsizetype lb = base::text::cp_length(b);
+        return la != lb ? la > lb : a < b;
+    });
+    return words;
+}
+
+void append_forced_findings(const QString &text, const AnonymizeOptions &options,
+                            std::vector<DetectedEntity> &findings) {
+    const base::text::OffsetMap offsets(text);
+    for (const QString &word : forced_word_order(options)) {
+        if (word.isEmpty() || options.excluded_mappings.contains(word) ||
+            options.permanent_exclusions.contains(word))
+            continue;
+        const QRegularExpression pattern(QRegularExpression::escape(word),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::UseUnicodePropertiesOption);
+        auto matches = pattern.globalMatch(text);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            findings.emplace_back(kForcedType, offsets.to_cp(match.capturedStart()),
+                                  offsets.to_cp(match.capturedEnd()), match.captured(), 1.0);
+        }
+    }
+}
+
+template <typename Keep>
+void keep_only(std::vector<DetectedEntity> &findings, Keep keep) {
+    std::erase_if(findings, [&](const DetectedEntity &finding) { return !keep(finding); });
+}
+
+void apply_filters(const AnonymizeOptions &options, std::vector<DetectedEntity> &findings) {
+    if (options.enabled_entity_types) {
+        const QStringList &enabled = *options.enabled_entity_types;
+        keep_only(findings, [&](const DetectedEntity &f) {
+            return enabled.contains(f.entity_type()) || f.entity_type() == kForcedType;
+        });
+    }
+    if (!options.excluded_categories.isEmpty()) {
+        keep_only(findings, [&](const DetectedEntity &f) {
+            return !options.excluded_categories.contains(f.entity_type());
+        });
+    }
+    if (!options.excluded_mappings.isEmpty()) {
+        keep_only(findings, [&](const DetectedEntity &f) {
+            return !options.excluded_mappings.contains(f.text());
+        });
+    }
+    if (!options.permanent_exclusions.isEmpty()) {
+        keep_only(findings, [&](const DetectedEntity &f) {
+            return !options.permanent_exclusions.contains(f.text());
+        });
+    }
+}
+
+}  // namespace
+
+Anonymizer::Anonymizer(std::shared_ptr<Session> session_,
+                       std::shared_ptr<detectors::AliasProvider> alias_provider_,
+                       std::shared_ptr<detectors::EntityDetector> detector_)
+    : session(std::move(session_)),
+      alias_provider(std::move(alias_provider_)),
+      detector(std::move(detector_)) {
+    Q_ASSERT(session && alias_provider && detector);
+}
+
+std::vector<DetectedEntity> Anonymizer::_resolve_overlaps(
+    const std::vector<DetectedEntity> &entities) {
+    std::vector<DetectedEntity> ordered = entities;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const DetectedEntity &a, const DetectedEntity &b) {
+                         if (a.score() != b.score()) return a.score() > b.score();
+                         return a.start() < b.start();
+                     });
+    std::vector<DetectedEntity> accepted;
+    for (const DetectedEntity &finding : ordered) {
+        const bool overlaps =
+            std::any_of(accepted.begin(), accepted.end(), [&](const DetectedEntity &taken) {
+                return finding.end() > taken.start() && finding.start() < taken.end();
+            });
+        if (!overlaps) accepted.push_back(finding);
+    }
+    return accepted;
+}
+
+QString Anonymizer::alias_for(const DetectedEntity &finding, const QString &language) {
+    if (std::optional<QString> alias = session->get_alias(finding.entity_type(), finding.text()))
+        return *alias;
+    const QString generated =
+        alias_provider->generate(finding.entity_type(), finding.text(), language);
+    session->register_(finding.entity_type(), finding.text(), generated);
+    return session->get_alias(finding.entity_type(), finding.text()).value_or(generated);
+}
+
+QString Anonymizer::anonymize(const QString &text, const AnonymizeOptions &options) {
+    if (text.isEmpty()) return text;
+
+    std::vector<DetectedEntity> findings = detector->detect(text, options.language);
+    if (!options.forced_words.isEmpty() || !options.permanent_forced_words.isEmpty())
+        append_forced_findings(text, options, findings);
+    apply_filters(options, findings);
+
+    std::vector<DetectedEntity> accepted = _resolve_overlaps(findings);
+    std::stable_sort(
+        accepted.begin(), accepted.end(),
+        [](const DetectedEntity &a, const DetectedEntity &b) { return a.start() > b.start(); });
+
+    const base::text::OffsetMap offsets(text);
+    QString result = text;
+    for (const DetectedEntity &finding : accepted) {
+        const QString alias = alias_for(finding, options.language);
+        const qsizetype from = offsets.to_utf16(finding.start());
+        result.replace(from, offsets.to_utf16(finding.end()) - from, alias);
+    }
+    return result;
+}
+
+}  // namespace core

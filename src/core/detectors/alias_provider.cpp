@@ -1,0 +1,191 @@
+#include "core/detectors/alias_provider.h"
+
+#include "base/errors.h"
+#include "base/random.h"
+#include "base/text.h"
+#include "core/detectors/date_format.h"
+
+#include <QStringList>
+
+#include <array>
+#include <utility>
+
+namespace core::detectors {
+
+namespace {
+
+const QHash<QString, QString> kPlaceholderLabels = {
+    {QStringLiteral("PERSON"), QStringLiteral("PERSONA")},
+    {QStringLiteral("LOCATION"), QStringLiteral("LUOGO")},
+    {QStringLiteral("DATE_TIME"), QStringLiteral("DATA")},
+    {QStringLiteral("EMAIL_ADDRESS"), QStringLiteral("EMAIL")},
+    {QStringLiteral("PHONE_NUMBER"), QStringLiteral("TELEFONO")},
+    {QStringLiteral("IBAN_CODE"), QStringLiteral("IBAN")},
+    {QStringLiteral("IT_IBAN"), QStringLiteral("IBAN")},
+    {QStringLiteral("IT_CODICE_FISCALE"), QStringLiteral("CF")},
+    {QStringLiteral("IT_PARTITA_IVA"), QStringLiteral("PIVA")},
+    {QStringLiteral("IT_TARGA"), QStringLiteral("TARGA")},
+    {QStringLiteral("IT_ADDRESS"), QStringLiteral("INDIRIZZO")},
+    {QStringLiteral("IT_PHONE"), QStringLiteral("TELEFONO")},
+    {QStringLiteral("CREDIT_CARD"), QStringLiteral("CARTA")},
+    {QStringLiteral("IP_ADDRESS"), QStringLiteral("IP")},
+    {QStringLiteral("URL"), QStringLiteral("URL")},
+    {QStringLiteral("ORGANIZATION"), QStringLiteral("AZIENDA")},
+    {QStringLiteral("NRP"), QStringLiteral("NAZIONALITA")},
+};
+
+const QHash<QString, QString> kLangToFakerLocale = {
+    {QStringLiteral("it"), QStringLiteral("it_IT")},
+    {QStringLiteral("en"), QStringLiteral("en_US")},
+    {QStringLiteral("de"), QStringLiteral("de_DE")},
+    {QStringLiteral("fr"), QStringLiteral("fr_FR")},
+    {QStringLiteral("es"), QStringLiteral("es_ES")},
+};
+
+// Tried in this order; the first that reads the whole text as a calendar date
+// wins.
+const std::array<QString, 9> kDateFormats = {
+    QStringLiteral("%d/%m/%Y"),  QStringLiteral("%d-%m-%Y"), QStringLiteral("%d.%m.%Y"),
+    QStringLiteral("%Y-%m-%d"),  QStringLiteral("%d/%m/%y"), QStringLiteral("%m/%d/%Y"),
+    QStringLiteral("%B %d, %Y"), QStringLiteral("%d %B %Y"), QStringLiteral("%Y/%m/%d"),
+};
+
+// Italian plates leave out I, O, Q and U.
+const QString kPlateLetters = QStringLiteral("ABCDEFGHJKLMNPRSTVWXYZ");
+
+const QString kUpperLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+const QString kLowerLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+
+QChar random_char(const QString &letters) {
+    return letters[base::random::randint(0, letters.size() - 1)];
+}
+
+int draw_date_shift() {
+    const auto days = static_cast<int>(base::random::randint(-90, 90));
+    return days == 0 ? 7 : days;
+}
+
+}  // namespace
+
+QString to_text(AliasStyle style) {
+    switch (style) {
+        case AliasStyle::PLAUSIBLE:
+            return QStringLiteral("plausible");
+        case AliasStyle::PLACEHOLDER:
+            return QStringLiteral("placeholder");
+        case AliasStyle::CHAR_SCRAMBLER:
+            return QStringLiteral("char_scrambler");
+        case AliasStyle::REMOVE:
+            return QStringLiteral("remove");
+    }
+    return {};
+}
+
+AliasStyle alias_style_from_text(const QString &text) {
+    for (const AliasStyle style : {AliasStyle::PLAUSIBLE, AliasStyle::PLACEHOLDER,
+                                   AliasStyle::CHAR_SCRAMBLER, AliasStyle::REMOVE}) {
+        if (to_text(style) == text) return style;
+    }
+    throw base::ValueError(QStringLiteral("'%1' is not a valid AliasStyle").arg(text));
+}
+
+AliasProvider::AliasProvider(AliasStyle style, std::optional<std::int64_t> seed)
+    : style_(style), seed_(seed) {
+    if (seed_) base::random::seed(static_cast<std::uint64_t>(*seed_));
+    date_shift_days_ = draw_date_shift();
+}
+
+AliasProvider::~AliasProvider() = default;
+
+QString AliasProvider::generate(const QString &entity_type, const QString &original,
+                                const QString &language_code) {
+    switch (style_) {
+        case AliasStyle::REMOVE:
+            return QString();
+        case AliasStyle::PLACEHOLDER:
+            return _make_placeholder(entity_type);
+        case AliasStyle::CHAR_SCRAMBLER:
+            return _make_char_scrambler(original);
+        case AliasStyle::PLAUSIBLE:
+            break;
+    }
+    return _make_plausible(entity_type, original, language_code);
+}
+
+fakedata::Faker &AliasProvider::_get_faker(const QString &language_code) {
+    const QString locale = kLangToFakerLocale.value(language_code, default_locale_);
+    auto it = fakers_.find(locale);
+    if (it == fakers_.end()) {
+        auto faker = std::make_unique<fakedata::Faker>(locale);
+        if (seed_) faker->seed_instance(static_cast<std::uint64_t>(*seed_));
+        it = fakers_.emplace(locale, std::move(faker)).first;
+    }
+    return *it->second;
+}
+
+QString AliasProvider::_make_placeholder(const QString &entity_type) {
+    const QString label = kPlaceholderLabels.value(entity_type, entity_type);
+    const int number = ++counters_[label];
+    return QStringLiteral("[%1_%2]").arg(label).arg(number);
+}
+
+QString AliasProvider::_make_char_scrambler(const QString &original) const {
+    std::u32string out;
+    for (const char32_t c : base::text::to_u32(original)) {
+        if (base::text::is_digit(c)) {
+            out.push_back(U'0' + static_cast<char32_t>(base::random::randint(0, 9)));
+        } else if (base::text::is_letter(c)) {
+            const QString &letters = base::text::is_upper(c) ? kUpperLetters : kLowerLetters;
+            out.push_back(random_char(letters).unicode());
+        } else {
+            out.push_back(c);
+        }
+    }
+    return base::text::from_u32(out);
+}
+
+QString AliasProvider::_make_plausible(const QString &entity_type, const QString &original,
+                                       const QString &language_code) {
+    fakedata::Faker &faker = _get_faker(language_code);
+    if (entity_type == u"PERSON") {
+        const bool full_name = base::text::split(original).size() >= 2;
+        QString alias = faker.first_name();
+        if (full_name) alias += QLatin1Char(' ') + faker.last_name();
+        return truncator_.intelligently_truncate(alias).truncated_alias;
+    }
+    if (entity_type == u"LOCATION") return faker.city();
+    if (entity_type == u"DATE_TIME") return _shift_date(original, language_code);
+    if (entity_type == u"EMAIL_ADDRESS") return faker.email();
+    if (entity_type == u"PHONE_NUMBER" || entity_type == u"IT_PHONE") return faker.phone_number();
+    if (entity_type == u"IBAN_CODE" || entity_type == u"IT_IBAN") return faker.iban();
+    if (entity_type == u"IT_CODICE_FISCALE") return faker.ssn();
+    if (entity_type == u"IT_PARTITA_IVA") return faker.numerify(QStringLiteral("###########"));
+    if (entity_type == u"IT_TARGA") {
+        QString plate = faker.lexify(QStringLiteral("??"), kPlateLetters);
+        plate += faker.numerify(QStringLiteral("###"));
+        plate += faker.lexify(QStringLiteral("??"), kPlateLetters);
+        return plate;
+    }
+    if (entity_type == u"IT_ADDRESS") return faker.street_address();
+    if (entity_type == u"CREDIT_CARD") return faker.credit_card_number();
+    if (entity_type == u"IP_ADDRESS") return faker.ipv4();
+    if (entity_type == u"URL") return faker.url();
+    if (entity_type == u"ORGANIZATION") return faker.company();
+    return _make_placeholder(entity_type);
+}
+
+QString AliasProvider::_shift_date(const QString &original, const QString &language_code) {
+    const QString text = base::text::strip(original);
+    for (const QString &format : kDateFormats) {
+        const std::optional<QDate> date = parse_date(text, format);
+        if (!date) continue;
+        const QDate shifted = date->addDays(date_shift_days_);
+        if (shifted.year() < 1 || shifted.year() > 9999)
+            throw base::Error(QStringLiteral("OverflowError"),
+                              QStringLiteral("date value out of range"));
+        return format_date(shifted, format);
+    }
+    return _get_faker(language_code).date(QStringLiteral("%d/%m/%Y"));
+}
+
+}  // namespace core::detectors

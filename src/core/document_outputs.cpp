@@ -1,0 +1,52 @@
+#include "core/document_outputs.h"
+
+#include "base/text.h"
+
+#include <algorithm>
+
+namespace core {
+
+using document_readers::AnonymizedDocument;
+using document_readers::LoadedDocument;
+
+QString _apply_existing_mappings(const QString &text, const std::vector<Mapping> &mappings,
+                                 const QSet<QString> &excluded_originals,
+                                 const QSet<QString> &excluded_categories, TextForm form) {
+    if (text.isEmpty() || mappings.empty()) return text;
+
+    std::vector<const Mapping *> ordered;
+    ordered.reserve(mappings.size());
+    for (const Mapping &mapping : mappings) ordered.push_back(&mapping);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Mapping *a, const Mapping *b) {
+        return base::text::cp_length(a->original) > base::text::cp_length(b->original);
+    });
+
+    QString working = text;
+    for (const Mapping *mapping : ordered) {
+        if (mapping->original.isEmpty() || excluded_originals.contains(mapping->original) ||
+            excluded_categories.contains(mapping->entity_type))
+            continue;
+        working = replace_all(working, mapping->original, mapping->alias, form);
+    }
+    return working;
+}
+
+AnonymizedDocument anonymize_loaded_document(const LoadedDocument &loaded, Anonymizer &anonymizer,
+                                             const AnonymizeOptions &anonymize_kwargs) {
+    const QString plain = anonymizer.anonymize(loaded.plain_text, anonymize_kwargs);
+
+    const std::vector<Mapping> &mappings = anonymizer.session->iter_mappings();
+    const QSet<QString> excluded_originals =
+        anonymize_kwargs.excluded_mappings | anonymize_kwargs.permanent_exclusions;
+    const auto apply = [&](const QString &form_text, TextForm form) {
+        return _apply_existing_mappings(form_text, mappings, excluded_originals,
+                                        anonymize_kwargs.excluded_categories, form);
+    };
+
+    return AnonymizedDocument(plain, apply(loaded.markdown_text, TextForm::PLAIN),
+                              apply(loaded.rich_text_html, TextForm::HTML),
+                              /*preserved_output_path=*/std::nullopt,
+                              loaded.available_output_modes(), loaded.warnings);
+}
+
+}  // namespace core

@@ -1,0 +1,118 @@
+#include "core/document_outputs.h"
+
+#include "base/text.h"
+#include "fake_entity_detector.h"
+
+#include <gtest/gtest.h>
+
+namespace core {
+namespace {
+
+using detectors::AliasProvider;
+using detectors::AliasStyle;
+using detectors::DetectedEntity;
+using document_readers::LoadedDocument;
+using document_readers::OutputMode;
+using document_readers::OutputModes;
+using testing::FakeEntityDetector;
+
+DetectedEntity finding(const QString &text, const QString &part, const QString &type) {
+    const qsizetype start = base::text::utf16_to_cp(text, text.indexOf(part));
+    return DetectedEntity(type, start, start + base::text::cp_length(part), part, 0.85);
+}
+
+struct Fixture {
+    explicit Fixture(std::vector<DetectedEntity> findings = {})
+        : session(std::make_shared<Session>()),
+          anonymizer(session, std::make_shared<AliasProvider>(AliasStyle::PLACEHOLDER),
+                     std::make_shared<FakeEntityDetector>(std::move(findings))) {}
+
+    std::shared_ptr<Session> session;
+    Anonymizer anonymizer;
+};
+
+TEST(DocumentOutputsTest, DocumentWithoutRichFormsKeepsThemEmpty) {
+    const QString plain = QStringLiteral("Mario");
+    Fixture f({finding(plain, "Mario", "PERSON")});
+    const LoadedDocument loaded(plain, "", "", "txt", "/tmp/a.txt", false, {"w1", "w2"});
+    auto result = anonymize_loaded_document(loaded, f.anonymizer);
+    EXPECT_EQ(result.plain_text, QStringLiteral("[PERSONA_1]"));
+    EXPECT_EQ(result.markdown_text, QString());
+    EXPECT_EQ(result.rich_text_html, QString());
+    EXPECT_EQ(result.preserved_output_path, std::nullopt);
+    EXPECT_EQ(result.available_outputs, OutputModes{OutputMode::PLAIN});
+    EXPECT_EQ(result.warnings, (QStringList{"w1", "w2"}));
+}
+
+TEST(DocumentOutputsTest, NothingFoundKeepsEveryFormAsLoaded) {
+    Fixture f;
+    const LoadedDocument loaded("Mario", "**Mario** &", "<b>Mario</b> &amp;", "docx", "/x.docx",
+                                true);
+    const auto result = anonymize_loaded_document(loaded, f.anonymizer);
+    EXPECT_EQ(result.markdown_text, loaded.markdown_text);
+    EXPECT_EQ(result.rich_text_html, loaded.rich_text_html);
+    EXPECT_EQ(result.available_outputs,
+              (OutputModes{OutputMode::PLAIN, OutputMode::MARKDOWN, OutputMode::PRESERVED}));
+}
+
+// The mapping road: every mapping of the session, longest original first, also inside longer
+// words and also for pairs of earlier documents or of types no longer enabled.
+TEST(DocumentOutputsTest, RichFormsTakeEverySessionMapping) {
+    const QString plain = QString::fromUtf8("😀 Mario Rossi e Mario");
+    Fixture f({finding(plain, "Mario Rossi", "PERSON")});
+    f.session->register_("LOCATION", "Roma", "[LUOGO_9]");
+    f.session->register_("FORCED", "mario", "[FORCED_9]");
+    const LoadedDocument loaded(plain, QString::fromUtf8("# Mario Rossi, Mario, Romano, mario"),
+                                "<p>Mario Rossi da Roma</p>", "docx", "/x.docx", true);
+    const auto result = anonymize_loaded_document(loaded, f.anonymizer,
+                                                  {.enabled_entity_types = QStringList{"PERSON"}});
+    EXPECT_EQ(result.plain_text, QString::fromUtf8("😀 [PERSONA_1] e Mario"));
+    EXPECT_EQ(result.markdown_text,
+              QStringLiteral("# [PERSONA_1], Mario, [LUOGO_9]no, [FORCED_9]"));
+    EXPECT_EQ(result.rich_text_html, QStringLiteral("<p>[PERSONA_1] da [LUOGO_9]</p>"));
+}
+
+TEST(DocumentOutputsTest, ExcludedOriginalsAndCategoriesStayInRichForms) {
+    Fixture f;
+    f.session->register_("PERSON", "Mario", "A1");
+    f.session->register_("LOCATION", "Roma", "B1");
+    f.session->register_("ORGANIZATION", "Acme", "C1");
+    const LoadedDocument loaded("", "Mario Roma Acme", "Mario Roma Acme", "docx", "/x", true);
+    const auto result = anonymize_loaded_document(loaded, f.anonymizer,
+                                                  {.excluded_mappings = {"Mario"},
+                                                   .excluded_categories = {"ORGANIZATION"},
+                                                   .permanent_exclusions = {"Roma"}});
+    EXPECT_EQ(result.markdown_text, QStringLiteral("Mario Roma Acme"));
+    EXPECT_EQ(result.rich_text_html, QStringLiteral("Mario Roma Acme"));
+}
+
+// HTML writes "&" as "&amp;" and "'" as "&#39;": the original is found there as well, and an
+// alias with markup characters goes in escaped. Markdown keeps plain replacement.
+TEST(DocumentOutputsTest, HtmlFormMatchesCharacterReferencesAndEscapesAliases) {
+    Fixture f;
+    f.session->register_("ORGANIZATION", "Rossi & Figli", "<A&B>");
+    f.session->register_("PERSON", "D'Amico", "O'Neil");
+    const LoadedDocument loaded(
+        "", "Rossi & Figli, Rossi &amp; Figli, D'Amico",
+        "<p>Rossi &amp; Figli, Rossi & Figli, D&#39;Amico, D&#x27;Amico, D&apos;Amico</p>", "docx",
+        "/x", true);
+    const auto result = anonymize_loaded_document(loaded, f.anonymizer);
+    EXPECT_EQ(result.markdown_text, QStringLiteral("<A&B>, Rossi &amp; Figli, O'Neil"));
+    EXPECT_EQ(result.rich_text_html,
+              QStringLiteral("<p>&lt;A&amp;B&gt;, &lt;A&amp;B&gt;, O&#39;Neil, O&#39;Neil, "
+                             "O&#39;Neil</p>"));
+}
+
+TEST(DocumentOutputsTest, ApplyExistingMappingsReplacesLongestFirst) {
+    const std::vector<Mapping> mappings = {{"PERSON", "Mario", "X"},
+                                           {"PERSON", "Mario Rossi", "Y"},
+                                           {"PERSON", "", "Z"},
+                                           {"PERSON", "Anna", ""}};
+    EXPECT_EQ(_apply_existing_mappings("Mario Rossi, Mario, Anna.", mappings),
+              QStringLiteral("Y, X, ."));
+    EXPECT_EQ(_apply_existing_mappings("", mappings), QString());
+    EXPECT_EQ(_apply_existing_mappings("Mario", {}), QStringLiteral("Mario"));
+}
+
+}  // namespace
+}  // namespace core
