@@ -1,0 +1,72 @@
+#include "core/models_manager.h"
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "config/models.h"
+#include "core/utils/folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace core {
+
+namespace {
+
+QString join(const QString &folder, const QString &name) {
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+bool holds_config(const QString &folder) {
+    return QFileInfo::exists(join(folder, QStringLiteral("config.cfg")));
+}
+
+}  // namespace
+
+const ModelInfo ITALIAN_MODEL{
+    QStringLiteral("it_core_news_lg"), QStringLiteral("3.7.0"),
+    config::spacy_package_url(QStringLiteral("it_core_news_lg"), QStringLiteral("3.7.0")), 260,
+    std::nullopt};
+const ModelInfo ENGLISH_MODEL{
+    QStringLiteral("en_core_web_lg"), QStringLiteral("3.7.0"),
+    config::spacy_package_url(QStringLiteral("en_core_web_lg"), QStringLiteral("3.7.0")), 730,
+    std::nullopt};
+
+QString user_models_dir() {
+    const QString path =
+        join(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+             QStringLiteral("models"));
+    utils::make_dirs(path);
+    return path;
+}
+
+QString exe_dir() { return base::app_dir(); }
+
+std::optional<QString> installed_model_path(const ModelInfo &model) {
+    const QString bundled = join(join(exe_dir(), QStringLiteral("models")), model.name);
+    if (QFileInfo::exists(bundled)) return bundled;
+
+    const QString package = join(user_models_dir(), model.name);
+    if (!QFileInfo(package).isDir()) return std::nullopt;
+
+    const QString versioned = join(package, model.name + QLatin1Char('-') + model.version);
+    if (holds_config(versioned)) return versioned;
+
+    QStringList entries = QDir(package).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    std::stable_sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) {
+        return base::text::lower(a) < base::text::lower(b);
+    });
+    for (const QString &entry : entries) {
+        const QString candidate = join(package, entry);
+        if (QFileInfo(candidate).isDir() && holds_config(candidate)) return candidate;
+    }
+    if (holds_config(package)) return package;
+    return std::nullopt;
+}
+
+bool is_model_installed(const ModelInfo &model) { return installed_model_path(model).has_value(); }
+
+}  // namespace core

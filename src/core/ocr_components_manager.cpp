@@ -1,0 +1,86 @@
+#include "core/ocr_components_manager.h"
+
+#include "config/settings.h"
+#include "core/utils/folders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace core {
+
+namespace {
+
+QString join(const QString &folder, const QString &name) {
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+TesseractBundle get_tesseract_bundle() {
+    const config::TesseractConfig &tesseract = config::current_config()->tesseract;
+    return {tesseract.version, tesseract.url, tesseract.size_mb, std::nullopt};
+}
+
+QList<TesseractLanguage> get_ocr_languages() {
+    QList<TesseractLanguage> languages;
+    for (const config::OCRLanguageConfig &entry : config::current_config()->ocr_languages) {
+        languages.append({entry.code, entry.display_name, entry.url, entry.size_mb});
+    }
+    return languages;
+}
+
+std::optional<TesseractLanguage> find_language(const QString &code) {
+    for (const TesseractLanguage &language : DEFAULT_LANGUAGES()) {
+        if (language.code == code) return language;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const TesseractBundle &TESSERACT_BUNDLE() {
+    static const TesseractBundle bundle = get_tesseract_bundle();
+    return bundle;
+}
+
+const QList<TesseractLanguage> &DEFAULT_LANGUAGES() {
+    static const QList<TesseractLanguage> languages = get_ocr_languages();
+    return languages;
+}
+
+const std::optional<TesseractLanguage> &LANG_ITALIAN() {
+    static const std::optional<TesseractLanguage> language = find_language(QStringLiteral("ita"));
+    return language;
+}
+
+const std::optional<TesseractLanguage> &LANG_ENGLISH() {
+    static const std::optional<TesseractLanguage> language = find_language(QStringLiteral("eng"));
+    return language;
+}
+
+const std::optional<TesseractLanguage> &LANG_OSD() {
+    static const std::optional<TesseractLanguage> language = find_language(QStringLiteral("osd"));
+    return language;
+}
+
+QString user_tesseract_dir() {
+    const QString path =
+        join(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+             QStringLiteral("tesseract"));
+    utils::make_dirs(path);
+    return path;
+}
+
+QString user_tessdata_dir() {
+    const QString path = join(user_tesseract_dir(), QStringLiteral("tessdata"));
+    utils::make_dirs(path);
+    return path;
+}
+
+QString user_tesseract_exe() {
+#ifdef Q_OS_WIN
+    return join(user_tesseract_dir(), QStringLiteral("tesseract.exe"));
+#else
+    return join(user_tesseract_dir(), QStringLiteral("tesseract"));
+#endif
+}
+
+}  // namespace core

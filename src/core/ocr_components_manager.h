@@ -1,0 +1,59 @@
+#pragma once
+
+// OCR components: the portable runtime archive and the language-data files, their tables built
+// from the configuration, the user's OCR folders and the presence checks.
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace core {
+
+// The portable OCR runtime archive; an empty `url` means it must be installed by hand.
+struct TesseractBundle {
+    QString version;
+    QString url;
+    int size_mb = 0;
+    std::optional<QString> sha256;
+    bool operator==(const TesseractBundle &) const = default;
+};
+
+// One OCR language-data file, "<code>.traineddata".
+struct TesseractLanguage {
+    QString code;
+    QString display_name;
+    QString url;
+    double size_mb = 0.0;
+    bool operator==(const TesseractLanguage &) const = default;
+};
+
+// Built from the configuration on first use and kept for the process (a changed configuration
+// counts at the next start). The first use throws the configuration's base::ValueError.
+const TesseractBundle &TESSERACT_BUNDLE();
+const QList<TesseractLanguage> &DEFAULT_LANGUAGES();
+// The first entry of DEFAULT_LANGUAGES with exactly that code, if any.
+const std::optional<TesseractLanguage> &LANG_ITALIAN();
+const std::optional<TesseractLanguage> &LANG_ENGLISH();
+const std::optional<TesseractLanguage> &LANG_OSD();
+
+// "tesseract" in the writable application-local data location, created on every call.
+QString user_tesseract_dir();
+// "tesseract/tessdata", created on every call.
+QString user_tessdata_dir();
+// The engine executable in user_tesseract_dir() ("tesseract", "tesseract.exe" on Windows);
+// only the folder is created.
+QString user_tesseract_exe();
+
+// Whether the data file of this code exists in user_tessdata_dir() or, failing that, in the
+// language-data folder that document reading resolves.
+bool is_language_installed(const QString &code);
+template <typename Language>
+bool is_language_installed(const Language &language) {
+    return is_language_installed(language.code);
+}
+
+// Whether document reading finds an OCR engine anywhere.
+bool is_tesseract_runtime_installed();
+
+}  // namespace core
