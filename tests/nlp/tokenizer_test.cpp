@@ -1,0 +1,142 @@
+#include "nlp/tokenizer.h"
+
+#include "base/errors.h"
+#include "nlp/lexeme_attrs.h"
+#include "nlp/tokenizer_file.h"
+#include "ner_fixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using nlp::testing::read_json_file;
+
+const QString kTokenizers = QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/tokenizers/");
+
+std::string describe(const std::u32string &text, const nlp::TokenSpan &t, const QString &norm) {
+    const QString piece =
+        QString::fromStdU32String(text.substr(std::size_t(t.idx), std::size_t(t.length)));
+    return QStringLiteral("[%1 \"%2\" ws=%3 norm=\"%4\"]")
+        .arg(t.idx)
+        .arg(piece)
+        .arg(t.whitespace)
+        .arg(norm)
+        .toStdString();
+}
+
+// Compares with spaCy's [idx, length, whitespace, norm] rows; reports the first difference
+// with its neighbourhood, since later tokens are shifted by it anyway.
+void expect_tokens(const nlp::Tokenizer &tokenizer, const nlohmann::json &expected,
+                   const std::string &label) {
+    const nlp::LexemeAttributes attrs({}, {});
+    const std::u32string text =
+        QString::fromStdString(expected.at("text").get<std::string>()).toStdU32String();
+    const std::vector<nlp::TokenSpan> tokens = tokenizer.tokenize(text);
+    const auto &rows = expected.at("tokens");
+    const std::size_t n = std::min(tokens.size(), rows.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto &row = rows[i];
+        const nlp::TokenSpan &t = tokens[i];
+        const QString piece =
+            QString::fromStdU32String(text.substr(std::size_t(t.idx), std::size_t(t.length)));
+        const QString norm = t.norm.isNull() ? attrs.norm(piece) : t.norm;
+        const nlp::TokenSpan want{row[0].get<qsizetype>(), row[1].get<qsizetype>(),
+                                  row[2].get<bool>(), QString()};
+        const QString want_norm = QString::fromStdString(row[3].get<std::string>());
+        if (t.idx != want.idx || t.length != want.length || t.whitespace != want.whitespace ||
+            norm != want_norm) {
+            ADD_FAILURE() << label << ": token " << i << " is " << describe(text, t, norm)
+                          << ", spaCy has " << describe(text, want, want_norm);
+            return;
+        }
+    }
+    EXPECT_EQ(tokens.size(), rows.size()) << label;
+}
+
+TEST(Tokenizer, StressTextsMatchSpacy) {
+    for (const char *lang : {"it", "en", "de", "fr", "es"}) {
+        const auto tokenizer = nlp::load_tokenizer(
+            nlp::testing::tiny_pipeline_dir(std::string(lang) + "_smlike") + "/tokenizer");
+        expect_tokens(*tokenizer, read_json_file(kTokenizers + lang + ".json"), lang);
+    }
+}
+
+TEST(Tokenizer, EveryBranchMatchesSpacyOnHandMadeRules) {
+    const auto tokenizer = nlp::load_tokenizer(kTokenizers + "edge/tokenizer");
+    for (const auto &c : read_json_file(kTokenizers + "edge.json")) {
+        expect_tokens(*tokenizer, c, c.at("text").get<std::string>());
+    }
+}
+
+std::string msgpack_str(const std::string &s) {
+    return std::string(1, char(0xa0 | s.size())) + s;  // fixstr, s shorter than 32 bytes
+}
+
+TEST(TokenizerFile, MalformedContentIsAClearError) {
+    const std::string orth = std::string("\x81\x41") + msgpack_str("ab");  // {65: "ab"}
+    const struct {
+        const char *what;
+        std::string data;
+    } cases[] = {
+        {"empty file", ""},
+        {"not a map", "\x91\xc0"},
+        {"pattern of the wrong type", "\x81" + msgpack_str("prefix_search") + "\x05"},
+        {"pattern that does not compile", "\x81" + msgpack_str("prefix_search") + msgpack_str("(")},
+        {"exceptions not a map", "\x81" + msgpack_str("exceptions") + "\x90"},
+        {"tokens that do not spell the key",
+         "\x81" + msgpack_str("exceptions") + "\x81" + msgpack_str("abc") + "\x91" + orth},
+        {"token without ORTH",
+         "\x81" + msgpack_str("exceptions") + "\x81" + msgpack_str("ab") + "\x91\x81\x43" +
+             msgpack_str("x")},
+        {"truncated", "\x82" + msgpack_str("exceptions") + "\x81"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tokenizer"));
+    for (const auto &c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.data.data(), qint64(c.data.size()));
+        file.close();
+        try {
+            nlp::load_tokenizer(path);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const base::RuntimeError &e) {
+            EXPECT_TRUE(e.message().startsWith(path)) << c.what << ": " << e.what();
+        }
+    }
+    EXPECT_THROW(nlp::load_tokenizer(kTokenizers + "missing/tokenizer"), base::RuntimeError);
+}
+
+TEST(TokenizerFile, RandomAndMutatedBytesNeverCrash) {
+    QFile file(kTokenizers + "edge/tokenizer");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string original = file.readAll().toStdString();
+    std::mt19937 rng(1234);
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string data = original;
+        if (round % 3 == 0) {
+            data.resize(rng() % 200);
+            for (char &c : data) c = char(rng());
+        } else if (round % 3 == 1) {
+            data.resize(rng() % data.size());  // truncated
+        } else {
+            for (int k = 0; k < 4; ++k) data[rng() % data.size()] = char(rng());
+        }
+        try {
+            const nlp::Tokenizer tokenizer(nlp::parse_tokenizer_rules(data, QStringLiteral("fuzz")));
+            tokenizer.tokenize(U"(can't) a b https://x.y/z 10km.");
+            ++accepted;
+        } catch (const base::RuntimeError &) {
+        } catch (const base::ValueError &) {
+        }
+    }
+    EXPECT_LT(accepted, 3000);
+}
+
+}  // namespace
