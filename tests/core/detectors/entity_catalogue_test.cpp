@@ -1,0 +1,81 @@
+#include "core/detectors/entity_catalogue.h"
+
+#include "base/paths.h"
+#include "core/i18n.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace core::detectors {
+namespace {
+
+class EntityCatalogueTest : public ::testing::Test {
+protected:
+    void TearDown() override { QSettings().remove(QStringLiteral("languages/working")); }
+
+    static void set_working_languages(const QStringList &codes) {
+        QSettings().setValue(QStringLiteral("languages/working"), codes);
+    }
+};
+
+TEST_F(EntityCatalogueTest, TablesHoldFortyTwoDistinctTypesWithLabels) {
+    QSet<QString> types(BASE_ENTITY_TYPES.begin(), BASE_ENTITY_TYPES.end());
+    qsizetype total = BASE_ENTITY_TYPES.size();
+    for (const QStringList &country : COUNTRY_SPECIFIC_ENTITY_TYPES) {
+        total += country.size();
+        types.unite(QSet<QString>(country.begin(), country.end()));
+    }
+    EXPECT_EQ(BASE_ENTITY_TYPES.size(), 13);
+    EXPECT_EQ(total, 42);
+    EXPECT_EQ(types.size(), 42);
+    EXPECT_EQ(QSet<QString>(ENTITY_LABELS.keyBegin(), ENTITY_LABELS.keyEnd()), types);
+}
+
+TEST_F(EntityCatalogueTest, TypesOfLanguagesComeBaseFirstThenByCodeOrder) {
+    const QStringList it_en = get_entity_types_for_languages({"it", "en"});
+    ASSERT_EQ(it_en.size(), 29);
+    EXPECT_EQ(it_en.mid(0, 13), BASE_ENTITY_TYPES);
+    EXPECT_EQ(it_en.mid(13, 9), COUNTRY_SPECIFIC_ENTITY_TYPES["it"]);
+    EXPECT_EQ(it_en.mid(22), COUNTRY_SPECIFIC_ENTITY_TYPES["en"]);
+    const QStringList en_it = get_entity_types_for_languages({"en", "it", "en"});
+    EXPECT_EQ(en_it.mid(13, 7), COUNTRY_SPECIFIC_ENTITY_TYPES["en"]);
+    EXPECT_EQ(en_it.size(), 29);
+    EXPECT_EQ(get_entity_types_for_languages({}), BASE_ENTITY_TYPES);
+    EXPECT_EQ(get_entity_types_for_languages({"pt", "IT", ""}), BASE_ENTITY_TYPES);
+    for (const char *code : {"pt", "IT", ""})
+        EXPECT_TRUE(country_specific_entity_types_for_language(code).isEmpty());
+}
+
+TEST_F(EntityCatalogueTest, SelectedLanguagesComeFromTheWorkingLanguages) {
+    set_working_languages({"de", "fr"});
+    QSettings other(QStringLiteral("Elsewhere"), QStringLiteral("Other"));
+    EXPECT_EQ(get_selected_language_codes(&other), (QStringList{"de", "fr"}));
+    const QStringList types = get_entity_types_for_selected_languages();
+    EXPECT_EQ(types.size(), 13 + 4 + 4);
+    EXPECT_EQ(types.mid(13, 4), COUNTRY_SPECIFIC_ENTITY_TYPES["de"]);
+}
+
+TEST_F(EntityCatalogueTest, LabelsPreferTheCatalogueText) {
+    QTemporaryDir locales;
+    const auto write = [&](const char *name, const QByteArray &json) {
+        QFile file(QDir(locales.path()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    };
+    write("en.json",
+          R"({"entity.PERSON": "People", "entity.LOCATION": "", "entity.URL": "entity.URL"})");
+    init_i18n(QStringLiteral("en"), locales.path());
+    EXPECT_EQ(get_entity_label("PERSON"), QStringLiteral("People"));
+    EXPECT_EQ(get_entity_label("LOCATION"), QStringLiteral("Indirizzi e luoghi"));
+    EXPECT_EQ(get_entity_label("URL"), QStringLiteral("URL web"));
+    EXPECT_EQ(get_entity_label("NRP"), QStringLiteral("NRP"));
+    EXPECT_EQ(get_entity_label("FORCED"), QStringLiteral("FORCED"));
+    init_i18n(QStringLiteral("en"), base::app_dir() + QStringLiteral("/locales"));
+}
+
+}  // namespace
+}  // namespace core::detectors
