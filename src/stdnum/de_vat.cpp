@@ -14,8 +14,7 @@ QString compact(const QString &number) {
 
 bool is_valid(const QString &number) {
     const QString n = compact(number);
-    return n.size() == 9 && isdigits(n) && n[0] != QLatin1Char('0') &&
-           mod_11_10_checksum(n) == 1;
+    return n.size() == 9 && isdigits(n) && n[0] != QLatin1Char('0') && mod_11_10_checksum(n) == 1;
 }
 
 }  // namespace stdnum::de_vat

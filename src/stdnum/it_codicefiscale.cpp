@@ -16,8 +16,8 @@ namespace {
 constexpr char kDigitLetters[] = "LMNPQRSTUV";
 constexpr char kMonthLetters[] = "ABCDEHLMPRST";
 // Values of 0-9 and A-Z at odd (1st, 3rd, ...) positions of the check computation.
-constexpr int kOddValues[26] = {1,  0,  5,  7,  9,  13, 15, 17, 19, 21, 2,  4,  18,
-                                20, 11, 3,  6,  8,  12, 14, 16, 10, 22, 25, 24, 23};
+constexpr int kOddValues[26] = {1,  0,  5, 7, 9, 13, 15, 17, 19, 21, 2,  4,  18,
+                                20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
 
 int encoded_digit(QChar c) {
     if (c.isDigit()) return c.unicode() - '0';
@@ -26,9 +26,7 @@ int encoded_digit(QChar c) {
 }
 
 // Zero-based index of a character among 0-9 or A-Z (digits and letters share the values).
-int alnum_index(QChar c) {
-    return c.isDigit() ? c.unicode() - '0' : c.unicode() - 'A';
-}
+int alnum_index(QChar c) { return c.isDigit() ? c.unicode() - '0' : c.unicode() - 'A'; }
 
 bool has_valid_birth_date(const QString &code) {
     const int year_in_century = encoded_digit(code[6]) * 10 + encoded_digit(code[7]);
@@ -56,8 +54,9 @@ QChar calc_check_digit(const QString &first15) {
 }
 
 bool is_valid(const QString &number) {
-    static const QRegularExpression shape(QStringLiteral(
-        "^[A-Z]{6}[0-9LMNPQRSTUV]{2}[ABCDEHLMPRST][0-9LMNPQRSTUV]{2}[A-Z][0-9LMNPQRSTUV]{3}[A-Z]$"));
+    static const QRegularExpression shape(
+        QStringLiteral("^[A-Z]{6}[0-9LMNPQRSTUV]{2}[ABCDEHLMPRST][0-9LMNPQRSTUV]{2}[A-Z][0-"
+                       "9LMNPQRSTUV]{3}[A-Z]$"));
     const QString code = compact(number);
     if (code.size() == 11) return it_iva::is_valid(code);
     if (code.size() != 16 || !shape.match(code).hasMatch()) return false;

@@ -55,7 +55,8 @@ TEST_P(OracleCases, VerdictsAgreeWithPythonStdnum) {
         const QString input = QString::fromStdString(c[0].get<std::string>());
         const bool expected = c[1].get<bool>();
         valid += expected;
-        EXPECT_EQ(module.is_valid(input), expected) << "input: \"" << c[0].get<std::string>() << '"';
+        EXPECT_EQ(module.is_valid(input), expected)
+            << "input: \"" << c[0].get<std::string>() << '"';
     }
     // Both verdicts must be represented, or the comparison proves little.
     EXPECT_GT(valid, 50);

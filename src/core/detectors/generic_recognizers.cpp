@@ -1,0 +1,56 @@
+#include "core/detectors/generic_recognizers.h"
+
+#include "core/detectors/stop_words.h"
+#include "stdnum/bic.h"
+
+namespace core::detectors {
+
+using analyzer::Pattern;
+
+const QString _BIC_PATTERN =
+    QStringLiteral("\\b[A-Z]{4}[A-Z]{2}[A-NP-Z0-9][A-Z0-9](?:[A-Z0-9]{3})?\\b");
+const QString _MONEY_PATTERN = QStringLiteral(
+    "[€$£¥]\\s*\\d{1,3}(?:[.,]\\d{3})*(?:[.,]\\d{1,2})?"
+    "|\\d{1,3}(?:[.,]\\d{3})*(?:[.,]\\d{1,2})?\\s*(?:[€$£¥]|EUR|USD|GBP|JPY|CHF)");
+
+bool _validate_bic(const QString &t, const QString &language, bool stdnum_available) {
+    const auto &stop_words = _NORMALIZED_BASE_BY_LANG();
+    const auto words = stop_words.find(language);
+    if (words != stop_words.end() && words->second.contains(_normalize_for_match(t))) return false;
+    return !stdnum_available || stdnum::bic::is_valid(t);
+}
+
+RecognizerPtr bic_recognizer(const QString &language, bool stdnum_available) {
+    return make_recognizer({"BIC_CODE",
+                            {Pattern("bic_pattern", _BIC_PATTERN, 0.75)},
+                            {"bic", "swift", "codice bic", "swift code", "abi"},
+                            language,
+                            [language, stdnum_available](const QString &t) -> std::optional<bool> {
+                                return _validate_bic(t, language, stdnum_available);
+                            },
+                            // The one case-sensitive recognizer: a BIC is written in capitals.
+                            analyzer::MULTILINE | analyzer::DOTALL});
+}
+
+RecognizerPtr monetary_amount_recognizer(const QString &language) {
+    return make_recognizer({"MONETARY_AMOUNT",
+                            {Pattern("monetary_amount_pattern", _MONEY_PATTERN, 0.85)},
+                            {"importo", "totale", "amount", "total", "pagamento", "saldo", "betrag",
+                             "montant", "importe"},
+                            language});
+}
+
+RecognizerPtr postal_code_recognizer(const QString &language) {
+    return make_recognizer({"POSTAL_CODE_5",
+                            {Pattern("postal_code_5_pattern", "\\b\\d{5}\\b", 0.3)},
+                            {"postal", "zip", "cap", "codice postale", "code postal",
+                             "código postal", "postleitzahl", "plz"},
+                            language});
+}
+
+std::vector<RecognizerPtr> all_generic_recognizers(const QString &language) {
+    return {bic_recognizer(language), monetary_amount_recognizer(language),
+            postal_code_recognizer(language)};
+}
+
+}  // namespace core::detectors

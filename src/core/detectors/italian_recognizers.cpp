@@ -1,0 +1,138 @@
+#include "core/detectors/italian_recognizers.h"
+
+#include "base/text.h"
+#include "stdnum/iban.h"
+#include "stdnum/it_codicefiscale.h"
+#include "stdnum/it_iva.h"
+
+#include <phonenumbers/phonenumber.pb.h>
+#include <phonenumbers/phonenumberutil.h>
+
+namespace core::detectors {
+namespace {
+
+using analyzer::Pattern;
+
+QString build_street_types() {
+    const QStringList types = {
+        "Via",       "Viale",    "V\\.le",      "Piazza",   "P\\.zza",   "Pza\\.",
+        "Piazzale",  "Pzle\\.",  "Corso",       "Cso\\.",   "Largo",     "Lgo\\.",
+        "Vicolo",    "Vic\\.",   "Lungotevere", "Lungarno", "Lungodora", "Circonvallazione",
+        "Borgo",     "Borgata",  "Contrada",    "C\\.da",   "Stradone",  "Salita",
+        "Scalinata", "Traversa", "Vico",        "Str\\.",
+    };
+    return QStringLiteral("(?:") + types.join(QLatin1Char('|')) + QLatin1Char(')');
+}
+
+QString build_address_pattern() {
+    const QString letter = QStringLiteral("[A-Za-zÀ-öø-ÿ]");
+    const QString word_rest = QStringLiteral("[A-Za-zÀ-öø-ÿ\\.]*");
+    const QString street_name =
+        QStringLiteral("(?:%1%2(?:[\\s'\\-]%1%2){0,4})").arg(letter, word_rest);
+    return QStringLiteral("\\b") + _STREET_TYPES + QStringLiteral("\\s+") + street_name +
+           QStringLiteral("\\s*,?\\s*") + QStringLiteral("\\d+[A-Za-z]?(?:/[A-Za-z]+)?");
+}
+
+}  // namespace
+
+const QString _STREET_TYPES = build_street_types();
+const QString _IT_ADDRESS_PATTERN = build_address_pattern();
+
+RecognizerPtr codice_fiscale_recognizer(bool stdnum_available) {
+    RecognizerSpec spec{
+        "IT_CODICE_FISCALE",
+        {Pattern("codice_fiscale_pattern",
+                 "\\b[A-Z]{6}[0-9LMNPQRSTUV]{2}[ABCDEHLMPRST][0-9LMNPQRSTUV]{2}[A-Z]"
+                 "[0-9LMNPQRSTUV]{3}[A-Z]\\b",
+                 0.7)},
+        {"codice", "fiscale", "cf", "c.f.", "c.f", "codice fiscale"},
+        "it"};
+    if (stdnum_available) {
+        // Written in lower case, a code still has to pass the check of its capital form.
+        spec.validator = [](const QString &t) -> std::optional<bool> {
+            return stdnum::it_codicefiscale::is_valid(base::text::upper(t));
+        };
+    }
+    return make_recognizer(std::move(spec));
+}
+
+RecognizerPtr partita_iva_recognizer(bool stdnum_available) {
+    RecognizerSpec spec{"IT_PARTITA_IVA",
+                        {Pattern("partita_iva_pattern", "\\b(?:IT)?[0-9]{11}\\b", 0.5)},
+                        {"p.iva", "partita iva", "iva", "p. iva", "partita i.v.a"},
+                        "it"};
+    if (stdnum_available) {
+        spec.validator = [](const QString &t) -> std::optional<bool> {
+            return stdnum::it_iva::is_valid(t);
+        };
+    }
+    return make_recognizer(std::move(spec));
+}
+
+RecognizerPtr iban_recognizer(bool stdnum_available) {
+    RecognizerSpec spec{
+        "IT_IBAN",
+        {Pattern("iban_it_pattern", "\\bIT[0-9]{2}[A-Z][0-9]{10}[A-Z0-9]{12}\\b", 0.9)},
+        {"iban", "conto", "banca"},
+        "it"};
+    if (stdnum_available) {
+        spec.validator = [](const QString &t) -> std::optional<bool> {
+            return stdnum::iban::is_valid(t);
+        };
+    }
+    return make_recognizer(std::move(spec));
+}
+
+RecognizerPtr iban_it_recognizer() { return iban_recognizer(); }
+
+RecognizerPtr targa_recognizer() {
+    return make_recognizer(
+        {"IT_TARGA",
+         {Pattern("targa_pattern", "\\b[A-Z]{2}\\s?[0-9]{3}\\s?[A-Z]{2}\\b", 0.7)},
+         {"targa", "veicolo", "auto", "automobile"},
+         "it"});
+}
+
+RecognizerPtr it_address_recognizer() {
+    return make_recognizer({"IT_ADDRESS",
+                            {Pattern("it_address_pattern", _IT_ADDRESS_PATTERN, 0.7)},
+                            {"indirizzo", "domicilio", "residenza", "sede", "sede legale",
+                             "sede operativa", "presso", "c/o", "nato a", "residente", "abitante"},
+                            "it"});
+}
+
+RecognizerPtr it_phone_recognizer(bool phonenumbers_available) {
+    return make_recognizer(
+        {"IT_PHONE",
+         {Pattern("it_phone_intl",
+                  "\\b(?:\\+39|0039)[\\s.\\-]?\\d{2,3}[\\s.\\-]?\\d{3,4}[\\s.\\-]?\\d{3,4}\\b",
+                  0.85),
+          Pattern("it_phone_mobile", "\\b3\\d{2}[\\s.\\-]?\\d{3,4}[\\s.\\-]?\\d{3,4}\\b", 0.65),
+          Pattern("it_phone_landline", "\\b0\\d{1,3}[\\s.\\-]?\\d{4,7}\\b", 0.4)},
+         {"tel", "telefono", "tel.", "cell", "cellulare", "fax", "mobile", "contatti", "recapito",
+          "numero di telefono"},
+         "it",
+         [phonenumbers_available](const QString &t) {
+             return _validate_it_phone(t, phonenumbers_available);
+         }});
+}
+
+std::vector<RecognizerPtr> all_italian_recognizers() {
+    return {codice_fiscale_recognizer(), partita_iva_recognizer(), iban_recognizer(),
+            targa_recognizer(),          it_address_recognizer(),  it_phone_recognizer()};
+}
+
+std::optional<bool> _validate_it_phone(const QString &t, bool phonenumbers_available) {
+    if (!phonenumbers_available) return std::nullopt;
+    using i18n::phonenumbers::PhoneNumber;
+    using i18n::phonenumbers::PhoneNumberUtil;
+    const PhoneNumberUtil &util = *PhoneNumberUtil::GetInstance();
+    PhoneNumber number;
+    if (util.Parse(t.toStdString(), "IT", &number) != PhoneNumberUtil::NO_PARSING_ERROR) {
+        return false;
+    }
+    if (util.IsValidNumber(number)) return std::nullopt;
+    return false;
+}
+
+}  // namespace core::detectors

@@ -1,0 +1,113 @@
+#include "core/detectors/generic_recognizers.h"
+#include "core/detectors/it_payment_recognizers.h"
+
+#include "recognizer_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using core::detectors::RecognizerPtr;
+using recognizer_testing::analyzed;
+using recognizer_testing::Case;
+using recognizer_testing::Found;
+using recognizer_testing::found_by;
+namespace d = core::detectors;
+
+const auto bic_it = [] { return d::bic_recognizer("it"); };
+const auto bic_en = [] { return d::bic_recognizer("en"); };
+const auto bic_unchecked = [] { return d::bic_recognizer("it", false); };
+const auto money = [] { return d::monetary_amount_recognizer("it"); };
+const auto postal = [] { return d::postal_code_recognizer("it"); };
+const auto iuv = [] { return d::iuv_recognizer(); };
+const auto iur = [] { return d::iur_recognizer(); };
+const auto payment_code = [] { return d::payment_code_recognizer(); };
+
+const QString BIC = QStringLiteral("BIC_CODE");
+const QString MONEY = QStringLiteral("MONETARY_AMOUNT");
+const QString POSTAL = QStringLiteral("POSTAL_CODE_5");
+const QString IUV = QStringLiteral("IT_IUV");
+const QString IUR = QStringLiteral("IT_IUR");
+const QString PAYMENT = QStringLiteral("IT_PAYMENT_CODE");
+const QString k14 = QStringLiteral("12345678901234");
+const QString k20 = QStringLiteral("12345678901234567890");
+const QString k32 = QStringLiteral("12345678901234567890123456789012");
+const QString k36 = k32 + QStringLiteral("3456");
+
+const Case kCases[] = {
+    {"bic_eleven", bic_it, "BIC: UNCRITMMXXX.", {{BIC, "UNCRITMMXXX", 1.0}}},
+    {"bic_eight_with_digits", bic_it, "DEUTDEFF500", {{BIC, "DEUTDEFF500", 1.0}}},
+    {"bic_lower_case_not_matched", bic_it, "bcititmm", {}},
+    {"bic_location_o_not_matched", bic_it, "BCITITOM", {}},
+    {"bic_stop_word_of_its_language", bic_it, "BONIFICO", {}},
+    {"bic_stop_word_of_another_language", bic_en, "BONIFICO", {{BIC, "BONIFICO", 1.0}}},
+    {"bic_no_country", bic_it, "ABCDXQFF", {}},
+    {"bic_no_country_unchecked", bic_unchecked, "ABCDXQFF", {{BIC, "ABCDXQFF", 1.0}}},
+    {"bic_stop_word_unchecked", bic_unchecked, "POPOLAZIONE", {}},
+    {"money_sign_first", money, "€ 1.234,56", {{MONEY, "€ 1.234,56", 0.85}}},
+    {"money_sign_after", money, "1.234,56 €", {{MONEY, "1.234,56 €", 0.85}}},
+    {"money_code_lower_case", money, "100 eur", {{MONEY, "100 eur", 0.85}}},
+    {"money_dollars", money, "$1,000.00", {{MONEY, "$1,000.00", 0.85}}},
+    {"money_decimal_comma", money, "12,5€", {{MONEY, "12,5€", 0.85}}},
+    {"money_code_before_amount", money, "EUR 100", {}},
+    {"money_inside_long_number", money, "1234567 EUR", {{MONEY, "567 EUR", 0.85}}},
+    {"money_sign_then_long_number", money, "€1234", {{MONEY, "€123", 0.85}}},
+    {"postal_code", postal, "20121 Milano", {{POSTAL, "20121", 0.3}}},
+    {"postal_code_leading_zero", postal, "00184", {{POSTAL, "00184", 0.3}}},
+    {"postal_code_six_digits", postal, "201210", {}},
+    {"postal_code_four_digits", postal, "2012", {}},
+    {"iuv_fourteen_digits", iuv, k14, {}},
+    {"iuv_twenty_digits", iuv, k20, {{IUV, k20, 0.4}}},
+    {"iuv_thirty_six_digits", iuv, k36, {}},
+    {"iur_thirty_two_digits", iur, k32, {{IUR, k32, 0.5}}},
+    {"iur_hex_mixed_case",
+     iur,
+     "a1B2c3D4e5F6a7B8c9D0e1F2a3B4c5D6",
+     {{IUR, "a1B2c3D4e5F6a7B8c9D0e1F2a3B4c5D6", 0.5}}},
+    {"iur_thirty_six_digits", iur, k36, {}},
+    {"payment_code_eighteen_digits",
+     payment_code,
+     "123456789012345678",
+     {{PAYMENT, "123456789012345678", 0.4}}},
+    {"payment_code_twenty_digits", payment_code, k20, {}},
+};
+
+class GenericRecognizer : public testing::TestWithParam<Case> {};
+
+TEST_P(GenericRecognizer, FindsWhatItsPatternAndValidatorAccept) {
+    EXPECT_EQ(found_by(GetParam().make(), GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GenericRecognizer, testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST(GenericRecognizers, BuiltForTheGivenLanguageInListOrder) {
+    QStringList entities;
+    for (const auto &r : d::all_generic_recognizers("de")) {
+        EXPECT_EQ(r->supported_language(), "de");
+        entities << r->supported_entities();
+    }
+    EXPECT_EQ(entities, QStringList({BIC, MONEY, POSTAL}));
+    QStringList payment;
+    for (const auto &r : d::all_it_payment_recognizers()) payment << r->supported_entities();
+    EXPECT_EQ(payment, QStringList({IUV, IUR, PAYMENT}));
+}
+
+TEST(GenericRecognizers, WeakPatternsNeedAContextWordBefore) {
+    const auto it_all = [] {
+        std::vector<RecognizerPtr> all = d::all_generic_recognizers("it");
+        for (auto &r : d::all_it_payment_recognizers()) all.push_back(r);
+        return all;
+    };
+    EXPECT_EQ(analyzed(it_all(), "it", "CAP 20121", 0.5),
+              (std::vector<Found>{{POSTAL, "20121", 0.65}}));
+    EXPECT_EQ(analyzed(it_all(), "it", "20121", 0.5), std::vector<Found>{});
+    EXPECT_EQ(analyzed(it_all(), "it", "IUV " + k20, 0.5), (std::vector<Found>{{IUV, k20, 0.75}}));
+    EXPECT_EQ(analyzed(it_all(), "it", k20, 0.5), std::vector<Found>{});
+    // Sixteen to eighteen digits are both an IUV and a payment code; both are reported.
+    EXPECT_EQ(analyzed(it_all(), "it", "pagoPA 123456789012345678", 0.5),
+              (std::vector<Found>{{PAYMENT, "123456789012345678", 0.75}}));
+    EXPECT_EQ(analyzed(it_all(), "it", k32, 0.5), (std::vector<Found>{{IUR, k32, 0.5}}));
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "core/detectors/italian_recognizers.h"
+
+#include "recognizer_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using recognizer_testing::analyzed;
+using recognizer_testing::Case;
+using recognizer_testing::Found;
+using recognizer_testing::found_by;
+namespace d = core::detectors;
+
+const auto cf = [] { return d::codice_fiscale_recognizer(); };
+const auto cf_unchecked = [] { return d::codice_fiscale_recognizer(false); };
+const auto iva = [] { return d::partita_iva_recognizer(); };
+const auto iva_unchecked = [] { return d::partita_iva_recognizer(false); };
+const auto iban = [] { return d::iban_recognizer(); };
+const auto iban_unchecked = [] { return d::iban_recognizer(false); };
+const auto targa = [] { return d::targa_recognizer(); };
+const auto address = [] { return d::it_address_recognizer(); };
+const auto phone = [] { return d::it_phone_recognizer(); };
+const auto phone_unchecked = [] { return d::it_phone_recognizer(false); };
+
+const QString CF = QStringLiteral("IT_CODICE_FISCALE");
+const QString IVA = QStringLiteral("IT_PARTITA_IVA");
+const QString IBAN = QStringLiteral("IT_IBAN");
+const QString TARGA = QStringLiteral("IT_TARGA");
+const QString ADDRESS = QStringLiteral("IT_ADDRESS");
+const QString PHONE = QStringLiteral("IT_PHONE");
+
+const Case kCases[] = {
+    {"cf_valid", cf, "cf RSSMRA85T10A562S.", {{CF, "RSSMRA85T10A562S", 1.0}}},
+    {"cf_lower_case_checked_in_capitals", cf, "rssmra85t10a562s", {{CF, "rssmra85t10a562s", 1.0}}},
+    {"cf_omocodia_letters", cf, "RSSMRA85T10A56NH", {{CF, "RSSMRA85T10A56NH", 1.0}}},
+    {"cf_wrong_check_letter", cf, "RSSMRA85T10A562A", {}},
+    {"cf_wrong_check_letter_unchecked",
+     cf_unchecked,
+     "RSSMRA85T10A562A",
+     {{CF, "RSSMRA85T10A562A", 0.7}}},
+    {"cf_impossible_date", cf, "RSSMRA85T35A562S", {}},
+    {"cf_inside_a_word", cf, "XRSSMRA85T10A562S", {}},
+    {"iva_valid", iva, "P.IVA 00743110157", {{IVA, "00743110157", 1.0}}},
+    {"iva_with_prefix_matched_whole", iva, "IT00743110157", {{IVA, "IT00743110157", 1.0}}},
+    {"iva_wrong_check_digit", iva, "00743110158", {}},
+    {"iva_wrong_check_digit_unchecked", iva_unchecked, "00743110158", {{IVA, "00743110158", 0.5}}},
+    {"iva_inside_longer_digits", iva, "1007431101570", {}},
+    {"iva_after_letters", iva, "X00743110157", {}},
+    {"iban_valid",
+     iban,
+     "IBAN IT60X0542811101000000123456",
+     {{IBAN, "IT60X0542811101000000123456", 1.0}}},
+    {"iban_wrong_check_digits", iban, "IT61X0542811101000000123456", {}},
+    {"iban_wrong_check_digits_unchecked",
+     iban_unchecked,
+     "IT61X0542811101000000123456",
+     {{IBAN, "IT61X0542811101000000123456", 0.9}}},
+    {"iban_in_groups_not_matched", iban, "IT60 X054 2811 1010 0000 0123 456", {}},
+    {"targa_spaced", targa, "AB 123 CD", {{TARGA, "AB 123 CD", 0.7}}},
+    {"targa_lower_compact", targa, "ab123cd", {{TARGA, "ab123cd", 0.7}}},
+    {"targa_two_blanks", targa, "AB  123 CD", {}},
+    {"targa_inside_a_word", targa, "XAB123CD", {}},
+    {"address_simple", address, "abito in Via Roma 12.", {{ADDRESS, "Via Roma 12", 0.7}}},
+    {"address_comma_and_slash",
+     address,
+     "via dei Mille, 10/B",
+     {{ADDRESS, "via dei Mille, 10/B", 0.7}}},
+    {"address_abbreviated_type",
+     address,
+     "P.zza Garibaldi 5b",
+     {{ADDRESS, "P.zza Garibaldi 5b", 0.7}}},
+    {"address_accented_name",
+     address,
+     "Viale Nicolò Tommaseo 3",
+     {{ADDRESS, "Viale Nicolò Tommaseo 3", 0.7}}},
+    {"address_without_number", address, "Piazza San Marco", {}},
+    {"address_six_words", address, "Via Uno Due Tre Quattro Cinque Sei 12", {}},
+    {"phone_intl_wins_over_nested_mobile",
+     phone,
+     "0039 333 1234567",
+     {{PHONE, "0039 333 1234567", 0.85}}},
+    {"phone_plus_needs_word_char_before",
+     phone,
+     "Tel. +39 333 1234567",
+     {{PHONE, "333 1234567", 0.65}}},
+    {"phone_plus_after_word", phone, "tel+39 333 1234567", {{PHONE, "+39 333 1234567", 0.85}}},
+    {"phone_mobile_dotted", phone, "333.123.4567", {{PHONE, "333.123.4567", 0.65}}},
+    {"phone_landline", phone, "02 1234567", {{PHONE, "02 1234567", 0.4}}},
+    {"phone_area_code_and_eight_digits", phone, "02 12345678", {}},
+    {"phone_not_in_numbering_plan", phone, "0000 1234567", {}},
+    {"phone_not_in_numbering_plan_unchecked",
+     phone_unchecked,
+     "0000 1234567",
+     {{PHONE, "0000 1234567", 0.4}}},
+    {"phone_after_emoji", phone, "😀 333 1234567", {{PHONE, "333 1234567", 0.65}}},
+};
+
+class ItalianRecognizer : public testing::TestWithParam<Case> {};
+
+TEST_P(ItalianRecognizer, FindsWhatItsPatternAndValidatorAccept) {
+    EXPECT_EQ(found_by(GetParam().make(), GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ItalianRecognizer, testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST(ItalianRecognizers, ListOrderAndLanguage) {
+    QStringList entities;
+    for (const auto &r : d::all_italian_recognizers()) {
+        EXPECT_EQ(r->supported_language(), "it");
+        entities << r->supported_entities();
+    }
+    EXPECT_EQ(entities, QStringList({CF, IVA, IBAN, TARGA, ADDRESS, PHONE}));
+    EXPECT_EQ(d::iban_it_recognizer()->patterns().front().name(), "iban_it_pattern");
+}
+
+TEST(ItalianRecognizers, ContextWordsLiftWeakMatchesOverTheThreshold) {
+    // A valid landline (0.4) needs a context word before it; after it does not count.
+    EXPECT_EQ(analyzed({d::it_phone_recognizer()}, "it", "Tel 02 1234567", 0.5),
+              (std::vector<Found>{{PHONE, "02 1234567", 0.75}}));
+    EXPECT_EQ(analyzed({d::it_phone_recognizer()}, "it", "02 1234567 tel", 0.5),
+              std::vector<Found>{});
+    // An unchecked tax code (0.7) rises by 0.35 to the cap.
+    EXPECT_EQ(analyzed({d::codice_fiscale_recognizer(false)}, "it", "Codice: RSSMRA85T10A562A"),
+              (std::vector<Found>{{CF, "RSSMRA85T10A562A", 1.0}}));
+    // "partita iva" never fits a one-word lemma; the entry "iva" does.
+    EXPECT_EQ(analyzed({d::partita_iva_recognizer(false)}, "it", "la partita iva 00743110158"),
+              (std::vector<Found>{{IVA, "00743110158", 0.85}}));
+}
+
+TEST(ItalianRecognizers, AddressPatternIsBuiltFromTheStreetTypes) {
+    EXPECT_TRUE(d::_STREET_TYPES.startsWith("(?:Via|Viale|V\\.le|"));
+    EXPECT_TRUE(d::_STREET_TYPES.endsWith("|Vico|Str\\.)"));
+    EXPECT_EQ(d::_STREET_TYPES.count('|'), 27);
+    EXPECT_TRUE(d::_IT_ADDRESS_PATTERN.startsWith("\\b" + d::_STREET_TYPES + "\\s+"));
+}
+
+}  // namespace
