@@ -1,0 +1,70 @@
+#include "analyzer/predefined/iban_recognizer.h"
+
+#include "analyzer/predefined/factories.h"
+#include "base/text.h"
+#include "stdnum/iban.h"
+
+namespace analyzer::predefined {
+
+namespace {
+
+PatternRecognizerOptions iban_options(const QString &language) {
+    // Group 1: country, check digits and two to six groups of four; group 2: one more group of
+    // four; group 3: a short last group.
+    PatternRecognizerOptions options;
+    options.name = QStringLiteral("IbanRecognizer");
+    options.supported_entity = QStringLiteral("IBAN_CODE");
+    options.supported_language = language;
+    options.patterns = {Pattern(
+        QStringLiteral("IBAN Generic"),
+        QStringLiteral("(?<![A-Z0-9])([A-Z]{2}\\d{2}(?:[ \\-]?[A-Z0-9]{4}){2,6})"
+                       "((?:[ \\-]?[A-Z0-9]{4})?)((?:[ \\-]?[A-Z0-9]{1,3})?)(?![A-Z0-9])"),
+        0.5)};
+    options.context = {"iban", "bank", "transaction"};
+    options.global_regex_flags = DEFAULT_REGEX_FLAGS;
+    return options;
+}
+
+}  // namespace
+
+IbanRecognizer::IbanRecognizer(const QString &language)
+    : PatternRecognizer(iban_options(language)) {
+    validate_result = validate;
+}
+
+std::optional<bool> IbanRecognizer::validate(const QString &candidate) {
+    QString compact = candidate;
+    compact.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    if (!stdnum::iban::is_valid(compact)) return false;
+    if (compact != compact.toUpper()) return std::nullopt;
+    return true;
+}
+
+std::vector<RecognizerResult> IbanRecognizer::analyze(const QString &text, const QStringList &,
+                                                      const NlpArtifacts &) const {
+    std::vector<RecognizerResult> results;
+    const base::text::OffsetMap offsets(text);
+    const double pattern_score = patterns().front().score();
+    auto it = compiled(0).globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const qsizetype start = match.capturedStart();
+        for (int group : {3, 2, 1}) {
+            const qsizetype end = match.capturedEnd(group);
+            if (end < 0) continue;
+            const double score = score_match(text.mid(start, end - start), pattern_score);
+            if (score > MIN_SCORE) {
+                results.push_back({supported_entities().front(), offsets.to_cp(start),
+                                   offsets.to_cp(end), score, {}, {}});
+                break;
+            }
+        }
+    }
+    return remove_duplicates(std::move(results));
+}
+
+std::shared_ptr<PatternRecognizer> iban_recognizer(const QString &language) {
+    return std::make_shared<IbanRecognizer>(language);
+}
+
+}  // namespace analyzer::predefined
