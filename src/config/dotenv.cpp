@@ -1,6 +1,7 @@
 #include "config/dotenv.h"
 
 #include "base/errors.h"
+#include "base/log.h"
 #include "base/paths.h"
 #include "base/text.h"
 
@@ -171,6 +172,11 @@ QList<DotenvBinding> parse_dotenv(const QString &text) {
         if (reader.read(kComment)) continue;
         const qsizetype start = reader.position();
         if (!read_binding(reader, bindings)) {
+            const int line = int(QStringView(text).left(start).count(QLatin1Char('\n'))) + 1;
+            base::log::get_logger(QStringLiteral("config.dotenv"))
+                .warning(QStringLiteral(
+                             "Impossibile interpretare l'istruzione del file .env alla riga %1")
+                             .arg(line));
             reader.reset(start);
             reader.read(kRestOfLine);
         }

@@ -15,8 +15,8 @@ namespace config {
 // One binding of a file; a key without "=" has no value.
 using DotenvBinding = std::pair<QString, std::optional<QString>>;
 
-// The bindings of a file's text in file order, before expansion. Lines that cannot be parsed
-// are skipped.
+// The bindings of a file's text in file order, before expansion. A statement that cannot be
+// parsed is skipped to the end of its line with a warning on the logger "config.dotenv".
 QList<DotenvBinding> parse_dotenv(const QString &text);
 
 // Loads the file into the process environment. Variables already set keep their values, and

@@ -1,12 +1,15 @@
 #include "config/dotenv.h"
 
 #include "base/errors.h"
+#include "base/log.h"
 #include "scoped_env.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -38,6 +41,23 @@ TEST(Dotenv, ParsesStatementsLikePythonDotenv) {
     for (const Case &c : cases) {
         EXPECT_EQ(config::parse_dotenv(QString::fromUtf8(c.text)), c.expected) << c.text;
     }
+}
+
+TEST(Dotenv, UnparsableStatementIsReportedWithItsLine) {
+    class Capture : public base::log::Handler {
+    public:
+        QStringList lines;
+
+    protected:
+        void write_line(const QString &line) override { lines.append(line); }
+    };
+    auto capture = std::make_shared<Capture>();
+    capture->set_formatter(base::log::Formatter(QStringLiteral("%(levelname)s %(message)s")));
+    base::log::get_logger("config.dotenv").add_handler(capture);
+    config::parse_dotenv("A=1\n\nB=\"open\nC=3\n");
+    EXPECT_EQ(
+        capture->lines,
+        QStringList{"WARNING Impossibile interpretare l'istruzione del file .env alla riga 3"});
 }
 
 TEST(Dotenv, SetVariablesWinAndExpansionSeesThem) {
