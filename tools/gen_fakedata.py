@@ -12,6 +12,7 @@ Phone formats: '#' is a digit 0-9, '$' a digit 2-9.
 
 import pathlib
 import random
+import re
 
 from faker import Faker
 
@@ -102,6 +103,9 @@ Amposta, Cambrils, Salou, Valls, Balaguer, Tàrrega, Puertollano, Valdepeñas, T
 Alcázar de San Juan, Manzanares, Hellín, Villarrobledo, Almansa, Talavera la Real, Aranjuez
 """
 
+# Capitalised words only, with no particle written in capitals and no alternative names.
+ITALIAN_PLAIN_NAME = r"(?!.*\b(Di|Del|Della|Dei|Delle|A|Al|In|Da|Sul|Sulla|E|Ed|D|Nel)\b)[A-ZÀ-Ú][\w -]*[a-zà-ú]"
+
 # Street kinds, written as the locale writes them before a name.
 STREET_PREFIXES = {
     "it_IT": ["Via", "Via", "Via", "Viale", "Piazza", "Corso", "Vicolo", "Largo", "Strada"],
@@ -187,7 +191,13 @@ def provider(fake, name):
 
 def cities(locale, fake, rng):
     if locale == "it_IT":
-        return sorted(rng.sample(sorted(set(provider(fake, "address").cities)), CITY_COUNT))
+        # Faker's Italian list holds many hamlets written in odd forms ("San Nicolo' A Tordino",
+        # "Oberau/Bozen"); keep plain names, and every province's chief town.
+        address = provider(fake, "address")
+        plain = sorted({city for city in address.cities if re.fullmatch(ITALIAN_PLAIN_NAME, city)})
+        chief_towns = [city for city in address.states if re.fullmatch(ITALIAN_PLAIN_NAME, city)]
+        others = [city for city in plain if city not in chief_towns]
+        return sorted(set(chief_towns) | set(rng.sample(others, CITY_COUNT - len(chief_towns))))
     if locale == "de_DE":
         return sorted(set(provider(fake, "address").cities))
     text = {"en_US": US_CITIES, "fr_FR": FR_CITIES, "es_ES": ES_CITIES}[locale]
