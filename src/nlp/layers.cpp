@@ -1,5 +1,7 @@
 #include "nlp/layers.h"
 
+#include <cblas.h>
+
 #include <cmath>
 
 namespace nlp {
@@ -12,6 +14,16 @@ RowVector to_row(const FloatArray &array) {
     return Eigen::Map<const RowVector>(array.data.data(), Eigen::Index(array.data.size()));
 }
 
+Matrix multiply_transposed(const Matrix &A, const Matrix &B) {
+    Matrix C(A.rows(), B.rows());
+    if (C.size() == 0) return C;
+    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<blasint>(A.rows()),
+                static_cast<blasint>(B.rows()), static_cast<blasint>(A.cols()), 1.0f, A.data(),
+                static_cast<blasint>(A.cols()), B.data(), static_cast<blasint>(B.cols()), 0.0f,
+                C.data(), static_cast<blasint>(C.cols()));
+    return C;
+}
+
 Linear Linear::load(const ThincModel &model, const ThincNode &node, std::int64_t nO,
                     std::int64_t nI) {
     Linear layer;
@@ -21,7 +33,7 @@ Linear Linear::load(const ThincModel &model, const ThincNode &node, std::int64_t
 }
 
 Matrix Linear::forward(const Matrix &X) const {
-    Matrix Y = X * W.transpose();
+    Matrix Y = multiply_transposed(X, W);
     Y.rowwise() += b;
     return Y;
 }
@@ -37,7 +49,7 @@ Maxout Maxout::load(const ThincModel &model, const ThincNode &node, std::int64_t
 }
 
 Matrix Maxout::forward(const Matrix &X) const {
-    Matrix pieces = X * W.transpose();
+    Matrix pieces = multiply_transposed(X, W);
     pieces.rowwise() += b;
     Matrix Y(X.rows(), nO);
     for (Eigen::Index r = 0; r < X.rows(); ++r) {

@@ -16,6 +16,9 @@ using RowVector = Eigen::Matrix<float, 1, Eigen::Dynamic>;
 Matrix to_matrix(const FloatArray &array, Eigen::Index rows, Eigen::Index cols);
 RowVector to_row(const FloatArray &array);
 
+// A * B^T. The products run on OpenBLAS, which picks the CPU's vector instructions at run time.
+Matrix multiply_transposed(const Matrix &A, const Matrix &B);
+
 struct Linear {
     Matrix W;  // (nO, nI)
     RowVector b;

@@ -80,7 +80,7 @@ ParserModel ParserModel::load(const ThincModel &model, const ParserModelConfig &
 
 Matrix ParserModel::precompute(const std::vector<Token> &tokens) const {
     const Matrix hidden = projection_.forward(tok2vec_.forward(tokens));
-    return hidden * lower_W_.transpose();
+    return multiply_transposed(hidden, lower_W_);
 }
 
 void ParserModel::score(const Matrix &precomputed, const FeatureIds &ids, float *scores) const {

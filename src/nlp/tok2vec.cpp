@@ -155,13 +155,15 @@ Matrix Tok2Vec::embed(const std::vector<Token> &tokens) const {
             auto out = X.block(t, j * width, 1, width);
             for (std::uint32_t key : keys) out += table.E.row(key % table.E.rows());
         }
-        if (vectors_) {
+    }
+    if (vectors_) {
+        // Words without a vector keep a zero row, so their projection is exactly zero.
+        Matrix V = Matrix::Zero(n, vectors_->width());
+        for (Eigen::Index t = 0; t < n; ++t) {
             const std::int64_t row = vectors_->find(string_id(tokens[t].text));
-            if (row >= 0) {
-                Eigen::Map<const RowVector> v(vectors_->row(row), vectors_->width());
-                X.block(t, n_attrs * width, 1, width) = v * static_W_.transpose();
-            }
+            if (row >= 0) V.row(t) = Eigen::Map<const RowVector>(vectors_->row(row), V.cols());
         }
+        X.rightCols(width) = multiply_transposed(V, static_W_);
     }
     return X;
 }
