@@ -1,6 +1,7 @@
 #include "core/i18n.h"
 
 #include "base/errors.h"
+#include "base/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,8 @@ protected:
         write(dir_, "it.json",
               R"({"greeting": "Ciao", "empty_it": "", "both_empty": "", "città": "Città ✓"})");
     }
-    void TearDown() override { core::init_i18n("en", QDir::tempPath() + "/no-locales-here"); }
+    // Later tests of the process see the catalogues beside the program again.
+    void TearDown() override { core::init_i18n("en", QDir(base::app_dir()).filePath("locales")); }
     QTemporaryDir dir_;
 };
 
