@@ -1,0 +1,214 @@
+#include "nlp/pipeline.h"
+
+#include "base/errors.h"
+#include "nlp/wheel.h"
+#include "ner_fixtures.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+namespace {
+
+using nlp::testing::read_json_file;
+using nlp::testing::tiny_pipeline_dir;
+
+QString read_text(const QString &lang) {
+    QFile file(QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/text/") + lang + QStringLiteral(".txt"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(file.readAll());
+}
+
+std::string show(const nlp::Token &t) {
+    return QStringLiteral("[%1 \"%2\" ws=%3 norm=%4 prefix=%5 suffix=%6 shape=%7 space=%8 "
+                          "punct=%9 stop=%10]")
+        .arg(t.idx)
+        .arg(t.text)
+        .arg(t.whitespace)
+        .arg(t.norm, t.prefix, t.suffix, t.shape)
+        .arg(t.is_space)
+        .arg(t.is_punct)
+        .arg(t.is_stop)
+        .toStdString();
+}
+
+bool same_token(const nlp::Token &a, const nlp::Token &b) {
+    return a.text == b.text && a.idx == b.idx && a.length == b.length &&
+           a.whitespace == b.whitespace && a.norm == b.norm && a.lower == b.lower &&
+           a.lemma == b.lemma && a.prefix == b.prefix && a.suffix == b.suffix &&
+           a.shape == b.shape && a.is_space == b.is_space && a.is_punct == b.is_punct &&
+           a.is_stop == b.is_stop;
+}
+
+void expect_same_doc(const nlp::Doc &doc, const nlp::Doc &want, const std::string &label) {
+    for (std::size_t i = 0; i < std::min(doc.tokens.size(), want.tokens.size()); ++i) {
+        if (!same_token(doc.tokens[i], want.tokens[i])) {
+            ADD_FAILURE() << label << ": token " << i << " is " << show(doc.tokens[i])
+                          << ", expected " << show(want.tokens[i]);
+            return;
+        }
+    }
+    ASSERT_EQ(doc.tokens.size(), want.tokens.size()) << label;
+    ASSERT_EQ(doc.ents.size(), want.ents.size()) << label;
+    for (std::size_t i = 0; i < doc.ents.size(); ++i) {
+        const nlp::Entity &e = doc.ents[i];
+        const nlp::Entity &w = want.ents[i];
+        EXPECT_TRUE(e.label == w.label && e.start_char == w.start_char &&
+                    e.end_char == w.end_char && e.start_token == w.start_token &&
+                    e.end_token == w.end_token)
+            << label << ": entity " << i << " " << e.label.toStdString() << " " << e.start_char
+            << "-" << e.end_char << ", expected " << w.label.toStdString() << " " << w.start_char
+            << "-" << w.end_char;
+    }
+}
+
+nlp::Doc expected_doc(const QString &text, const nlohmann::json &expected) {
+    nlp::Doc doc = nlp::testing::doc_from_expected(text, expected);
+    for (const auto &e : expected.at("ents")) {
+        doc.ents.push_back({QString::fromStdString(e.at("label").get<std::string>()),
+                            e.at("start_char").get<qsizetype>(), e.at("end_char").get<qsizetype>(),
+                            e.at("start").get<int>(), e.at("end").get<int>()});
+    }
+    return doc;
+}
+
+class TinyPipeline : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TinyPipeline, TokensAndEntitiesEqualSpacys) {
+    const QString dir = tiny_pipeline_dir(GetParam());
+    const auto pipeline = nlp::Pipeline::load(dir);
+    const QString text = read_text(pipeline->lang());
+    expect_same_doc(pipeline->process(text),
+                    expected_doc(text, read_json_file(dir + QStringLiteral("/expected.json"))),
+                    GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLanguages, TinyPipeline,
+                         ::testing::ValuesIn(nlp::testing::tiny_pipeline_names()));
+
+TEST(Pipeline, DescribesItselfFromMetaJson) {
+    const auto pipeline = nlp::Pipeline::load(tiny_pipeline_dir("de_smlike"));
+    EXPECT_EQ(pipeline->lang(), QStringLiteral("de"));
+    EXPECT_EQ(pipeline->name(), QStringLiteral("de_tiny_smlike"));
+    EXPECT_EQ(pipeline->version(), QStringLiteral("0.0.1"));
+    QStringList labels = pipeline->ner_labels();
+    labels.sort();
+    EXPECT_EQ(labels, (QStringList{"LOC", "MISC", "ORG", "PER"}));
+
+    const nlp::Doc doc = pipeline->tokenize(QStringLiteral("Köln 😀 liegt"));
+    ASSERT_EQ(doc.tokens.size(), 3u);
+    EXPECT_EQ(doc.tokens[2].idx, 7);  // code points: the emoji counts once
+    EXPECT_TRUE(doc.ents.empty());
+    EXPECT_TRUE(pipeline->process(QString()).tokens.empty());
+}
+
+// Writes files into a ZIP archive; names map archive entry -> file on disk.
+void write_zip(const QString &path, const std::vector<std::pair<QString, QString>> &files) {
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const auto &[name, source] : files) {
+        zip_source_t *src = zip_source_file(zip, QFile::encodeName(source).constData(), 0, -1);
+        ASSERT_NE(src, nullptr);
+        ASSERT_GE(zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8), 0) << name.toStdString();
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+// The layout `spacy package` produces: <pkg>/<pkg>-<version>/ plus package files.
+std::vector<std::pair<QString, QString>> wheel_entries(const QString &pipeline_dir) {
+    const QString root = QStringLiteral("de_tiny_smlike/de_tiny_smlike-0.0.1/");
+    std::vector<std::pair<QString, QString>> files{
+        {QStringLiteral("de_tiny_smlike/meta.json"), pipeline_dir + "/meta.json"},
+        {QStringLiteral("de_tiny_smlike-0.0.1.dist-info/METADATA"), pipeline_dir + "/meta.json"}};
+    QDirIterator it(pipeline_dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        files.emplace_back(root + QDir(pipeline_dir).relativeFilePath(file), file);
+    }
+    return files;
+}
+
+TEST(Pipeline, LoadsAWheelThroughItsExtractedFolder) {
+    QTemporaryDir tmp;
+    const QString dir = tiny_pipeline_dir("de_smlike");
+    const QString wheel = tmp.filePath(QStringLiteral("de_tiny_smlike-0.0.1-py3-none-any.whl"));
+    write_zip(wheel, wheel_entries(dir));
+
+    const auto from_wheel = nlp::Pipeline::load(wheel);
+    const auto from_folder = nlp::Pipeline::load(dir);
+    const QString text = read_text(QStringLiteral("de"));
+    expect_same_doc(from_wheel->process(text), from_folder->process(text), "wheel");
+    EXPECT_EQ(from_wheel->name(), from_folder->name());
+
+    // The second extraction finds the first one.
+    const QString cache = tmp.filePath(QStringLiteral("cache"));
+    const QString first = nlp::extract_wheel(wheel, cache);
+    QFile::remove(first + QStringLiteral("/meta.json.copy"));
+    ASSERT_TRUE(QFile::copy(first + "/meta.json", first + "/meta.json.copy"));
+    EXPECT_EQ(nlp::extract_wheel(wheel, cache), first);
+    EXPECT_TRUE(QFile::exists(first + "/meta.json.copy"));
+    EXPECT_EQ(QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+}
+
+TEST(Pipeline, ReadsZip64Archives) {
+    QTemporaryDir tmp;
+    const QString folder = nlp::extract_wheel(
+        QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/wheels/xx_zip64-0.0.1-py3-none-any.whl"),
+        tmp.path());
+    QFile meta(folder + QStringLiteral("/meta.json"));
+    ASSERT_TRUE(meta.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(meta.readAll().contains("\"zip64\""));
+    QFile tokenizer(folder + QStringLiteral("/tokenizer"));
+    QFile original(QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/tokenizers/edge/tokenizer"));
+    ASSERT_TRUE(tokenizer.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tokenizer.readAll(), original.readAll());
+}
+
+TEST(Pipeline, BrokenPackagesAreClearErrors) {
+    QTemporaryDir tmp;
+    const QString dir = tiny_pipeline_dir("de_smlike");
+    const auto expect_error = [](const QString &path, const char *fragment) {
+        try {
+            nlp::Pipeline::load(path);
+            ADD_FAILURE() << path.toStdString() << ": loaded";
+        } catch (const base::RuntimeError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String(fragment))) << e.what();
+        }
+    };
+    expect_error(tmp.filePath(QStringLiteral("absent")), "no such pipeline");
+
+    // A folder whose meta.json lacks "lang".
+    const QString no_lang = tmp.filePath(QStringLiteral("no_lang"));
+    QDir().mkpath(no_lang);
+    for (const char *f : {"config.cfg", "tokenizer"}) QFile::copy(dir + "/" + f, no_lang + "/" + f);
+    QFile meta(no_lang + QStringLiteral("/meta.json"));
+    ASSERT_TRUE(meta.open(QIODevice::WriteOnly));
+    meta.write(R"({"name": "x", "version": "1"})");
+    meta.close();
+    expect_error(no_lang, "\"lang\"");
+
+    const QString truncated = tmp.filePath(QStringLiteral("truncated.whl"));
+    write_zip(truncated, wheel_entries(dir));
+    QFile file(truncated);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(file.size() / 2);
+    file.close();
+    expect_error(truncated, "not a readable ZIP archive");
+
+    const QString escaping = tmp.filePath(QStringLiteral("escaping.whl"));
+    auto entries = wheel_entries(dir);
+    entries.emplace_back(QStringLiteral("de_tiny_smlike/../../evil.txt"), dir + "/meta.json");
+    write_zip(escaping, entries);
+    expect_error(escaping, "unsafe entry name");
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("evil.txt"))));
+
+    const QString empty = tmp.filePath(QStringLiteral("empty.whl"));
+    write_zip(empty, {{QStringLiteral("pkg/__init__.py"), dir + "/meta.json"}});
+    expect_error(empty, "holds no pipeline folder");
+}
+
+}  // namespace
