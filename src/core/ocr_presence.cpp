@@ -1,17 +1,12 @@
-// The lookups of subsystem 7 that ask document reading where the OCR engine and its language
-// data are. They sit in a unit of their own so that linking any other lookup does not need
-// the OCR reader.
+// The lookups that ask document reading where the OCR engine and its language data are. They
+// sit in a unit of their own so that linking any other lookup does not need the OCR reader.
 
+#include "core/document_readers/ocr_reader.h"
 #include "core/language_manager.h"
 #include "core/ocr_components_manager.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-namespace core::document_readers {
-QString resolve_tesseract_cmd();
-QString resolve_tessdata_dir();
-}  // namespace core::document_readers
 
 namespace core {
 
