@@ -5,7 +5,7 @@ Every expected result in the file is what the Python library answers: tokens mad
 time and IV, tokens of its own random encrypt, the outcome of decrypting valid, damaged and
 hand-made tokens (null plaintext = InvalidToken), which key texts it accepts, and how its
 url-safe base64 decoder treats odd input. The public Fernet test vectors in
-tests/fixtures/crypto/fernet_spec/ are decrypted too. Run with a Python that has cryptography
+tests/fixtures/crypto/fernet_published/ are decrypted too. Run with a Python that has cryptography
 (pip install cryptography, or Debian's /usr/bin/python3 with python3-cryptography).
 """
 
@@ -23,9 +23,10 @@ from cryptography.fernet import Fernet, InvalidToken
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 
 FIXTURES = pathlib.Path(__file__).resolve().parent.parent / "tests" / "fixtures" / "crypto"
-SPEC_KEY = "cw_0x689RpI-jtRR7oE8h_eQsKImvJapLeSbXpwF4e4="
+# The key of the published Fernet test vectors.
+PUBLISHED_KEY = "cw_0x689RpI-jtRR7oE8h_eQsKImvJapLeSbXpwF4e4="
 # Fixed keys, so that the file is reproducible; two of them carry '-' and '_'.
-KEYS = [SPEC_KEY,
+KEYS = [PUBLISHED_KEY,
         *(base64.urlsafe_b64encode(hashlib.sha256(seed).digest()).decode()
           for seed in (b"velmora key 1", b"velmora key 2")),
         base64.urlsafe_b64encode(bytes(32)).decode(),
@@ -128,26 +129,26 @@ def decrypt_cases():
     for desc, case_token in tokens:
         case_token = case_token.decode() if isinstance(case_token, bytes) else case_token
         cases.append({"desc": desc, "key": key, "token": case_token, **outcome(key, case_token)})
-    for entry in json.loads((FIXTURES / "fernet_spec" / "invalid.json").read_text()):
+    for entry in json.loads((FIXTURES / "fernet_published" / "invalid.json").read_text()):
         cases.append({"desc": "published invalid vector: " + entry["desc"], "key": entry["secret"],
                       "token": entry["token"], **outcome(entry["secret"], entry["token"])})
     return cases
 
 
 def key_cases():
-    raw = base64.urlsafe_b64decode(SPEC_KEY)
+    raw = base64.urlsafe_b64decode(PUBLISHED_KEY)
     texts = [
-        ("valid", SPEC_KEY),
-        ("trailing line feed", SPEC_KEY + "\n"),
-        ("line break inside", SPEC_KEY[:22] + "\r\n" + SPEC_KEY[22:]),
+        ("valid", PUBLISHED_KEY),
+        ("trailing line feed", PUBLISHED_KEY + "\n"),
+        ("line break inside", PUBLISHED_KEY[:22] + "\r\n" + PUBLISHED_KEY[22:]),
         ("standard alphabet", base64.b64encode(raw).decode()),
-        ("padding removed", SPEC_KEY.rstrip("=")),
+        ("padding removed", PUBLISHED_KEY.rstrip("=")),
         ("empty", ""),
         ("31 bytes", base64.urlsafe_b64encode(raw[:31]).decode()),
         ("33 bytes", base64.urlsafe_b64encode(raw + b"x").decode()),
         ("64 bytes", base64.urlsafe_b64encode(raw + raw).decode()),
-        ("junk inside", SPEC_KEY[:5] + "!*" + SPEC_KEY[5:]),
-        ("text after padding", SPEC_KEY + "AAAA"),
+        ("junk inside", PUBLISHED_KEY[:5] + "!*" + PUBLISHED_KEY[5:]),
+        ("text after padding", PUBLISHED_KEY + "AAAA"),
         ("raw 32 bytes", "0123456789abcdef0123456789abcdef"),
     ]
     cases = []

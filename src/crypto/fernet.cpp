@@ -83,13 +83,14 @@ QByteArray big_endian(std::uint64_t value) {
 QByteArray generate_key() { return urlsafe_b64encode(random_bytes(32)); }
 
 Fernet::Fernet(const QByteArray &key) {
-    const std::optional<QByteArray> raw = urlsafe_b64decode(key);
+    std::optional<QByteArray> raw = urlsafe_b64decode(key);
     if (!raw || raw->size() != 32) {
         throw base::ValueError(
             QStringLiteral("Fernet key must be 32 url-safe base64-encoded bytes."));
     }
     std::copy_n(bytes_of(*raw), 16, signing_key_.begin());
     std::copy_n(bytes_of(*raw) + 16, 16, encryption_key_.begin());
+    OPENSSL_cleanse(raw->data(), static_cast<std::size_t>(raw->size()));
 }
 
 Fernet::~Fernet() {

@@ -52,12 +52,12 @@ TEST(Fernet, FixedTimeAndIvGiveTheTokensOfPython) {
 }
 
 TEST(Fernet, PublishedVectorsGenerateAndVerify) {
-    for (const json &c : read_fixture("fernet_spec/generate.json")) {
+    for (const json &c : read_fixture("fernet_published/generate.json")) {
         EXPECT_EQ(Fernet(text(c["secret"]))
                       .encrypt_at(text(c["src"]), epoch_of(c["now"]), iv_of(c["iv"])),
                   text(c["token"]));
     }
-    for (const json &c : read_fixture("fernet_spec/verify.json")) {
+    for (const json &c : read_fixture("fernet_published/verify.json")) {
         EXPECT_EQ(Fernet(text(c["secret"])).decrypt(text(c["token"])), text(c["src"]));
     }
 }
