@@ -160,8 +160,8 @@ QString Faker::url() {
     const QString scheme =
         impl_->draw.between(0, 1) ? QStringLiteral("https://") : QStringLiteral("http://");
     const QString host = impl_->draw.between(0, 1) ? QStringLiteral("www.") : QString();
-    return scheme + host + impl_->ascii_word(last_name()) + u'.' +
-           impl_->draw.pick(impl_->data->tlds) + u'/';
+    const QString name = impl_->ascii_word(last_name());
+    return scheme + host + name + u'.' + impl_->draw.pick(impl_->data->tlds) + u'/';
 }
 
 QString Faker::company() { return impl_->expand(impl_->draw.pick(impl_->data->company_formats)); }

@@ -8,11 +8,14 @@ namespace fakedata {
 namespace {
 
 QString italian_bban(Draw &draw) {
-    const QString account = draw.digits(5) + draw.digits(5) + draw.digits(12);
+    const QString account = draw.digits(22);  // bank code, branch code, account number
     return check_digits::italian_control(account) + account;
 }
 
-QString german_bban(Draw &draw) { return draw.digit(1, 8) + draw.digits(7) + draw.digits(10); }
+QString german_bban(Draw &draw) {
+    const QChar first = draw.digit(1, 8);  // bank codes start with 1 to 8
+    return first + draw.digits(17);
+}
 
 QString french_bban(Draw &draw) {
     const QString bank = draw.digits(5);
@@ -31,7 +34,8 @@ QString spanish_bban(Draw &draw) {
 QString british_bban(Draw &draw) {
     static const QStringList banks = {QStringLiteral("NWBK"), QStringLiteral("BARC"),
                                       QStringLiteral("LOYD"), QStringLiteral("MIDL")};
-    return draw.pick(banks) + draw.digits(6) + draw.digits(8);
+    const QString bank = draw.pick(banks);
+    return bank + draw.digits(14);  // sort code, account number
 }
 
 }  // namespace

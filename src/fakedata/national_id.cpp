@@ -42,15 +42,20 @@ QDate birth_date(Draw &draw) {
 QString italian_tax_code(const LocaleData &data, Draw &draw) {
     const bool female = draw.between(0, 1) == 1;
     const QDate born = birth_date(draw);
-    return codice_fiscale(draw.pick(data.last_names), draw.pick(data.first_names), born.year(),
-                          born.month(), born.day(), female, draw.pick(data.municipality_codes));
+    const QString &last_name = draw.pick(data.last_names);
+    const QString &first_name = draw.pick(data.first_names);
+    const QString &municipality = draw.pick(data.municipality_codes);
+    return codice_fiscale(last_name, first_name, born.year(), born.month(), born.day(), female,
+                          municipality);
 }
 
 QString us_ssn(Draw &draw) {
     std::int64_t area = draw.between(1, 898);
     if (area >= 666) ++area;  // 666 is never issued
-    return QString::number(area).rightJustified(3, u'0') + u'-' + two_digits(draw.between(1, 99)) +
-           u'-' + QString::number(draw.between(1, 9999)).rightJustified(4, u'0');
+    const std::int64_t group = draw.between(1, 99);
+    const std::int64_t serial = draw.between(1, 9999);
+    return QString::number(area).rightJustified(3, u'0') + u'-' + two_digits(group) + u'-' +
+           QString::number(serial).rightJustified(4, u'0');
 }
 
 // Ten digits that start with a non-zero digit, where one digit occurs twice, one is missing and
@@ -72,13 +77,16 @@ QString german_tax_id(Draw &draw) {
 }
 
 QString french_nir(Draw &draw) {
+    const std::int64_t sex = draw.between(1, 2);
     const QDate born = birth_date(draw);
     std::int64_t department = draw.between(1, 94);
     if (department >= 20) ++department;  // Corsica is 2A/2B
-    const QString number = QString::number(draw.between(1, 2)) + two_digits(born.year() % 100) +
+    const std::int64_t municipality = draw.between(1, 990);
+    const std::int64_t order = draw.between(1, 999);
+    const QString number = QString::number(sex) + two_digits(born.year() % 100) +
                            two_digits(born.month()) + two_digits(department) +
-                           QString::number(draw.between(1, 990)).rightJustified(3, u'0') +
-                           QString::number(draw.between(1, 999)).rightJustified(3, u'0');
+                           QString::number(municipality).rightJustified(3, u'0') +
+                           QString::number(order).rightJustified(3, u'0');
     return number + check_digits::french_nir_key(number);
 }
 
