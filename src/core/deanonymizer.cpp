@@ -12,7 +12,7 @@ DeAnonymizer::DeAnonymizer(std::shared_ptr<Session> session_) : session(std::mov
 QString DeAnonymizer::deanonymize(const QString &text, const DeanonymizeOptions &options) const {
     if (text.isEmpty() || session->mapping_count() == 0) return text;
 
-    QString working = text;
+    ReplacementText working(text, options.form);
     for (const QString &alias : session->aliases_by_length_desc()) {
         if (alias.isEmpty()) continue;
         const std::optional<QString> original = session->reverse_lookup(alias);
@@ -24,12 +24,12 @@ QString DeAnonymizer::deanonymize(const QString &text, const DeanonymizeOptions 
             const std::optional<QString> type = session->get_entity_type(*original);
             if (type && options.excluded_categories.contains(*type)) continue;
         }
-        working =
-            replace_all(working, alias, _SENTINEL_OPEN + *original + _SENTINEL_CLOSE, options.form);
+        working.replace_all(alias, *original);
     }
-    working.remove(_SENTINEL_OPEN);
-    working.remove(_SENTINEL_CLOSE);
-    return working;
+    QString result = working.text();
+    result.remove(_SENTINEL_OPEN);
+    result.remove(_SENTINEL_CLOSE);
+    return result;
 }
 
 }  // namespace core

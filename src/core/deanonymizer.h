@@ -1,7 +1,8 @@
 #pragma once
 
 // Puts the originals back into a text that holds aliases (typically an assistant's answer),
-// longest alias first.
+// longest alias first. A put-back original is never searched again: a later alias can neither
+// change it nor match across its edges.
 
 #include "core/session.h"
 #include "core/text_replacement.h"
@@ -30,8 +31,8 @@ public:
 
     std::shared_ptr<Session> session;
 
-    // Put-back originals stand between these while the text is worked on, so no later alias
-    // can match across their edges; both are removed from the result.
+    // Marker sequences that the result never holds: put-back originals are kept apart from
+    // their surroundings, and these sequences are removed wherever the input had them.
     static const QString _SENTINEL_OPEN;
     static const QString _SENTINEL_CLOSE;
 };

@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
+#include <utility>
 
 namespace core {
 
 namespace {
+
+// Where a needle occurs in a source: the UTF-16 range of the source it covers.
+struct Range {
+    qsizetype begin;
+    qsizetype end;
+};
 
 // One character of an HTML source and the UTF-16 range of the source that writes it.
 struct SourceChar {
@@ -28,17 +34,17 @@ std::optional<char32_t> named_reference(QStringView name) {
 }
 
 std::optional<char32_t> numeric_reference(QStringView body) {
-    bool ok = false;
     const bool hex = body.startsWith(u'x') || body.startsWith(u'X');
     const QStringView digits = hex ? body.mid(1) : body;
     if (digits.isEmpty() || digits.size() > 8) return std::nullopt;
+    bool ok = false;
     const uint value = digits.toUInt(&ok, hex ? 16 : 10);
     if (!ok || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
         return std::nullopt;
     return static_cast<char32_t>(value);
 }
 
-// A character reference starting at `at` (an ampersand): its character and its length.
+// The character reference starting at `at` (an ampersand): its character and its length.
 std::optional<std::pair<char32_t, qsizetype>> reference_at(const QString &html, qsizetype at) {
     constexpr qsizetype kLongestBody = 10;  // "#x10FFFF" and the names above fit
     const qsizetype semicolon = html.indexOf(QLatin1Char(';'), at + 1);
@@ -50,7 +56,7 @@ std::optional<std::pair<char32_t, qsizetype>> reference_at(const QString &html, 
     return std::make_pair(*ch, semicolon + 1 - at);
 }
 
-std::vector<SourceChar> decode(const QString &html) {
+std::vector<SourceChar> decode_html(const QString &html) {
     std::vector<SourceChar> chars;
     chars.reserve(static_cast<size_t>(html.size()));
     for (qsizetype i = 0; i < html.size();) {
@@ -63,7 +69,8 @@ std::vector<SourceChar> decode(const QString &html) {
         }
         const bool pair =
             html[i].isHighSurrogate() && i + 1 < html.size() && html[i + 1].isLowSurrogate();
-        const char32_t ch = pair ? QChar::surrogateToUcs4(html[i], html[i + 1]) : html[i].unicode();
+        const char32_t ch =
+            pair ? QChar::surrogateToUcs4(html[i], html[i + 1]) : char32_t(html[i].unicode());
         const qsizetype width = pair ? 2 : 1;
         chars.push_back({ch, i, i + width});
         i += width;
@@ -71,29 +78,27 @@ std::vector<SourceChar> decode(const QString &html) {
     return chars;
 }
 
-QString replace_all_html(const QString &html, const QString &needle, const QString &replacement) {
-    const std::u32string wanted = base::text::to_u32(needle);
-    const std::vector<SourceChar> chars = decode(html);
-    const auto same = [](const SourceChar &a, char32_t b) { return a.ch == b; };
+std::vector<Range> find_plain(const QString &text, const QString &needle) {
+    std::vector<Range> ranges;
+    for (qsizetype at = text.indexOf(needle); at >= 0;
+         at = text.indexOf(needle, at + needle.size()))
+        ranges.push_back({at, at + needle.size()});
+    return ranges;
+}
 
-    QString out;
-    const QString escaped = html_escape(replacement);
-    qsizetype copied = 0;
-    bool replaced = false;
-    auto from = chars.begin();
-    while (true) {
+std::vector<Range> find_html(const QString &html, const QString &needle) {
+    const std::u32string wanted = base::text::to_u32(needle);
+    const std::vector<SourceChar> chars = decode_html(html);
+    const auto same = [](const SourceChar &a, char32_t b) { return a.ch == b; };
+    std::vector<Range> ranges;
+    for (auto from = chars.begin();;) {
         const auto hit = std::search(from, chars.end(), wanted.begin(), wanted.end(), same);
         if (hit == chars.end()) break;
         const auto last = hit + static_cast<std::ptrdiff_t>(wanted.size()) - 1;
-        out += QStringView(html).mid(copied, hit->begin - copied);
-        out += escaped;
-        copied = last->end;
+        ranges.push_back({hit->begin, last->end});
         from = last + 1;
-        replaced = true;
     }
-    if (!replaced) return html;
-    out += QStringView(html).mid(copied);
-    return out;
+    return ranges;
 }
 
 }  // namespace
@@ -126,12 +131,39 @@ QString html_escape(const QString &text) {
     return out;
 }
 
-QString replace_all(const QString &text, const QString &needle, const QString &replacement,
-                    TextForm form) {
-    if (needle.isEmpty()) return text;
-    if (form == TextForm::HTML) return replace_all_html(text, needle, replacement);
-    QString out = text;
-    return out.replace(needle, replacement);
+ReplacementText::ReplacementText(const QString &text, TextForm form) : form_(form) {
+    pieces_.push_back({text, false});
+}
+
+void ReplacementText::replace_all(const QString &needle, const QString &replacement) {
+    if (needle.isEmpty()) return;
+    const QString inserted = form_ == TextForm::HTML ? html_escape(replacement) : replacement;
+    std::vector<Piece> pieces;
+    for (Piece &piece : pieces_) {
+        const std::vector<Range> ranges = piece.inserted ? std::vector<Range>()
+                                          : form_ == TextForm::HTML
+                                              ? find_html(piece.text, needle)
+                                              : find_plain(piece.text, needle);
+        if (ranges.empty()) {
+            pieces.push_back(std::move(piece));
+            continue;
+        }
+        qsizetype copied = 0;
+        for (const Range &range : ranges) {
+            if (range.begin > copied)
+                pieces.push_back({piece.text.mid(copied, range.begin - copied), false});
+            pieces.push_back({inserted, true});
+            copied = range.end;
+        }
+        if (copied < piece.text.size()) pieces.push_back({piece.text.mid(copied), false});
+    }
+    pieces_ = std::move(pieces);
+}
+
+QString ReplacementText::text() const {
+    QString out;
+    for (const Piece &piece : pieces_) out += piece.text;
+    return out;
 }
 
 }  // namespace core

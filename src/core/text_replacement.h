@@ -1,10 +1,16 @@
 #pragma once
 
-// Replace-all of one text by another in a plain or an HTML source. In HTML a character may be
-// written as a character reference (&amp;, &#39;, &#x27;), so the search compares decoded
-// characters and the inserted text is escaped; plain text and Markdown compare raw characters.
+// Replacing originals by aliases, or aliases by originals, in a whole text, one needle after
+// another. Text that a replacement inserted is never searched again, so a later needle can
+// neither change an inserted text nor match across its edges.
+//
+// In HTML a character may be written as a character reference (&amp;, &#39;, &#x27;): the
+// search compares the decoded characters and inserted text is escaped. Plain text and Markdown
+// compare raw characters.
 
 #include <QString>
+
+#include <vector>
 
 namespace core {
 
@@ -13,9 +19,23 @@ enum class TextForm { PLAIN, HTML };
 // Escapes & < > " ' for text content and attribute values alike.
 QString html_escape(const QString &text);
 
-// Every occurrence of `needle`, left to right and without overlap, becomes `replacement`;
-// inserted text is not searched again. An empty needle changes nothing.
-QString replace_all(const QString &text, const QString &needle, const QString &replacement,
-                    TextForm form);
+class ReplacementText {
+public:
+    ReplacementText(const QString &text, TextForm form);
+
+    // Every occurrence of `needle` outside inserted text, left to right and without overlap,
+    // becomes `replacement`. An empty needle changes nothing.
+    void replace_all(const QString &needle, const QString &replacement);
+    QString text() const;
+
+private:
+    struct Piece {
+        QString text;
+        bool inserted;
+    };
+
+    TextForm form_;
+    std::vector<Piece> pieces_;
+};
 
 }  // namespace core

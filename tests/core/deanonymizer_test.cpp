@@ -53,6 +53,16 @@ TEST(DeAnonymizerTest, PutBackOriginalsDoNotFormAliasesAcrossTheirEdges) {
     EXPECT_EQ(deanonymizer.deanonymize("XYXY bc"), QStringLiteral("abab zz"));
 }
 
+// A put-back original that holds a shorter alias keeps it: "Luca Bianchi" must not become
+// "X Bianchi" because "Luca" is the alias of X.
+TEST(DeAnonymizerTest, PutBackOriginalsAreNotRewrittenByLaterAliases) {
+    const DeAnonymizer deanonymizer(session_with({
+        {"PERSON", "Luca Bianchi", "Mario Rossi"},
+        {"PERSON", "X", "Luca"},
+    }));
+    EXPECT_EQ(deanonymizer.deanonymize("Mario Rossi e Luca"), QStringLiteral("Luca Bianchi e X"));
+}
+
 TEST(DeAnonymizerTest, ExclusionsKeepTheirAliases) {
     const auto session = session_with({
         {"LOCATION", "Roma", "Pisa"},

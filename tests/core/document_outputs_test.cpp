@@ -103,6 +103,20 @@ TEST(DocumentOutputsTest, HtmlFormMatchesCharacterReferencesAndEscapesAliases) {
                              "O&#39;Neil</p>"));
 }
 
+// An alias put in for a longer original is never rewritten by a shorter original it holds, so
+// the rich forms say what the plain text says.
+TEST(DocumentOutputsTest, InsertedAliasesAreNotReplacedAgain) {
+    const QString plain = QStringLiteral("Bianchi e Rossi");
+    Fixture f({finding(plain, "Bianchi", "PERSON"), finding(plain, "Rossi", "PERSON")});
+    f.session->register_("PERSON", "Rossi", "Neri");
+    f.session->register_("PERSON", "Bianchi", "Rossi");
+    const LoadedDocument loaded(plain, plain, "<p>" + plain + "</p>", "docx", "/x", true);
+    const auto result = anonymize_loaded_document(loaded, f.anonymizer);
+    EXPECT_EQ(result.plain_text, QStringLiteral("Rossi e Neri"));
+    EXPECT_EQ(result.markdown_text, QStringLiteral("Rossi e Neri"));
+    EXPECT_EQ(result.rich_text_html, QStringLiteral("<p>Rossi e Neri</p>"));
+}
+
 TEST(DocumentOutputsTest, ApplyExistingMappingsReplacesLongestFirst) {
     const std::vector<Mapping> mappings = {{"PERSON", "Mario", "X"},
                                            {"PERSON", "Mario Rossi", "Y"},
