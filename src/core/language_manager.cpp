@@ -279,7 +279,8 @@ QSet<QString> installed_language_codes() {
 
 QList<ModelInfo> required_spacy_models() {
     QHash<QString, config::SpacyModelConfig> configured;
-    for (const config::SpacyModelConfig &entry : config::current_config()->spacy_models) {
+    const std::shared_ptr<const config::AppConfig> configuration = config::current_config();
+    for (const config::SpacyModelConfig &entry : configuration->spacy_models) {
         configured.insert(entry.name, entry);
     }
     QList<ModelInfo> models;

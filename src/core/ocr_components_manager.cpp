@@ -15,13 +15,15 @@ QString join(const QString &folder, const QString &name) {
 }
 
 TesseractBundle get_tesseract_bundle() {
-    const config::TesseractConfig &tesseract = config::current_config()->tesseract;
+    const std::shared_ptr<const config::AppConfig> configuration = config::current_config();
+    const config::TesseractConfig &tesseract = configuration->tesseract;
     return {tesseract.version, tesseract.url, tesseract.size_mb, std::nullopt};
 }
 
 QList<TesseractLanguage> get_ocr_languages() {
     QList<TesseractLanguage> languages;
-    for (const config::OCRLanguageConfig &entry : config::current_config()->ocr_languages) {
+    const std::shared_ptr<const config::AppConfig> configuration = config::current_config();
+    for (const config::OCRLanguageConfig &entry : configuration->ocr_languages) {
         languages.append({entry.code, entry.display_name, entry.url, entry.size_mb});
     }
     return languages;
