@@ -1,0 +1,192 @@
+#include "core/session.h"
+#include "core/session_key.h"
+
+#include "base/errors.h"
+#include "base/paths.h"
+#include "crypto/fernet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace core {
+namespace {
+
+using base::json::Json;
+
+QString key_path() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("session.key"));
+}
+
+void write_file(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray read_file(const QString &path) { return base::read_file_bytes(path); }
+
+// Tokens and plaintexts made by Python's cryptography Fernet and json.dumps
+// (tools/make_session_vectors.py).
+const Json &vectors() {
+    static const Json data = base::json::loads(
+        read_file(QStringLiteral(VELMORA_FIXTURES_DIR "/core/session_vectors.json")));
+    return data;
+}
+
+QByteArray vector_key() { return QByteArray::fromStdString(vectors()["key"].get<std::string>()); }
+
+class SessionFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        QFile::remove(key_path());
+    }
+    QString path(const char *name) const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(SessionFileTest, KeyFileIsCreatedOnceOwnerOnly) {
+    const QByteArray key = get_or_create_session_key();
+    EXPECT_EQ(key.size(), 44);
+    EXPECT_TRUE(key.endsWith('='));
+    EXPECT_FALSE(key.contains('\n'));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(key_path()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(get_or_create_session_key(), key);
+    EXPECT_NO_THROW(crypto::Fernet{key});
+}
+
+TEST_F(SessionFileTest, KeyFileIsReturnedAsItIsAndNeverRewritten) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(key_path()).path()));
+    write_file(key_path(), "");
+    EXPECT_EQ(get_or_create_session_key(), QByteArray());
+    Session session("S");
+    EXPECT_THROW(session.save_encrypted(path("s.vmsession"), get_or_create_session_key()),
+                 base::ValueError);
+    EXPECT_FALSE(QFile::exists(path("s.vmsession")));
+    EXPECT_THROW(Session::load_encrypted(path("s.vmsession"), get_or_create_session_key()),
+                 base::ValueError);
+    EXPECT_EQ(read_file(key_path()), QByteArray());
+
+    QFile::remove(key_path());
+    EXPECT_EQ(get_or_create_session_key().size(), 44);
+}
+
+TEST_F(SessionFileTest, SaveAndLoadKeepEverything) {
+    const QByteArray key = get_or_create_session_key();
+    Session session;
+    session.register_("PERSON", QString::fromUtf8("Niccolò \"N\" \\ Ü\n😀"), "A\tB");
+    session.register_("PERSON", "Anna", "A\tB");
+    session.register_("LOCATION", "Roma", "");
+    session.save_encrypted(path("a.vmsession"), key);
+    const QByteArray first = read_file(path("a.vmsession"));
+    session.save_encrypted(path("b.vmsession"), key);
+    EXPECT_NE(read_file(path("b.vmsession")), first);  // a fresh IV and time every save
+    EXPECT_FALSE(first.contains('\n'));
+
+    for (const char *name : {"a.vmsession", "b.vmsession"}) {
+        const Session back = Session::load_encrypted(path(name), key);
+        EXPECT_EQ(back.id(), session.id());
+        EXPECT_EQ(back.created_at(), session.created_at());
+        EXPECT_EQ(back.to_dict(), session.to_dict());
+    }
+}
+
+TEST_F(SessionFileTest, DamagedFileOrOtherKeyFailsWithInvalidToken) {
+    Session("S").save_encrypted(path("s.vmsession"), get_or_create_session_key());
+    QByteArray token = read_file(path("s.vmsession"));
+    token[20] = token[20] == 'A' ? 'B' : 'A';
+    write_file(path("damaged.vmsession"), token);
+    EXPECT_THROW(Session::load_encrypted(path("damaged.vmsession"), get_or_create_session_key()),
+                 base::InvalidToken);
+
+    QFile::remove(key_path());  // a lost key file gets a new key
+    EXPECT_THROW(Session::load_encrypted(path("s.vmsession"), get_or_create_session_key()),
+                 base::InvalidToken);
+    EXPECT_THROW(Session::load_encrypted(path("missing"), get_or_create_session_key()),
+                 base::FileNotFoundError);
+}
+
+TEST_F(SessionFileTest, PlaintextThatIsNoSessionDocumentIsRefused) {
+    const QByteArray key = get_or_create_session_key();
+    const crypto::Fernet fernet(key);
+    struct Case {
+        QByteArray plaintext;
+        bool key_error;
+    };
+    const Case cases[] = {
+        {QByteArray("{\"id\": \"\xff\"}"), false},  // not UTF-8
+        {QByteArray("not json"), false},
+        {QByteArray(R"({"id": "X"})"), true},
+    };
+    for (const Case &c : cases) {
+        write_file(path("p.vmsession"), fernet.encrypt(c.plaintext));
+        if (c.key_error)
+            EXPECT_THROW(Session::load_encrypted(path("p.vmsession"), key), base::KeyError);
+        else
+            EXPECT_THROW(Session::load_encrypted(path("p.vmsession"), key), base::ValueError);
+    }
+}
+
+TEST_F(SessionFileTest, FailedSaveKeepsTheEarlierFile) {
+    const QByteArray key = get_or_create_session_key();
+    Session("OLD").save_encrypted(path("s.vmsession"), key);
+    const QByteArray before = read_file(path("s.vmsession"));
+    EXPECT_THROW(Session("NEW").save_encrypted(path("s.vmsession"), "short key"), base::ValueError);
+    EXPECT_EQ(read_file(path("s.vmsession")), before);
+    EXPECT_THROW(Session("NEW").save_encrypted(path("no/such/folder/s.vmsession"), key),
+                 base::OSError);
+}
+
+TEST_F(SessionFileTest, LoadsSessionsEncryptedByPython) {
+    for (const Json &vector : vectors()["vectors"]) {
+        const QByteArray token = QByteArray::fromStdString(vector["token"].get<std::string>());
+        write_file(path("py.vmsession"), token);
+        const Session session = Session::load_encrypted(path("py.vmsession"), vector_key());
+        EXPECT_EQ(session.to_dict(), vector["document"]);
+        EXPECT_EQ(session.mapping_count(),
+                  static_cast<qsizetype>(vector["document"]["mappings"].size()));
+    }
+}
+
+// The plaintext is byte for byte what Python's json.dumps writes for the document, and Python's
+// Fernet decrypts the file (when Python with cryptography is on this machine).
+TEST_F(SessionFileTest, SavedFilesDecryptInPythonToTheExactDocument) {
+    write_file(path("key"), vector_key());
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    bool python_checked = false;
+    for (const Json &vector : vectors()["vectors"]) {
+        const QByteArray expected =
+            QByteArray::fromStdString(vector["plaintext"].get<std::string>());
+        const Session session = Session::from_dict(vector["document"]);
+        session.save_encrypted(path("cpp.vmsession"), vector_key());
+        const QByteArray token = read_file(path("cpp.vmsession"));
+        EXPECT_EQ(crypto::Fernet(vector_key()).decrypt(token), expected);
+        if (python.isEmpty()) continue;
+
+        QProcess process;
+        process.start(python, {QStringLiteral(VELMORA_SOURCE_DIR "/tools/check_session_token.py"),
+                               path("key"), path("cpp.vmsession")});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        if (process.exitCode() == 3) continue;  // no cryptography package
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.readAllStandardOutput(), expected);
+        python_checked = true;
+    }
+    if (!python_checked)
+        GTEST_SKIP() << "python3 with the cryptography package is missing: checked in C++ only";
+}
+
+}  // namespace
+}  // namespace core
