@@ -3,6 +3,7 @@
 // pipeline is reported as skipped.
 
 #include "nlp/ner_component.h"
+#include "nlp/pipeline.h"
 
 #include "ner_fixtures.h"
 
@@ -45,30 +46,60 @@ std::set<Span> spans_of(const nlohmann::json &ents) {
     return out;
 }
 
-class RealWheels : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(RealWheels, NerEqualsSpacysNerOnlyRun) {
-    const QString path = QDir(cache_dir()).filePath(QString::fromStdString(GetParam()) +
-                                                    QStringLiteral(".expected.json"));
-    if (!QFile::exists(path))
-        GTEST_SKIP() << GetParam() << " is not in " << cache_dir().toStdString()
-                     << " (run tools/fetch_real_wheels.py; PyPI may not carry it)";
-    const auto expected = read_json_file(path);
-    QFile text_file(QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/text/%1.txt")
-                        .arg(QString::fromStdString(expected.at("lang").get<std::string>())));
-    ASSERT_TRUE(text_file.open(QIODevice::ReadOnly));
-    Doc doc = doc_from_expected(QString::fromUtf8(text_file.readAll()), expected);
-
-    const auto ner = NerComponent::load(
-        QString::fromStdString(expected.at("pipeline_dir").get<std::string>()));
-    ner->annotate(doc);
-    nlohmann::json got = nlohmann::json::array();
+nlohmann::json entities_json(const Doc &doc) {
+    nlohmann::json out = nlohmann::json::array();
     for (const Entity &e : doc.ents)
-        got.push_back({{"label", e.label.toStdString()},
+        out.push_back({{"label", e.label.toStdString()},
                        {"start_char", e.start_char},
                        {"end_char", e.end_char},
                        {"start", e.start_token},
                        {"end", e.end_token}});
+    return out;
+}
+
+class RealWheels : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        const QString path = QDir(cache_dir()).filePath(QString::fromStdString(GetParam()) +
+                                                        QStringLiteral(".expected.json"));
+        if (!QFile::exists(path))
+            GTEST_SKIP() << GetParam() << " is not in " << cache_dir().toStdString()
+                         << " (run tools/fetch_real_wheels.py; PyPI may not carry it)";
+        expected_ = read_json_file(path);
+        QFile text_file(QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/text/%1.txt")
+                            .arg(QString::fromStdString(expected_.at("lang").get<std::string>())));
+        ASSERT_TRUE(text_file.open(QIODevice::ReadOnly));
+        text_ = QString::fromUtf8(text_file.readAll());
+    }
+
+    nlohmann::json expected_;
+    QString text_;
+};
+
+// The whole runtime, from the .whl file: spaCy's tokens and entities exactly.
+TEST_P(RealWheels, WheelGivesSpacysTokensAndEntities) {
+    const auto pipeline = Pipeline::load(QDir(cache_dir()).filePath(
+        QString::fromStdString(expected_.at("wheel").get<std::string>())));
+    const Doc doc = pipeline->process(text_);
+    std::vector<std::string> got, want;
+    for (const Token &t : doc.tokens)
+        got.push_back(std::to_string(t.idx) + " " + t.text.toStdString() + (t.whitespace ? " _" : ""));
+    for (const auto &t : expected_.at("tokens"))
+        want.push_back(std::to_string(t.at("idx").get<int>()) + " " +
+                       t.at("text").get<std::string>() + (t.at("whitespace").get<bool>() ? " _" : ""));
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(entities_json(doc), expected_.at("ents"));
+}
+
+// Given spaCy's tokens, the entities are spaCy's; the full pipeline is compared as a rate.
+TEST_P(RealWheels, NerEqualsSpacysNerOnlyRun) {
+    const auto &expected = expected_;
+    Doc doc = doc_from_expected(text_, expected);
+
+    const auto ner = NerComponent::load(
+        QString::fromStdString(expected.at("pipeline_dir").get<std::string>()));
+    ner->annotate(doc);
+    const nlohmann::json got = entities_json(doc);
     EXPECT_EQ(got, expected.at("ents"));
 
     // The full pipeline's parser sets sentence starts that this runtime does not know.
