@@ -3,6 +3,9 @@
 #include "base/errors.h"
 #include "fakedata/check_digits.h"
 #include "fakedata/date_format.h"
+#include "stdnum/es_dni.h"
+#include "stdnum/iban.h"
+#include "stdnum/it_codicefiscale.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -63,10 +66,12 @@ bool luhn_valid(const QString &number) {
     return sum % 10 == 0;
 }
 
+// Where the repository's validators know the identifier, they judge it as well.
 void expect_national_check(const QString &locale, const QString &id) {
     namespace cd = fakedata::check_digits;
     if (locale == "it_IT") {
         EXPECT_EQ(cd::italian_control(id.left(15)), id.at(15)) << id.toStdString();
+        EXPECT_TRUE(stdnum::it_codicefiscale::is_valid(id)) << id.toStdString();
     }
     if (locale == "de_DE") {
         EXPECT_EQ(cd::iso7064_mod11_10(id.left(10)), id.at(10)) << id.toStdString();
@@ -76,6 +81,7 @@ void expect_national_check(const QString &locale, const QString &id) {
     }
     if (locale == "es_ES") {
         EXPECT_EQ(cd::spanish_dni_letter(id.left(8)), id.at(8)) << id.toStdString();
+        EXPECT_TRUE(stdnum::es_dni::is_valid(id)) << id.toStdString();
     }
 }
 
@@ -97,6 +103,7 @@ TEST_P(FakerLocale, EveryOperationYieldsTheLocalesForm) {
         EXPECT_TRUE(iban.startsWith(forms.iban_country)) << iban.toStdString();
         EXPECT_EQ(iban.size(), forms.iban_length) << iban.toStdString();
         EXPECT_TRUE(iban_valid(iban)) << iban.toStdString();
+        EXPECT_TRUE(stdnum::iban::is_valid(iban)) << iban.toStdString();
         if (iban.startsWith("IT")) {
             EXPECT_EQ(fakedata::check_digits::italian_control(iban.mid(5)), iban.at(4));
         }
