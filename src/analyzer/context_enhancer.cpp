@@ -37,9 +37,8 @@ void ContextEnhancer::enhance(std::vector<RecognizerResult> &results,
                               const std::vector<std::shared_ptr<EntityRecognizer>> &recognizers) {
     for (RecognizerResult &result : results) {
         const auto recognizer =
-            std::find_if(recognizers.begin(), recognizers.end(), [&](const auto &r) {
-                return r->id() == result.recognizer_identifier;
-            });
+            std::find_if(recognizers.begin(), recognizers.end(),
+                         [&](const auto &r) { return r->id() == result.recognizer_identifier; });
         if (recognizer == recognizers.end() || (*recognizer)->context().isEmpty()) continue;
         const QStringList lemmas = context_lemmas(nlp_artifacts, result.start);
         const bool supported = std::any_of(

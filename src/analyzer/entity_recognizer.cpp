@@ -15,8 +15,7 @@ QString next_identity() {
 }  // namespace
 
 EntityRecognizer::EntityRecognizer(QStringList supported_entities, QString name,
-                                   QString supported_language, QStringList context,
-                                   QString version)
+                                   QString supported_language, QStringList context, QString version)
     : supported_entities_(std::move(supported_entities)),
       name_(std::move(name)),
       supported_language_(std::move(supported_language)),

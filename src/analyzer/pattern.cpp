@@ -11,8 +11,8 @@ Pattern::Pattern(QString name, QString regex, double score)
     : name_(std::move(name)), regex_(std::move(regex)), score_(score) {
     const QRegularExpression compiled(regex_, to_pattern_options(0));
     if (!compiled.isValid()) {
-        throw base::ValueError(QStringLiteral("Invalid regex pattern: %1 (%2)")
-                                   .arg(regex_, compiled.errorString()));
+        throw base::ValueError(
+            QStringLiteral("Invalid regex pattern: %1 (%2)").arg(regex_, compiled.errorString()));
     }
     if (!(score_ >= 0.0 && score_ <= 1.0)) {
         throw base::ValueError(

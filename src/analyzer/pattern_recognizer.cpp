@@ -29,7 +29,8 @@ PatternRecognizer::PatternRecognizer(PatternRecognizerOptions options)
       patterns_(std::move(options.patterns)),
       global_regex_flags_(options.global_regex_flags) {
     if (options.supported_entity.isEmpty()) {
-        throw base::ValueError(QStringLiteral("Pattern recognizer should be initialized with entity"));
+        throw base::ValueError(
+            QStringLiteral("Pattern recognizer should be initialized with entity"));
     }
     if (patterns_.empty() && options.deny_list.isEmpty()) {
         throw base::ValueError(QStringLiteral(
@@ -70,7 +71,10 @@ std::vector<RecognizerResult> PatternRecognizer::analyze(const QString &text, co
             if (score <= MIN_SCORE) continue;
             results.push_back({supported_entities().front(),
                                offsets.to_cp(match.capturedStart()),
-                               offsets.to_cp(match.capturedEnd()), score, {}, {}});
+                               offsets.to_cp(match.capturedEnd()),
+                               score,
+                               {},
+                               {}});
         }
     }
     return remove_duplicates(std::move(results));

@@ -8,7 +8,8 @@
 namespace analyzer {
 
 void RecognizerRegistry::add_recognizer(std::shared_ptr<EntityRecognizer> recognizer) {
-    if (!recognizer) throw base::ValueError(QStringLiteral("Input is not of type EntityRecognizer"));
+    if (!recognizer)
+        throw base::ValueError(QStringLiteral("Input is not of type EntityRecognizer"));
     recognizers_.push_back(std::move(recognizer));
 }
 
@@ -18,11 +19,10 @@ RecognizerRegistry::Recognizers RecognizerRegistry::get_recognizers(const QStrin
     Recognizers selected;
     for (const auto &recognizer : recognizers_) {
         if (recognizer->supported_language() != language) continue;
-        const bool serves = all_fields || std::any_of(entities.begin(), entities.end(),
-                                                      [&](const QString &entity) {
-                                                          return recognizer->supported_entities()
-                                                              .contains(entity);
-                                                      });
+        const bool serves =
+            all_fields || std::any_of(entities.begin(), entities.end(), [&](const QString &entity) {
+                return recognizer->supported_entities().contains(entity);
+            });
         if (serves) selected.push_back(recognizer);
     }
     if (!all_fields) {

@@ -19,9 +19,9 @@ using analyzer::testing::FakePipeline;
 std::shared_ptr<const analyzer::NlpEngine> fake_engine(
     std::vector<std::pair<QString, QString>> entities = {}) {
     auto map = std::make_shared<analyzer::PipelineMap>();
-    map->emplace_back(QStringLiteral("it"),
-                      std::make_shared<FakePipeline>(std::move(entities),
-                                                     QStringList{"il", "di", "la"}));
+    map->emplace_back(
+        QStringLiteral("it"),
+        std::make_shared<FakePipeline>(std::move(entities), QStringList{"il", "di", "la"}));
     map->emplace_back(QStringLiteral("en"), std::make_shared<FakePipeline>());
     return std::make_shared<analyzer::SpacyNlpEngine>(map);
 }
@@ -50,11 +50,11 @@ TEST(AnalyzerEngine, ContextWordBeforeTheMatchRaisesItsScore) {
         double expected;
     };
     const Case cases[] = {
-        {"il CAP 20121 di Milano", 0.65},            // right before
-        {"codicepostale: 20121", 0.65},              // substring of a lemma, punctuation skipped
-        {"20121 CAP", 0.3},                          // after: never read
+        {"il CAP 20121 di Milano", 0.65},               // right before
+        {"codicepostale: 20121", 0.65},                 // substring of a lemma, punctuation skipped
+        {"20121 CAP", 0.3},                             // after: never read
         {"cap uno due tre quattro cinque 20121", 0.3},  // sixth word back: out of the window
-        {"cap il di la uno due tre 20121", 0.65},    // stop words take no slot
+        {"cap il di la uno due tre 20121", 0.65},       // stop words take no slot
     };
     for (const Case &c : cases) {
         EXPECT_NEAR(only_score(engine.analyze(c.text, "it", entities, 0.0)), c.expected, 1e-9)
@@ -93,7 +93,8 @@ TEST(AnalyzerEngine, SelectionFollowsLanguageAndRequestedEntities) {
     EXPECT_EQ(engine.analyze("20121", "en", {"CODE"}).size(), 1u);
     // The only CODE recognizer serves English: nothing can serve the Italian request.
     EXPECT_THROW(engine.analyze("20121", "it", {"CODE"}), base::ValueError);
-    // Selection fails before any pipeline runs; a language without a pipeline fails in the NLP step.
+    // Selection fails before any pipeline runs; a language without a pipeline fails in the NLP
+    // step.
     engine.registry().add_recognizer(code_recognizer(0.9, {}, "fr"));
     EXPECT_THROW(engine.analyze("20121", "fr", {"CODE"}), base::KeyError);
     EXPECT_THROW(engine.registry().add_recognizer(nullptr), base::ValueError);

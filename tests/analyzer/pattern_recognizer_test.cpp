@@ -102,7 +102,8 @@ TEST(PatternRecognizer, DenyListMatchesWholeWordsOnly) {
 }
 
 TEST(PatternRecognizer, InvalidConstructionRaisesValueError) {
-    EXPECT_THROW(Pattern(QStringLiteral("bad"), QStringLiteral("(unclosed"), 0.5), base::ValueError);
+    EXPECT_THROW(Pattern(QStringLiteral("bad"), QStringLiteral("(unclosed"), 0.5),
+                 base::ValueError);
     EXPECT_THROW(Pattern(QStringLiteral("bad"), QStringLiteral("a"), 1.5), base::ValueError);
     EXPECT_THROW(PatternRecognizer(PatternRecognizerOptions{}), base::ValueError);
     PatternRecognizerOptions no_patterns;
@@ -112,7 +113,7 @@ TEST(PatternRecognizer, InvalidConstructionRaisesValueError) {
 
 TEST(RemoveDuplicates, KeepsTheStrongestOfNestedSameTypeResultsAndEveryOtherType) {
     const std::vector<RecognizerResult> input = {
-        {"A", 0, 10, 0.5, {}, {}},  {"A", 2, 5, 0.5, {}, {}},   // nested, not stronger: dropped
+        {"A", 0, 10, 0.5, {}, {}},  {"A", 2, 5, 0.5, {}, {}},  // nested, not stronger: dropped
         {"A", 2, 5, 0.9, {}, {}},                              // nested, stronger: kept
         {"A", 8, 12, 0.5, {}, {}},                             // partial overlap: kept
         {"B", 0, 10, 0.5, {}, {}},                             // other type: kept

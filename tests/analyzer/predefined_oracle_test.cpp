@@ -55,9 +55,13 @@ struct KnownDifference {
 };
 
 const KnownDifference kKnownDifferences[] = {
-    {15, true, {"US_DRIVER_LICENSE", 21, 24, 0.3},
+    {15,
+     true,
+     {"US_DRIVER_LICENSE", 21, 24, 0.3},
      "our licence shapes need at least four characters; \"A12\" is no licence number"},
-    {17, true, {"URL", 61, 68, 0.5},
+    {17,
+     true,
+     {"URL", 61, 68, 0.5},
      "our top-level domains come from the Public Suffix List, which holds \"schmidt\", and the "
      "longest wins; the library's fixed list stops at \"sc\""},
     {17, false, {"URL", 61, 73, 0.5}, "the same span with the longer top-level domain"},

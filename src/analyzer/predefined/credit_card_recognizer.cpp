@@ -7,9 +7,8 @@ namespace analyzer::predefined {
 namespace {
 
 QStringList context_for(const QString &language) {
-    const QStringList brands = {"visa",     "mastercard", "cc",      "amex",
-                                "discover", "jcb",        "diners",  "maestro",
-                                "instapayment"};
+    const QStringList brands = {"visa", "mastercard", "cc",      "amex",        "discover",
+                                "jcb",  "diners",     "maestro", "instapayment"};
     if (language == QStringLiteral("es")) return QStringList{"tarjeta", "credito"} + brands;
     QStringList english = QStringList{"credit", "card"} + brands;
     // The Italian recognizer keeps the class default, whose "cc " can never match a lemma.

@@ -7,8 +7,7 @@ namespace {
 const QString kDay = QStringLiteral("(?:0?[1-9]|[12]\\d|3[01])");
 const QString kMonth = QStringLiteral("(?:0?[1-9]|1[0-2])");
 const QString kYear = QStringLiteral("(?:\\d{4}|\\d{2})");
-const QString kMonthName =
-    QStringLiteral("(?:JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)");
+const QString kMonthName = QStringLiteral("(?:JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC)");
 
 Pattern date(const char *name, const QString &body, double score) {
     return Pattern(QString::fromLatin1(name), QStringLiteral("\\b%1\\b").arg(body), score);

@@ -15,11 +15,11 @@ PatternRecognizerOptions iban_options(const QString &language) {
     options.name = QStringLiteral("IbanRecognizer");
     options.supported_entity = QStringLiteral("IBAN_CODE");
     options.supported_language = language;
-    options.patterns = {Pattern(
-        QStringLiteral("IBAN Generic"),
-        QStringLiteral("(?<![A-Z0-9])([A-Z]{2}\\d{2}(?:[ \\-]?[A-Z0-9]{4}){2,6})"
-                       "((?:[ \\-]?[A-Z0-9]{4})?)((?:[ \\-]?[A-Z0-9]{1,3})?)(?![A-Z0-9])"),
-        0.5)};
+    options.patterns = {
+        Pattern(QStringLiteral("IBAN Generic"),
+                QStringLiteral("(?<![A-Z0-9])([A-Z]{2}\\d{2}(?:[ \\-]?[A-Z0-9]{4}){2,6})"
+                               "((?:[ \\-]?[A-Z0-9]{4})?)((?:[ \\-]?[A-Z0-9]{1,3})?)(?![A-Z0-9])"),
+                0.5)};
     options.context = {"iban", "bank", "transaction"};
     options.global_regex_flags = DEFAULT_REGEX_FLAGS;
     return options;
@@ -54,8 +54,12 @@ std::vector<RecognizerResult> IbanRecognizer::analyze(const QString &text, const
             if (end < 0) continue;
             const double score = score_match(text.mid(start, end - start), pattern_score);
             if (score > MIN_SCORE) {
-                results.push_back({supported_entities().front(), offsets.to_cp(start),
-                                   offsets.to_cp(end), score, {}, {}});
+                results.push_back({supported_entities().front(),
+                                   offsets.to_cp(start),
+                                   offsets.to_cp(end),
+                                   score,
+                                   {},
+                                   {}});
                 break;
             }
         }

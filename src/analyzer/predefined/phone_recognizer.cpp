@@ -52,7 +52,8 @@ std::vector<RecognizerResult> PhoneRecognizer::analyze(const QString &text, cons
         while (matcher.HasNext() && matcher.Next(&match)) {
             const auto start = static_cast<std::size_t>(match.start());
             const auto end = start + static_cast<std::size_t>(match.length());
-            results.push_back({supported_entities().front(), to_cp[start], to_cp[end], SCORE, {}, {}});
+            results.push_back(
+                {supported_entities().front(), to_cp[start], to_cp[end], SCORE, {}, {}});
         }
     }
     return remove_duplicates(std::move(results));

@@ -5,7 +5,8 @@
 
 namespace analyzer::predefined {
 
-std::vector<std::shared_ptr<EntityRecognizer>> predefined_recognizers(const QStringList &languages) {
+std::vector<std::shared_ptr<EntityRecognizer>> predefined_recognizers(
+    const QStringList &languages) {
     std::vector<std::shared_ptr<EntityRecognizer>> all;
     for (const QString &language : languages) {
         if (language == QStringLiteral("it") || language == QStringLiteral("en") ||

@@ -15,9 +15,8 @@ QString build_alternation() {
     QSet<QString> domains;
     for (const QString &rule : icann_rules()) {
         const QString tld = rule.section(QLatin1Char('.'), -1);
-        const bool ascii = std::all_of(tld.begin(), tld.end(), [](QChar c) {
-            return c.unicode() < 128 && c.isLetter();
-        });
+        const bool ascii = std::all_of(tld.begin(), tld.end(),
+                                       [](QChar c) { return c.unicode() < 128 && c.isLetter(); });
         if (ascii && !tld.isEmpty()) domains.insert(tld);
     }
     QStringList sorted(domains.begin(), domains.end());

@@ -7,8 +7,9 @@ namespace analyzer::predefined {
 std::shared_ptr<PatternRecognizer> url_recognizer(const QString &language) {
     // No word boundaries: like the library, a host may start inside a word; the detector's
     // partial-word filter drops those findings.
-    const QString base = QStringLiteral("(?:www\\d{0,3}\\.)?[a-z0-9.\\-]{1,253}\\.(?:%1)"
-                                        "(?:/[^\\s()<>\"']*)?")
+    const QString base = QStringLiteral(
+                             "(?:www\\d{0,3}\\.)?[a-z0-9.\\-]{1,253}\\.(?:%1)"
+                             "(?:/[^\\s()<>\"']*)?")
                              .arg(top_level_domain_alternation());
     const QString schema = QStringLiteral("https?://");
     const QString quote = QStringLiteral("[\"']");

@@ -65,11 +65,10 @@ std::shared_ptr<PatternRecognizer> us_license_recognizer() {
         Pattern(QStringLiteral("Driver License - Digits (very weak)"),
                 QStringLiteral("\\b(?:\\d{6,14}|\\d{16})\\b"), 0.01),
     };
-    return make_recognizer(QStringLiteral("UsLicenseRecognizer"),
-                           QStringLiteral("US_DRIVER_LICENSE"), QStringLiteral("en"),
-                           std::move(patterns),
-                           {"driver", "license", "permit", "lic", "identification", "dls", "cdls",
-                            "lic#", "driving"});
+    return make_recognizer(
+        QStringLiteral("UsLicenseRecognizer"), QStringLiteral("US_DRIVER_LICENSE"),
+        QStringLiteral("en"), std::move(patterns),
+        {"driver", "license", "permit", "lic", "identification", "dls", "cdls", "lic#", "driving"});
 }
 
 }  // namespace analyzer::predefined

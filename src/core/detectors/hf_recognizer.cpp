@@ -55,23 +55,24 @@ void HuggingFaceRecognizer::load() {
     auto &shared = shared_transformer_pipeline();
     if (shared) {
         _pipeline = shared;
-        logger().info(format("Riuso pipeline HF condivisa per lingua '%s'", {supported_language()}));
+        logger().info(
+            format("Riuso pipeline HF condivisa per lingua '%s'", {supported_language()}));
         return;
     }
     TransformerRuntime &runtime = transformer_runtime();
     try {
         runtime.load_libraries();
     } catch (const base::ImportError &) {
-        logger().error(QStringLiteral(
-            "transformers o torch non sono installati. Impossibile inizializzare "
-            "HuggingFaceRecognizer."));
+        logger().error(
+            QStringLiteral("transformers o torch non sono installati. Impossibile inizializzare "
+                           "HuggingFaceRecognizer."));
         throw;
     }
     const int device = choose_device(runtime);
     const QString model_path = _resolve_model_path(model_name_);
     logger().info(format("Caricamento modello HF '%s' (device=%s)...", {model_path, device}));
-    _pipeline = runtime.create_pipeline(QStringLiteral("ner"), model_path,
-                                        QStringLiteral("simple"), device);
+    _pipeline = runtime.create_pipeline(QStringLiteral("ner"), model_path, QStringLiteral("simple"),
+                                        device);
     logger().info(QStringLiteral("Modello HF caricato con successo."));
     shared = _pipeline;
 }
@@ -137,8 +138,8 @@ QString _resolve_model_path(const QString &model_name, const QString &applicatio
             return cached;
         }
     }
-    logger().info(format("Modello HF non trovato localmente, verrà scaricato da HuggingFace Hub: %s",
-                         {model_name}));
+    logger().info(format(
+        "Modello HF non trovato localmente, verrà scaricato da HuggingFace Hub: %s", {model_name}));
     return model_name;
 }
 

@@ -12,16 +12,15 @@ namespace core::detectors {
 namespace {
 
 bool is_strip_char(char32_t c) {
-    return c == 0x00A0 || c == 0x00AD || c == 0x200B || c == 0x200C || c == 0x200D ||
-           c == 0xFEFF;
+    return c == 0x00A0 || c == 0x00AD || c == 0x200B || c == 0x200C || c == 0x200D || c == 0xFEFF;
 }
 
 const QSet<QString> &caps_whitelist() {
     static const QSet<QString> words = {
-        "ABI",  "ANPR", "ATECO", "BIC", "CAB",   "CAP",   "CF",   "CHF",   "CIN",
-        "CUP",  "DE",   "EN",    "ES",  "EUR",   "FR",    "GBP",  "HTTP",  "HTTPS",
-        "IBAN", "INAIL", "INPS", "IRPF", "IT",   "IUR",   "IUV",  "IVA",   "JPY",
-        "NIE",  "NIF",  "PAGOPA", "PDF", "PEC",  "SSN",   "SWIFT", "URL",  "USD"};
+        "ABI",  "ANPR",  "ATECO",  "BIC",  "CAB", "CAP", "CF",    "CHF",  "CIN",
+        "CUP",  "DE",    "EN",     "ES",   "EUR", "FR",  "GBP",   "HTTP", "HTTPS",
+        "IBAN", "INAIL", "INPS",   "IRPF", "IT",  "IUR", "IUV",   "IVA",  "JPY",
+        "NIE",  "NIF",   "PAGOPA", "PDF",  "PEC", "SSN", "SWIFT", "URL",  "USD"};
     return words;
 }
 
@@ -84,8 +83,8 @@ NormalizedText normalize_caps_for_ner(const NormalizedText &norm) {
         }
         std::size_t j = i;
         while (j < n && is_simple_capital(cps[j])) ++j;
-        const bool bounded = (i == 0 || !is_word_char(cps[i - 1])) &&
-                             (j == n || !is_word_char(cps[j]));
+        const bool bounded =
+            (i == 0 || !is_word_char(cps[i - 1])) && (j == n || !is_word_char(cps[j]));
         if (bounded && j - i >= 2 &&
             !caps_whitelist().contains(
                 base::text::from_u32(std::u32string_view(cps).substr(i, j - i)))) {

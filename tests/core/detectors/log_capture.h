@@ -11,8 +11,7 @@ namespace detectors_testing {
 // Records the lines of one logger (INFO and above) while it lives.
 class LogCapture {
 public:
-    explicit LogCapture(const QString &logger_name)
-        : handler_(std::make_shared<Memory>()) {
+    explicit LogCapture(const QString &logger_name) : handler_(std::make_shared<Memory>()) {
         base::log::Logger &logger = base::log::get_logger(logger_name);
         logger.set_level(base::log::Level::INFO);
         logger.add_handler(handler_);
