@@ -1,0 +1,172 @@
+#include "core/document_readers/ocr_reader.h"
+
+#include "base/errors.h"
+#include "base/paths.h"
+#include "core/language_manager.h"
+#include "core/ocr_components_manager.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <optional>
+
+namespace core::document_readers {
+
+namespace {
+
+constexpr char kEngineName[] = "tesseract";
+constexpr char kSystemEngine[] = "/usr/bin/tesseract";
+constexpr char kSystemTessdata[] = "/usr/share/tesseract-ocr/5/tessdata";
+constexpr int kVersionQueryMs = 5000;
+
+QString &engine_command() {
+    static QString command = QString::fromLatin1(kEngineName);
+    return command;
+}
+
+// Only an executable file can be started as the engine; a folder or a data file cannot.
+bool is_engine(const QString &path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+bool is_folder(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+bool holds_traineddata(const QString &folder) {
+    return !QDir(folder).entryList({QStringLiteral("*.traineddata")}, QDir::AllEntries).isEmpty();
+}
+
+QString bundled_folder() { return base::app_dir() + "/tesseract"; }
+
+std::optional<QString> _bundled_tesseract() {
+    const QString path = bundled_folder() + "/" + kEngineName;
+    if (is_engine(path)) return path;
+    return std::nullopt;
+}
+
+std::optional<QString> _bundled_tessdata() {
+    const QString path = bundled_folder() + "/tessdata";
+    if (is_folder(path)) return path;
+    return std::nullopt;
+}
+
+std::optional<QString> _system_tesseract() {
+    if (is_engine(kSystemEngine)) return QString::fromLatin1(kSystemEngine);
+    const QString on_path = QStandardPaths::findExecutable(kEngineName);
+    if (!on_path.isEmpty() && is_engine(on_path)) return on_path;
+    return std::nullopt;
+}
+
+// The language data of the distribution's engine package.
+std::optional<QString> _system_tessdata() {
+    if (_system_tesseract() && is_folder(kSystemTessdata))
+        return QString::fromLatin1(kSystemTessdata);
+    return std::nullopt;
+}
+
+// Tesseract reads with the first language as the main one. "osd" holds no text model: leading
+// with it garbles clean text ("osd+eng" read a plain Italian line as mixed scripts), so it goes
+// after the text languages. A string of "osd" alone stays as it is.
+QString engine_languages(const QString &languages) {
+    QStringList codes = languages.split('+');
+    if (codes.removeAll(QStringLiteral("osd")) > 0) codes.append(QStringLiteral("osd"));
+    return codes.join('+');
+}
+
+QString setting(const char *key) { return QSettings().value(key, QString()).toString(); }
+
+}  // namespace
+
+QString resolve_tesseract_cmd() {
+    const QString stored = setting("ocr/tesseract_cmd");
+    if (!stored.isEmpty() && is_engine(stored)) return stored;
+    const QString user_copy = core::user_tesseract_exe();
+    if (is_engine(user_copy)) return user_copy;
+    if (auto bundled = _bundled_tesseract()) return *bundled;
+    const QString from_environment = qEnvironmentVariable("TESSERACT_CMD");
+    if (!from_environment.isEmpty() && is_engine(from_environment)) return from_environment;
+    return _system_tesseract().value_or(QString());
+}
+
+QString resolve_tessdata_dir() {
+    const QString stored = setting("ocr/tessdata_dir");
+    if (is_folder(stored)) return stored;
+    const QString user_data = core::user_tessdata_dir();
+    if (holds_traineddata(user_data)) return user_data;
+    if (auto bundled = _bundled_tessdata()) return *bundled;
+    const QString from_environment = qEnvironmentVariable("TESSDATA_PREFIX");
+    if (is_folder(from_environment)) return from_environment;
+    return _system_tessdata().value_or(QString());
+}
+
+bool is_tesseract_available() {
+    if (!resolve_tesseract_cmd().isEmpty()) return true;
+    QProcess process;
+    process.start(engine_command(), {QStringLiteral("--version")});
+    return process.waitForFinished(kVersionQueryMs) &&
+           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void _configure_tesseract() {
+    const QString command = resolve_tesseract_cmd();
+    if (!command.isEmpty()) engine_command() = command;
+    const QString tessdata = resolve_tessdata_dir();
+    if (!tessdata.isEmpty()) qputenv("TESSDATA_PREFIX", QFile::encodeName(tessdata));
+}
+
+QString _tesseract_cmd() { return engine_command(); }
+
+QString _languages() { return core::tesseract_lang_string(); }
+
+QString ocr_pil_image(const QImage &image) {
+    _configure_tesseract();
+    const QString languages = _languages();
+    if (languages.isEmpty())
+        throw base::RuntimeError(QStringLiteral(
+            "Nessuna lingua OCR disponibile. Completa il setup dei file traineddata prima di "
+            "usare l'OCR."));
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw base::RuntimeError(QStringLiteral("Cannot hand the image to the OCR engine"));
+
+    // The image goes in on standard input and the text comes back on standard output, so no
+    // temporary file holds the document. The child inherits TESSDATA_PREFIX set above.
+    QProcess process;
+    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process.start(engine_command(), {QStringLiteral("stdin"), QStringLiteral("stdout"),
+                                     QStringLiteral("-l"), engine_languages(languages)});
+    if (!process.waitForStarted(-1))
+        throw base::OSError(QStringLiteral("%1 is not installed or it's not in your PATH: %2")
+                                .arg(engine_command(), process.errorString()));
+    process.write(png);
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const QString reason = QString::fromUtf8(process.readAllStandardError()).trimmed();
+        throw base::RuntimeError(QStringLiteral("(%1, '%2')").arg(process.exitCode()).arg(reason));
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString ocr_image(const QString &path) {
+    _configure_tesseract();
+    if (!QFileInfo::exists(path))
+        throw base::FileNotFoundError(
+            QStringLiteral("[Errno 2] No such file or directory: '%1'").arg(path));
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw base::OSError(QStringLiteral("cannot identify image file '%1'").arg(path));
+    return ocr_pil_image(image);
+}
+
+}  // namespace core::document_readers

@@ -1,0 +1,67 @@
+#include "core/document_readers/reader_factory.h"
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "core/document_readers/docx_reader.h"
+#include "core/document_readers/ocr_reader.h"
+#include "core/document_readers/pdf_reader.h"
+#include "core/document_readers/txt_reader.h"
+
+namespace core::document_readers {
+
+const QSet<QString> &SUPPORTED_TEXT_EXTS() {
+    static const QSet<QString> exts{".txt", ".md", ".log", ".csv"};
+    return exts;
+}
+
+const QSet<QString> &SUPPORTED_DOCX_EXTS() {
+    static const QSet<QString> exts{".docx"};
+    return exts;
+}
+
+const QSet<QString> &SUPPORTED_PDF_EXTS() {
+    static const QSet<QString> exts{".pdf"};
+    return exts;
+}
+
+const QSet<QString> &SUPPORTED_IMAGE_EXTS() {
+    static const QSet<QString> exts{".png", ".jpg", ".jpeg", ".tif", ".tiff", ".bmp"};
+    return exts;
+}
+
+QString _suffix(const QString &path) {
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith('/')) trimmed.chop(1);
+    const QString name = trimmed.mid(trimmed.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= 0 || dot == name.size() - 1) return {};
+    return base::text::lower(name.mid(dot));
+}
+
+bool is_supported(const QString &path) {
+    const QString suffix = _suffix(path);
+    return SUPPORTED_TEXT_EXTS().contains(suffix) || SUPPORTED_DOCX_EXTS().contains(suffix) ||
+           SUPPORTED_PDF_EXTS().contains(suffix) || SUPPORTED_IMAGE_EXTS().contains(suffix);
+}
+
+LoadedDocument load_document(const QString &path) {
+    const QString suffix = _suffix(path);
+    const QString format = suffix.mid(1);
+    if (SUPPORTED_TEXT_EXTS().contains(suffix)) {
+        const QString raw = read_txt(path);
+        if (suffix == QLatin1String(".md"))
+            return LoadedDocument(markdown_to_plain_text(raw), raw, {}, format, path, false);
+        return LoadedDocument(raw, {}, {}, format, path, false);
+    }
+    if (SUPPORTED_DOCX_EXTS().contains(suffix)) return load_docx_document(path);
+    if (SUPPORTED_PDF_EXTS().contains(suffix)) return load_pdf_document(path);
+    if (SUPPORTED_IMAGE_EXTS().contains(suffix)) {
+        const QString text = ocr_image(path);
+        return LoadedDocument(text, text, {}, format, path, false);
+    }
+    throw base::ValueError("Estensione non supportata: " + suffix);
+}
+
+QString read_document(const QString &path) { return load_document(path).plain_text; }
+
+}  // namespace core::document_readers

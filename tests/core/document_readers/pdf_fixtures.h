@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Small PDFs written by the tests themselves.
+namespace pdf_fixtures {
+
+// One entry per page; a page is a text layer of lines (an empty list leaves the page blank).
+void write_text_pdf(const QString &path, const QList<QStringList> &pages);
+// A picture of black text lines on white, as a scanner would give it.
+QImage render_text_image(const QStringList &lines, int pixel_size = 40);
+// Pages that are only pictures: each page's lines are painted into an image that is embedded,
+// so the file has no text layer. An entry may instead hold text for a text-layer page when
+// `text_layer_pages` lists its 0-based index.
+void write_scanned_pdf(const QString &path, const QList<QStringList> &pages,
+                       const QList<int> &text_layer_pages = {});
+void write_zero_page_pdf(const QString &path);
+// Re-writes `source` encrypted with a user password.
+void write_encrypted_copy(const QString &source, const QString &path);
+
+}  // namespace pdf_fixtures
