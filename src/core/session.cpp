@@ -45,7 +45,7 @@ QString Session::unique_alias(const QString &proposed) const {
     if (proposed.isEmpty()) return proposed;
     QString candidate = proposed;
     for (int n = 2; reverse_.contains(candidate); ++n)
-        candidate = QStringLiteral("%1 (%2)").arg(proposed).arg(n);
+        candidate = proposed + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
     return candidate;
 }
 

@@ -21,7 +21,7 @@ QByteArray session_plaintext(const base::json::Json &document) {
 
 void require_utf8(const QByteArray &bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes);
+    const QString decoded = decoder.decode(bytes);  // decoding runs on this conversion
     if (decoder.hasError())
         throw base::ValueError(QStringLiteral("Il contenuto della sessione non è UTF-8 valido"));
 }

@@ -89,6 +89,7 @@ TEST(AnonymizerTest, ForcedWordsMatchLiterallyIgnoringCase) {
         {"Rossi e rossi", {"Rossi", ""}, {}, {"Rossi"}, "Rossi e rossi"},  // not searched
         {"Rossi e ROSSI", {"rossi"}, {}, {"Rossi"}, "Rossi e [FORCED_1]"},
         {"😀Rossi", {"rossi"}, {}, {}, "😀[FORCED_1]"},
+        {"x😀y 😀Z X😀Y", {"x😀y"}, {}, {}, "[FORCED_2] 😀Z [FORCED_1]"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -42,7 +42,10 @@ TEST(SessionTest, ClashingAliasesGetSuffixesOnTheProposedAlias) {
     session.register_("LOCATION", "Three", "A");
     session.register_("PERSON", "Four", "A (2)");  // taken: suffix goes on the proposal
     session.register_("PERSON", "Five", "a");      // case matters
-    EXPECT_EQ(aliases(session), (QStringList{"A", "A (2)", "A (3)", "A (2) (2)", "a"}));
+    session.register_("PERSON", "Six", "%1");
+    session.register_("PERSON", "Seven", "%1");
+    EXPECT_EQ(aliases(session),
+              (QStringList{"A", "A (2)", "A (3)", "A (2) (2)", "a", "%1", "%1 (2)"}));
     EXPECT_EQ(session.reverse_lookup("A (3)"), QStringLiteral("Three"));
 }
 

@@ -126,7 +126,7 @@ fakedata::Faker &AliasProvider::_get_faker(const QString &language_code) {
 QString AliasProvider::_make_placeholder(const QString &entity_type) {
     const QString label = kPlaceholderLabels.value(entity_type, entity_type);
     const int number = ++counters_[label];
-    return QStringLiteral("[%1_%2]").arg(label).arg(number);
+    return QLatin1Char('[') + label + QLatin1Char('_') + QString::number(number) + QLatin1Char(']');
 }
 
 QString AliasProvider::_make_char_scrambler(const QString &original) const {

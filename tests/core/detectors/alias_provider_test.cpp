@@ -42,11 +42,11 @@ TEST(AliasProviderTest, PlaceholdersCountPerLabel) {
     AliasProvider provider(AliasStyle::PLACEHOLDER);
     QStringList aliases;
     for (const char *type : {"PERSON", "PERSON", "IT_IBAN", "IBAN_CODE", "PHONE_NUMBER", "IT_PHONE",
-                             "FORCED", "NRP", "BIC_CODE", "PERSON"})
+                             "FORCED", "NRP", "BIC_CODE", "PERSON", "%1"})
         aliases.append(provider.generate(type, "same original"));
     EXPECT_EQ(aliases, (QStringList{"[PERSONA_1]", "[PERSONA_2]", "[IBAN_1]", "[IBAN_2]",
                                     "[TELEFONO_1]", "[TELEFONO_2]", "[FORCED_1]", "[NAZIONALITA_1]",
-                                    "[BIC_CODE_1]", "[PERSONA_3]"}));
+                                    "[BIC_CODE_1]", "[PERSONA_3]", "[%1_1]"}));
     EXPECT_EQ(AliasProvider(AliasStyle::PLACEHOLDER).generate("PERSON", "x"),
               QStringLiteral("[PERSONA_1]"));
 }
