@@ -1,0 +1,124 @@
+// Runs the detector over a text with one pipeline and prints the findings as JSON lines, then
+// the time per 1,000 words of detect and of the analyzer alone (predefined and NER recognizers,
+// the set presidio-analyzer runs, for tools/detect_bench.py to compare with).
+//
+// Usage: detect_bench --pipeline DIR --text FILE [--language it] [--seconds 3]
+
+#include "analyzer/analyzer_engine.h"
+#include "analyzer/spacy_nlp_engine.h"
+#include "base/errors.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "core/detectors/entity_catalogue.h"
+#include "core/detectors/presidio_detector.h"
+#include "core/language_manager.h"
+#include "core/models_manager.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Milliseconds per 1,000 words of `run`, repeated for about `seconds`.
+double ms_per_1000_words(const std::function<void()> &run, qsizetype words, double seconds) {
+    QElapsedTimer timer;
+    timer.start();
+    int runs = 0;
+    do {
+        run();
+        ++runs;
+    } while (timer.elapsed() < seconds * 1000.0);
+    return double(timer.nsecsElapsed()) / 1e6 / runs / double(words) * 1000.0;
+}
+
+int bench(const QString &pipeline_dir, const QString &text_path, const QString &language,
+          double seconds) {
+    QFile file(text_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(text_path));
+        return 2;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype words = std::max<qsizetype>(1, base::text::split(text).size());
+
+    // The detector finds its models through the settings and the user models folder: point
+    // both at a private place that holds the given pipeline under the language's model name.
+    QSettings().setValue("languages/working", QStringList{language});
+    const auto variant = core::get_selected_variant(language);
+    if (!variant) {
+        std::fprintf(stderr, "unsupported language %s\n", qPrintable(language));
+        return 2;
+    }
+    const QString link = QDir(core::user_models_dir()).filePath(variant->spacy_model_name);
+    QFile::remove(link);
+    QFile::link(QFileInfo(pipeline_dir).absoluteFilePath(), link);
+
+    core::detectors::PresidioDetector detector(core::detectors::DetectorServices::defaults());
+    for (const auto &finding : detector.detect(text, language)) {
+        const QJsonObject line{{"entity_type", finding.entity_type()},
+                               {"start", finding.start()},
+                               {"end", finding.end()},
+                               {"text", finding.text()},
+                               {"score", finding.score()}};
+        std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+    }
+    const double detect_ms =
+        ms_per_1000_words([&] { detector.detect(text, language); }, words, seconds);
+
+    auto pipelines = std::make_shared<analyzer::PipelineMap>();
+    pipelines->emplace_back(language, analyzer::load_spacy_pipeline(pipeline_dir));
+    const analyzer::AnalyzerEngine engine(std::make_shared<analyzer::SpacyNlpEngine>(pipelines),
+                                          {language});
+    const QStringList entities =
+        core::detectors::BASE_ENTITY_TYPES +
+        core::detectors::country_specific_entity_types_for_language(language);
+    const double analyzer_ms =
+        ms_per_1000_words([&] { engine.analyze(text, language, entities, 0.5); }, words, seconds);
+
+    std::printf(
+        "# %lld words; detect: %.2f ms per 1000 words; analyzer (predefined + NER): %.2f ms "
+        "per 1000 words\n",
+        static_cast<long long>(words), detect_ms, analyzer_ms);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
+    qunsetenv("LOCALAPPDATA");
+    QCoreApplication::setOrganizationName("Velmora");
+    QCoreApplication::setApplicationName("Velmora");
+    QCoreApplication app(argc, argv);
+    // Requested types without a recognizer warn on every call: keep the output to the findings.
+    base::log::basic_config(base::log::Level::ERROR);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"pipeline", "spaCy pipeline folder or wheel.", "DIR"});
+    parser.addOption({"text", "UTF-8 text file.", "FILE"});
+    parser.addOption({"language", "Language code (default it).", "CODE", "it"});
+    parser.addOption({"seconds", "Time per measurement (default 3).", "S", "3"});
+    parser.process(app);
+    if (!parser.isSet("pipeline") || !parser.isSet("text")) parser.showHelp(2);
+    try {
+        return bench(parser.value("pipeline"), parser.value("text"), parser.value("language"),
+                     parser.value("seconds").toDouble());
+    } catch (const base::Error &error) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(error.kind()), qPrintable(error.message()));
+        return 1;
+    }
+}

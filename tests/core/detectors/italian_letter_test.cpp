@@ -1,0 +1,130 @@
+// The detection engine over a real (tiny, trained) Italian pipeline on a committed letter,
+// checked against presidio-analyzer run with the same pipeline (tools/detect_oracle.py).
+
+#include "analyzer/analyzer_engine.h"
+#include "analyzer/spacy_nlp_engine.h"
+#include "base/errors.h"
+#include "core/detectors/presidio_detector.h"
+#include "core/models_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace {
+
+using core::detectors::DetectedEntity;
+using core::detectors::PresidioDetector;
+using Finding = std::tuple<QString, qsizetype, qsizetype, double>;
+
+const QString kPipeline = QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike");
+
+QString read(const QString &path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString letter() { return read(VELMORA_FIXTURES_DIR "/core/detectors/lettera.txt"); }
+
+std::string describe(const std::vector<Finding> &findings) {
+    std::string out;
+    for (const auto &[type, start, end, score] : findings) {
+        out +=
+            QStringLiteral("%1 %2-%3 %4\n").arg(type).arg(start).arg(end).arg(score).toStdString();
+    }
+    return out;
+}
+
+// The tiny pipeline installed as the Italian model of the user models folder.
+void install_italian_pipeline() {
+    const QString link = QDir(core::user_models_dir()).filePath("it_core_news_lg");
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(kPipeline, link));
+}
+
+TEST(ItalianLetter, AnalyzerAgreesWithPresidioOnTheSamePipeline) {
+    auto pipelines = std::make_shared<analyzer::PipelineMap>();
+    pipelines->emplace_back("it", analyzer::load_spacy_pipeline(kPipeline));
+    const analyzer::AnalyzerEngine engine(std::make_shared<analyzer::SpacyNlpEngine>(pipelines),
+                                          {"it"});
+    const QStringList entities = {"PERSON",        "LOCATION",     "ORGANIZATION", "DATE_TIME",
+                                  "EMAIL_ADDRESS", "PHONE_NUMBER", "CREDIT_CARD",  "URL",
+                                  "IP_ADDRESS",    "IBAN_CODE"};
+    std::vector<Finding> ours;
+    for (const auto &r : engine.analyze(letter(), "it", entities, 0.5)) {
+        ours.emplace_back(r.entity_type, r.start, r.end, std::round(r.score * 1e6) / 1e6);
+    }
+    std::vector<Finding> presidio;
+    const auto expected = QJsonDocument::fromJson(
+        read(VELMORA_FIXTURES_DIR "/core/detectors/lettera_presidio.json").toUtf8());
+    for (const auto &value : expected.array()) {
+        const QJsonArray f = value.toArray();
+        presidio.emplace_back(f[0].toString(), f[1].toInteger(), f[2].toInteger(), f[3].toDouble());
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(presidio.begin(), presidio.end());
+    EXPECT_EQ(describe(ours), describe(presidio));
+}
+
+class ItalianDetector : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings().clear();
+        QDir(core::user_models_dir()).removeRecursively();
+        QSettings().setValue("languages/working", QStringList{"it"});
+    }
+};
+
+TEST_F(ItalianDetector, FindsThePersonalDataOfTheLetterInItsOffsets) {
+    install_italian_pipeline();
+    PresidioDetector detector(core::detectors::DetectorServices::defaults());
+    const QString text = letter();
+    const auto found = detector.detect(text);
+    for (const DetectedEntity &f : found) {
+        EXPECT_EQ(f.text(), text.mid(f.start(), f.end() - f.start()));  // the letter is in the BMP
+    }
+    const std::vector<std::tuple<QString, qsizetype, qsizetype>> wanted = {
+        {"LOCATION", 0, 6},          {"PERSON", 39, 53},          {"PERSON", 66, 77},
+        {"LOCATION", 87, 91},        {"LOCATION", 102, 108},      {"PERSON", 115, 126},
+        {"LOCATION", 138, 144},      {"PERSON", 160, 172},        {"IBAN_CODE", 229, 256},
+        {"PERSON", 270, 281},        {"IBAN_CODE", 299, 332},     {"LOCATION", 354, 360},
+        {"EMAIL_ADDRESS", 381, 403}, {"EMAIL_ADDRESS", 408, 438}, {"PHONE_NUMBER", 520, 530},
+        {"PERSON", 551, 564},
+    };
+    for (const auto &[type, start, end] : wanted) {
+        const bool present = std::any_of(found.begin(), found.end(), [&](const DetectedEntity &f) {
+            return f.entity_type() == type && f.start() == start && f.end() == end;
+        });
+        EXPECT_TRUE(present) << type.toStdString() << " " << start << "-" << end << " "
+                             << text.mid(start, end - start).toStdString();
+    }
+    EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        return a.start() < b.start() || (a.start() == b.start() && a.score() > b.score());
+    }));
+}
+
+TEST_F(ItalianDetector, TheSharedInstanceIsBuiltOnceAndReplacedOnlyByASuccessfulReload) {
+    PresidioDetector::default_services() = core::detectors::DetectorServices::defaults();
+    EXPECT_THROW(PresidioDetector::instance(), base::RuntimeError);  // nothing installed yet
+    install_italian_pipeline();
+    const auto first = PresidioDetector::instance();
+    EXPECT_EQ(PresidioDetector::instance(), first);
+    PresidioDetector::reload();
+    const auto second = PresidioDetector::instance();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(first->supported_languages(), QStringList({"it"}));  // the old one still works
+    QDir(core::user_models_dir()).removeRecursively();
+    EXPECT_THROW(PresidioDetector::reload(), base::RuntimeError);
+    EXPECT_EQ(PresidioDetector::instance(), second);
+}
+
+}  // namespace
