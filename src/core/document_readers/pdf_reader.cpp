@@ -22,6 +22,8 @@ constexpr double kInkProbeScale = 0.25;
 const QString kPageSeparator = QStringLiteral("\n\n");
 
 std::unique_ptr<QPdfDocument> open_pdf(const QString &path) {
+    if (QFileInfo(path).isDir())
+        throw base::OSError(QStringLiteral("[Errno 21] Is a directory: '%1'").arg(path));
     auto document = std::make_unique<QPdfDocument>();
     switch (document->load(path)) {
         case QPdfDocument::Error::None:

@@ -22,39 +22,19 @@ const char kNoLanguage[] =
 
 class OcrReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_prefix_ = qgetenv("TESSDATA_PREFIX");
-        QSettings().setValue("languages/working", QStringList{"it", "en"});
-    }
-    void TearDown() override {
-        QSettings().remove("ocr");
-        QSettings().remove("languages");
-        qputenv("TESSDATA_PREFIX", saved_prefix_);
-        qunsetenv("TESSERACT_CMD");
-        QDir(core::user_tesseract_dir()).removeRecursively();
-    }
+    void SetUp() override { QSettings().setValue("languages/working", QStringList{"it", "en"}); }
 
-    QString write_file(const QString &name, const QByteArray &bytes, bool executable = false) {
+    QString write_file(const QString &name, const QByteArray &bytes) {
         const QString path = dir_.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
-        if (executable) file.setPermissions(file.permissions() | QFile::ExeOwner);
         return path;
     }
-    // An engine stand-in that prints its arguments and TESSDATA_PREFIX, or fails.
-    QString fake_engine(const QByteArray &body) {
-        return write_file("engine.sh", "#!/bin/sh\ncat >/dev/null\n" + body, true);
-    }
-    void install_user_languages(const QStringList &codes) {
-        for (const QString &code : codes) {
-            QFile file(core::user_tessdata_dir() + "/" + code + ".traineddata");
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        }
-    }
+    QString fake_engine(const QByteArray &body) { return write_fake_engine(dir_.path(), body); }
 
+    OcrStateGuard ocr_state_;
     QTemporaryDir dir_;
-    QByteArray saved_prefix_;
 };
 
 TEST_F(OcrReaderTest, AcceptsOnlyAnExecutableFileAsTheStoredEngine) {
@@ -68,7 +48,6 @@ TEST_F(OcrReaderTest, AcceptsOnlyAnExecutableFileAsTheStoredEngine) {
     QSettings().setValue("ocr/tesseract_cmd", as_stored);
     EXPECT_EQ(resolve_tesseract_cmd(), as_stored);  // returned as stored, not normalised
     EXPECT_TRUE(is_tesseract_available());
-    EXPECT_TRUE(QFileInfo(engine).isExecutable());
 }
 
 TEST_F(OcrReaderTest, EnvironmentEngineCountsAfterTheUserCopy) {
@@ -87,7 +66,7 @@ TEST_F(OcrReaderTest, LanguageDataFolderLookup) {
     // An empty per-user folder is passed over for the environment's folder.
     qputenv("TESSDATA_PREFIX", dir_.path().toLocal8Bit());
     EXPECT_EQ(resolve_tessdata_dir(), dir_.path());
-    install_user_languages({"ita"});
+    install_user_ocr_languages({"ita"});
     EXPECT_EQ(resolve_tessdata_dir(), core::user_tessdata_dir());
     QSettings().setValue("ocr/tessdata_dir", dir_.path());
     EXPECT_EQ(resolve_tessdata_dir(), dir_.path());
@@ -96,7 +75,7 @@ TEST_F(OcrReaderTest, LanguageDataFolderLookup) {
 TEST_F(OcrReaderTest, ConfigurationStaysSetForLaterLookups) {
     const QString engine = fake_engine("exit 0\n");
     QSettings().setValue("ocr/tesseract_cmd", engine);
-    install_user_languages({"eng"});
+    install_user_ocr_languages({"eng"});
     _configure_tesseract();
     EXPECT_EQ(_tesseract_cmd(), engine);
     EXPECT_EQ(qEnvironmentVariable("TESSDATA_PREFIX"), core::user_tessdata_dir());
@@ -108,7 +87,7 @@ TEST_F(OcrReaderTest, HandsTheImageToTheEngineAndReturnsItsTextUnchanged) {
     QSettings().setValue(
         "ocr/tesseract_cmd",
         fake_engine("printf ' %s' \"$@\"; printf ' %s \\f' \"$TESSDATA_PREFIX\"\n"));
-    install_user_languages({"osd", "ita", "eng", "deu"});
+    install_user_ocr_languages({"osd", "ita", "eng", "deu"});
     const QString text = ocr_pil_image(pdf_fixtures::render_text_image({"x"}));
     // The working languages' data (it, en), "osd" after them; nothing trimmed.
     EXPECT_EQ(text, " stdin stdout -l ita+eng+osd " + core::user_tessdata_dir() + " \f");
@@ -128,7 +107,7 @@ TEST_F(OcrReaderTest, ReportsEngineAndLanguageFailures) {
     EXPECT_THROW(ocr_image(write_file("text.png", "no image")), base::OSError);
 
     QSettings().remove("ocr/tessdata_dir");
-    install_user_languages({"ita"});
+    install_user_ocr_languages({"ita"});
     QSettings().setValue("ocr/tesseract_cmd", fake_engine("echo 'Failed loading' >&2\nexit 1\n"));
     try {
         ocr_pil_image(image);

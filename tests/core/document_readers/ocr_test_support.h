@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/ocr_components_manager.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -28,3 +32,46 @@ inline QString missing_ocr_component() {
             FAIL() << "OCR test cannot run in CI: " << missing.toStdString() << " is missing"; \
         GTEST_SKIP() << "OCR test skipped: " << missing.toStdString() << " is not installed";  \
     } while (false)
+
+// An engine stand-in: a shell script that swallows the image on standard input and runs `body`.
+inline QString write_fake_engine(const QString &folder, const QByteArray &body) {
+    QFile file(folder + "/engine.sh");
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\ncat >/dev/null\n" + body);
+    file.setPermissions(file.permissions() | QFile::ExeOwner);
+    return file.fileName();
+}
+
+// Empty language-data files in the per-user folder: enough for the language string.
+inline void install_user_ocr_languages(const QStringList &codes) {
+    for (const QString &code : codes) {
+        QFile file(core::user_tessdata_dir() + "/" + code + ".traineddata");
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+}
+
+// Puts back what OCR runs leave set for the whole process (TESSDATA_PREFIX) and what the tests
+// set up (settings, per-user OCR folder), so one test's OCR set-up never reaches the next.
+class OcrStateGuard {
+public:
+    OcrStateGuard()
+        : saved_prefix_(qgetenv("TESSDATA_PREFIX")),
+          had_prefix_(qEnvironmentVariableIsSet("TESSDATA_PREFIX")) {}
+    ~OcrStateGuard() {
+        QSettings().remove("ocr");
+        QSettings().remove("languages");
+        if (had_prefix_) {
+            qputenv("TESSDATA_PREFIX", saved_prefix_);
+        } else {
+            qunsetenv("TESSDATA_PREFIX");
+        }
+        qunsetenv("TESSERACT_CMD");
+        QDir(core::user_tesseract_dir()).removeRecursively();
+    }
+    OcrStateGuard(const OcrStateGuard &) = delete;
+    OcrStateGuard &operator=(const OcrStateGuard &) = delete;
+
+private:
+    QByteArray saved_prefix_;
+    bool had_prefix_;
+};

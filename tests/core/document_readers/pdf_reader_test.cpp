@@ -5,6 +5,7 @@
 #include "pdf_fixtures.h"
 #include "qstring_printer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -26,11 +27,7 @@ protected:
 
     // Points the language-data lookup at an empty folder, so OCR fails for want of a language.
     void make_ocr_languages_unavailable() { QSettings().setValue("ocr/tessdata_dir", dir_.path()); }
-    void TearDown() override {
-        QSettings().remove("ocr");
-        QSettings().remove("languages");
-    }
-
+    OcrStateGuard ocr_state_;
     QTemporaryDir dir_;
 };
 
@@ -113,8 +110,41 @@ TEST_F(PdfReaderTest, BlankTextLayerAndFailingOcrRaiseTheOcrError) {
     }
 }
 
+TEST_F(PdfReaderTest, OcrThatReadsNothingGivesAnEmptyDocument) {
+    QSettings().setValue("ocr/tesseract_cmd", write_fake_engine(dir_.path(), "printf ' \\n\\f'\n"));
+    install_user_ocr_languages({"ita"});
+    pdf_fixtures::write_text_pdf(path("blank.pdf"), {{}, {}});
+    const LoadedDocument doc = load_pdf_document(path("blank.pdf"));
+    EXPECT_EQ(doc.plain_text, "");
+    EXPECT_EQ(doc.markdown_text, "");
+    EXPECT_EQ(doc.rich_text_html, "");
+    EXPECT_EQ(doc.warnings, (QStringList{kOcrNotice, kPreserveNotice}));
+}
+
+TEST_F(PdfReaderTest, OcrFailingOnALaterPageDropsThePagesAlreadyRead) {
+    // Reads pages 1 and 2, fails on page 3.
+    QSettings().setValue("ocr/tesseract_cmd",
+                         write_fake_engine(dir_.path(),
+                                           "n=$(cat \"$0.count\" 2>/dev/null || echo 0)\n"
+                                           "n=$((n+1)); echo $n > \"$0.count\"\n"
+                                           "[ $n -ge 3 ] && { echo rotto >&2; exit 1; }\n"
+                                           "echo Pagina letta $n\n"));
+    install_user_ocr_languages({"ita"});
+    pdf_fixtures::write_text_pdf(path("short.pdf"), {{"12"}, {}, {}});
+    const LoadedDocument doc = load_pdf_document(path("short.pdf"));
+    EXPECT_EQ(doc.plain_text, "12");
+    EXPECT_EQ(doc.warnings[0],
+              "Riconoscimento ottico (OCR) non riuscito (RuntimeError); verrà usato il testo "
+              "parziale estratto.");
+
+    QFile::remove(dir_.filePath("engine.sh.count"));
+    pdf_fixtures::write_text_pdf(path("blank.pdf"), {{}, {}, {}});
+    EXPECT_THROW(load_pdf_document(path("blank.pdf")), base::RuntimeError);
+}
+
 TEST_F(PdfReaderTest, FilesThatCannotBeOpenedFailWithTheirReason) {
     EXPECT_THROW(load_pdf_document(path("missing.pdf")), base::FileNotFoundError);
+    EXPECT_THROW(load_pdf_document(dir_.path()), base::OSError);
     QFile text(path("text.pdf"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("just text, no PDF\n");

@@ -24,6 +24,7 @@ protected:
         file.write(bytes);
         return file.fileName();
     }
+    OcrStateGuard ocr_state_;
     QTemporaryDir dir_;
 };
 
@@ -118,7 +119,6 @@ TEST_F(ReaderFactoryTest, ImagesAreReadByOcr) {
     ASSERT_TRUE(blank.save(dir_.filePath("blank.jpg")));
     const LoadedDocument empty = load_document(dir_.filePath("blank.jpg"));
     EXPECT_EQ(base::text::strip(empty.plain_text), "");
-    QSettings().remove("languages");
 }
 
 }  // namespace
