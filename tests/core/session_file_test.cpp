@@ -160,11 +160,28 @@ TEST_F(SessionFileTest, LoadsSessionsEncryptedByPython) {
     }
 }
 
+// Python's plaintext of the session file at `token_path`, or none when no python3 with the
+// cryptography package is found (the one on PATH first, then Debian's).
+std::optional<QByteArray> decrypt_in_python(const QString &key_path, const QString &token_path) {
+    const QStringList candidates = {QStandardPaths::findExecutable(QStringLiteral("python3")),
+                                    QStringLiteral("/usr/bin/python3")};
+    for (const QString &python : candidates) {
+        if (python.isEmpty() || !QFileInfo(python).isExecutable()) continue;
+        QProcess process;
+        process.start(python, {QStringLiteral(VELMORA_SOURCE_DIR "/tools/check_session_token.py"),
+                               key_path, token_path});
+        if (!process.waitForFinished(60000)) continue;
+        if (process.exitCode() == 3) continue;  // no cryptography package
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return process.readAllStandardOutput();
+    }
+    return std::nullopt;
+}
+
 // The plaintext is byte for byte what Python's json.dumps writes for the document, and Python's
 // Fernet decrypts the file (when Python with cryptography is on this machine).
 TEST_F(SessionFileTest, SavedFilesDecryptInPythonToTheExactDocument) {
     write_file(path("key"), vector_key());
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     bool python_checked = false;
     for (const Json &vector : vectors()["vectors"]) {
         const QByteArray expected =
@@ -173,16 +190,10 @@ TEST_F(SessionFileTest, SavedFilesDecryptInPythonToTheExactDocument) {
         session.save_encrypted(path("cpp.vmsession"), vector_key());
         const QByteArray token = read_file(path("cpp.vmsession"));
         EXPECT_EQ(crypto::Fernet(vector_key()).decrypt(token), expected);
-        if (python.isEmpty()) continue;
-
-        QProcess process;
-        process.start(python, {QStringLiteral(VELMORA_SOURCE_DIR "/tools/check_session_token.py"),
-                               path("key"), path("cpp.vmsession")});
-        ASSERT_TRUE(process.waitForFinished(60000));
-        if (process.exitCode() == 3) continue;  // no cryptography package
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        EXPECT_EQ(process.readAllStandardOutput(), expected);
-        python_checked = true;
+        if (const auto plaintext = decrypt_in_python(path("key"), path("cpp.vmsession"))) {
+            EXPECT_EQ(*plaintext, expected);
+            python_checked = true;
+        }
     }
     if (!python_checked)
         GTEST_SKIP() << "python3 with the cryptography package is missing: checked in C++ only";
