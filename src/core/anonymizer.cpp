@@ -1,6 +1,7 @@
 #include "core/anonymizer.h"
 
 #include "base/text.h"
+#include "core/detectors/presidio_detector.h"
 
 #include <QRegularExpression>
 
@@ -15,9 +16,8 @@ using detectors::DetectedEntity;
 
 const QString kForcedType = QStringLiteral("FORCED");
 
-// Forced words in a fixed order: longer words first, so of two words found at
-// the same offset ("Mario", "Mario Rossi") the longer one wins the tie of the
-// overlap rule.
+// Forced words in a fixed order: longer words first, so of two words found at the same offset
+// ("Mario", "Mario Rossi") the longer one wins the tie of the overlap rule.
 QStringList forced_word_order(const AnonymizeOptions &options) {
     QStringList words = (options.forced_words | options.permanent_forced_words).values();
     std::sort(words.begin(), words.end(), [](const QString &a, const QString &b) {
@@ -86,6 +86,11 @@ Anonymizer::Anonymizer(std::shared_ptr<Session> session_,
       detector(std::move(detector_)) {
     Q_ASSERT(session && alias_provider && detector);
 }
+
+Anonymizer::Anonymizer(std::shared_ptr<Session> session_,
+                       std::shared_ptr<detectors::AliasProvider> alias_provider_)
+    : Anonymizer(std::move(session_), std::move(alias_provider_),
+                 detectors::PresidioDetector::instance()) {}
 
 std::vector<DetectedEntity> Anonymizer::_resolve_overlaps(
     const std::vector<DetectedEntity> &entities) {

@@ -1,8 +1,7 @@
 #pragma once
 
-// Turns one text into its anonymized form: findings of the detector plus the
-// user's forced words, less what the user excluded, overlaps settled, each
-// replaced by the session's alias.
+// Turns one text into its anonymized form: findings of the detector plus the user's forced words,
+// less what the user excluded, overlaps settled, each replaced by the session's alias.
 
 #include "core/detectors/alias_provider.h"
 #include "core/detectors/detected_entity.h"
@@ -24,8 +23,7 @@ struct AnonymizeOptions {
     // none: no type filter; an empty list keeps only forced findings.
     std::optional<QStringList> enabled_entity_types{};
     QSet<QString> excluded_mappings{};     // originals kept as they are in this call
-    QSet<QString> excluded_categories{};   // entity types kept as they are
-                                           // ("FORCED" included)
+    QSet<QString> excluded_categories{};   // entity types kept as they are ("FORCED" too)
     QSet<QString> permanent_exclusions{};  // texts never anonymized
     QSet<QString> forced_words{};          // matched ignoring case, also inside longer words
     QSet<QString> permanent_forced_words{};
@@ -33,18 +31,22 @@ struct AnonymizeOptions {
 
 class Anonymizer {
 public:
-    // Shares the session and the provider with the caller; the session must not
-    // be null.
+    // Takes the process-wide detector, which is built on first use (loading the NER pipelines); its
+    // failure reaches the caller, and the next construction tries again.
+    Anonymizer(std::shared_ptr<Session> session,
+               std::shared_ptr<detectors::AliasProvider> alias_provider);
+    // With a detector of the caller's own. Session, provider and detector are shared with the
+    // caller and must not be null.
     Anonymizer(std::shared_ptr<Session> session,
                std::shared_ptr<detectors::AliasProvider> alias_provider,
                std::shared_ptr<detectors::EntityDetector> detector);
 
-    // Throws whatever the detector, the provider or the session throw; pairs
-    // registered before a failure stay in the session.
+    // Throws whatever the detector, the provider or the session throw; pairs registered before a
+    // failure stay in the session.
     QString anonymize(const QString &text, const AnonymizeOptions &options = {});
 
-    // The findings that survive, highest score first (then earliest start, then
-    // list order), each dropped whole when it overlaps one accepted before it.
+    // The findings that survive, highest score first (then earliest start, then list order), each
+    // dropped whole when it overlaps one accepted before it.
     static std::vector<detectors::DetectedEntity> _resolve_overlaps(
         const std::vector<detectors::DetectedEntity> &entities);
 

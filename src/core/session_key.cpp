@@ -14,9 +14,8 @@ namespace {
 
 const QString kKeyFileName = QStringLiteral("session.key");
 
-// Creates the key file only when none exists, owner-only from the first byte; a
-// file that appeared in the meantime is left alone. A half-written key is
-// removed rather than kept.
+// Creates the key file only when none exists, owner-only from the first byte; a file that appeared
+// in the meantime is left alone. A half-written key is removed rather than kept.
 void create_key_file(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,

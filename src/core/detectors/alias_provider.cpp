@@ -42,8 +42,7 @@ const QHash<QString, QString> kLangToFakerLocale = {
     {QStringLiteral("es"), QStringLiteral("es_ES")},
 };
 
-// Tried in this order; the first that reads the whole text as a calendar date
-// wins.
+// Tried in this order; the first that reads the whole text as a calendar date wins.
 const std::array<QString, 9> kDateFormats = {
     QStringLiteral("%d/%m/%Y"),  QStringLiteral("%d-%m-%Y"), QStringLiteral("%d.%m.%Y"),
     QStringLiteral("%Y-%m-%d"),  QStringLiteral("%d/%m/%y"), QStringLiteral("%m/%d/%Y"),

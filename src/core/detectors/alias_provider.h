@@ -1,7 +1,7 @@
 #pragma once
 
-// Turns a finding into its alias in the session's style: a plausible fake
-// value, a numbered placeholder, a scramble of the same shape, or nothing.
+// Turns a finding into its alias in the session's style: a plausible fake value, a numbered
+// placeholder, a scramble of the same shape, or nothing.
 
 #include "core/detectors/alias_truncator.h"
 #include "fakedata/faker.h"
@@ -18,16 +18,15 @@ namespace core::detectors {
 
 enum class AliasStyle { PLAUSIBLE, PLACEHOLDER, CHAR_SCRAMBLER, REMOVE };
 
-// "plausible", "placeholder", "char_scrambler", "remove": the values the
-// settings keep.
+// "plausible", "placeholder", "char_scrambler", "remove": the values the settings keep.
 QString to_text(AliasStyle style);
 // Throws ValueError for any other text.
 AliasStyle alias_style_from_text(const QString &text);
 
 class AliasProvider {
 public:
-    // With a seed, the process-wide generator is seeded before the date shift is
-    // drawn, and every fake-data generator is seeded with it too.
+    // With a seed, the process-wide generator is seeded before the date shift is drawn, and every
+    // fake-data generator is seeded with it too.
     explicit AliasProvider(AliasStyle style = AliasStyle::PLAUSIBLE,
                            std::optional<std::int64_t> seed = std::nullopt);
     ~AliasProvider();

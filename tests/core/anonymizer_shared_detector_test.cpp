@@ -1,0 +1,51 @@
+#include "core/anonymizer.h"
+
+#include "../analyzer/fake_pipeline.h"
+#include "base/errors.h"
+#include "core/detectors/presidio_detector.h"
+#include "core/models_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace core {
+namespace {
+
+using detectors::AliasProvider;
+using detectors::AliasStyle;
+using detectors::PresidioDetector;
+
+void install_italian_model() {
+    const QString folder = QDir(user_models_dir()).filePath(QStringLiteral("it_core_news_lg"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile(QDir(folder).filePath(QStringLiteral("config.cfg"))).open(QIODevice::WriteOnly);
+}
+
+// The anonymizer built without a detector uses the shared one, and finds what its pipelines
+// find: here a stand-in Italian pipeline that knows one person.
+TEST(AnonymizerSharedDetectorTest, TakesTheProcessWideDetector) {
+    QSettings().setValue(QStringLiteral("languages/working"), QStringList{"it"});
+    auto session = std::make_shared<Session>();
+    auto provider = std::make_shared<AliasProvider>(AliasStyle::PLACEHOLDER);
+    EXPECT_THROW(Anonymizer(session, provider), base::RuntimeError);  // no model installed
+
+    install_italian_model();
+    detectors::DetectorServices &services = PresidioDetector::default_services();
+    services.load_pipeline = [](const QString &) {
+        return std::make_shared<analyzer::testing::FakePipeline>(
+            std::vector<std::pair<QString, QString>>{{"Mario Rossi", "PER"}});
+    };
+    services.recognizers_for_languages = [](const QStringList &) {
+        return detectors::PatternRecognizers();
+    };
+    Anonymizer anonymizer(session, provider);
+    EXPECT_EQ(anonymizer.detector, PresidioDetector::instance());
+    EXPECT_EQ(anonymizer.anonymize(QString::fromUtf8("Ciao 😀 Mario Rossi!")),
+              QString::fromUtf8("Ciao 😀 [PERSONA_1]!"));
+}
+
+}  // namespace
+}  // namespace core
