@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "config/models.h"
 #include "config/settings.h"
+#include "core/document_readers/ocr_reader.h"
 #include "core/i18n.h"
 
 #include <QDir>
@@ -309,6 +310,12 @@ QList<TesseractLanguage> required_ocr_languages() {
     const auto osd = configured.constFind(QStringLiteral("osd"));
     if (osd != configured.constEnd()) languages.prepend(*osd);
     return languages;
+}
+
+QString tesseract_lang_string() {
+    const QString tessdata_dir = document_readers::resolve_tessdata_dir();
+    if (tessdata_dir.isEmpty()) return QString();
+    return tesseract_lang_string_in(tessdata_dir);
 }
 
 QString tesseract_lang_string_in(const QString &tessdata_dir) {

@@ -1,9 +1,11 @@
 #include "core/ocr_components_manager.h"
 
 #include "config/settings.h"
+#include "core/document_readers/ocr_reader.h"
 #include "core/utils/folders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace core {
@@ -83,6 +85,17 @@ QString user_tesseract_exe() {
 #else
     return join(user_tesseract_dir(), QStringLiteral("tesseract"));
 #endif
+}
+
+bool is_language_installed(const QString &code) {
+    const QString file_name = code + QStringLiteral(".traineddata");
+    if (QFileInfo::exists(QDir(user_tessdata_dir()).filePath(file_name))) return true;
+    const QString resolved = document_readers::resolve_tessdata_dir();
+    return !resolved.isEmpty() && QFileInfo::exists(QDir(resolved).filePath(file_name));
+}
+
+bool is_tesseract_runtime_installed() {
+    return !document_readers::resolve_tesseract_cmd().isEmpty();
 }
 
 }  // namespace core

@@ -1,9 +1,14 @@
 #include "core/ocr_components_manager.h"
 
 #include "config/settings.h"
+#include "core/language_manager.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +41,51 @@ TEST(OcrComponents, UserFoldersAreCreatedOnDemand) {
     EXPECT_FALSE(QFileInfo::exists(exe));
     EXPECT_EQ(core::user_tessdata_dir(), base + "/tesseract/tessdata");
     EXPECT_TRUE(QFileInfo(core::user_tessdata_dir()).isDir());
+}
+
+class OcrPresenceTest : public ::testing::Test {
+protected:
+    void SetUp() override { QSettings().clear(); }
+    void TearDown() override {
+        QSettings().clear();
+        QDir(core::user_tessdata_dir()).removeRecursively();
+    }
+    static void touch(const QString &path, QFileDevice::Permissions permissions = {}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        if (permissions) file.setPermissions(permissions);
+    }
+};
+
+TEST_F(OcrPresenceTest, LanguageDataInTheUserFolderOrTheResolvedOne) {
+    QTemporaryDir elsewhere;
+    touch(elsewhere.filePath("zzb.traineddata"));
+    QSettings().setValue("ocr/tessdata_dir", elsewhere.path());
+    touch(core::user_tessdata_dir() + "/zza.traineddata");
+    EXPECT_TRUE(core::is_language_installed(QStringLiteral("zza")));  // user folder wins
+    EXPECT_TRUE(core::is_language_installed(QStringLiteral("zzb")));  // resolved folder
+    EXPECT_FALSE(core::is_language_installed(QStringLiteral("zzc")));
+    EXPECT_FALSE(core::is_language_installed(QStringLiteral("ZZA")));  // the code as it is
+    const config::OCRLanguageConfig entry{"zzb", "Test", "", 1.0};
+    EXPECT_TRUE(core::is_language_installed(entry));
+}
+
+TEST_F(OcrPresenceTest, LanguageStringComesFromTheResolvedFolder) {
+    QTemporaryDir tessdata;
+    for (const char *name : {"osd.traineddata", "eng.traineddata", "ita.traineddata"}) {
+        touch(tessdata.filePath(name));
+    }
+    QSettings().setValue("ocr/tessdata_dir", tessdata.path());
+    QSettings().setValue("languages/working", QStringList{"it", "en"});
+    EXPECT_EQ(core::tesseract_lang_string(), "osd+ita+eng");
+}
+
+TEST_F(OcrPresenceTest, RuntimeFoundThroughTheStoredEngine) {
+    QTemporaryDir folder;
+    const QString engine = folder.filePath("tesseract");
+    touch(engine, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QSettings().setValue("ocr/tesseract_cmd", engine);
+    EXPECT_TRUE(core::is_tesseract_runtime_installed());
 }
 
 }  // namespace
