@@ -22,6 +22,8 @@ enum class AliasStyle { PLAUSIBLE, PLACEHOLDER, CHAR_SCRAMBLER, REMOVE };
 QString to_text(AliasStyle style);
 // Throws ValueError for any other text.
 AliasStyle alias_style_from_text(const QString &text);
+// A style compares equal to its text value, as the stored setting is compared.
+inline bool operator==(AliasStyle style, QStringView text) { return to_text(style) == text; }
 
 class AliasProvider {
 public:

@@ -29,6 +29,8 @@ TEST(AliasStyleTest, TextValuesRoundTrip) {
                                    AliasStyle::CHAR_SCRAMBLER, AliasStyle::REMOVE})
         EXPECT_EQ(alias_style_from_text(to_text(style)), style);
     EXPECT_EQ(to_text(AliasStyle::CHAR_SCRAMBLER), QStringLiteral("char_scrambler"));
+    EXPECT_TRUE(AliasStyle::REMOVE == u"remove");
+    EXPECT_FALSE(u"plausible" == AliasStyle::PLACEHOLDER);
     EXPECT_THROW(alias_style_from_text("Plausible"), base::ValueError);
 }
 
