@@ -20,11 +20,11 @@ AnalyzerEngine::AnalyzerEngine(std::shared_ptr<const NlpEngine> nlp_engine,
     }
 }
 
-std::vector<RecognizerResult> AnalyzerEngine::analyze(const QString &text, const QString &language,
-                                                      const QStringList &entities,
-                                                      std::optional<double> score_threshold) const {
+std::vector<RecognizerResult> AnalyzerEngine::analyze(
+    const QString &text, const QString &language, const QStringList &entities,
+    std::optional<double> score_threshold, const std::optional<QString> &nlp_text) const {
     const auto recognizers = registry_.get_recognizers(language, entities, entities.isEmpty());
-    const NlpArtifacts artifacts = nlp_engine_->process_text(text, language);
+    const NlpArtifacts artifacts = nlp_engine_->process_text(nlp_text.value_or(text), language);
 
     std::vector<RecognizerResult> results;
     for (const auto &recognizer : recognizers) {

@@ -134,12 +134,15 @@ std::vector<DetectedEntity> PresidioDetector::detect(const QString &text, const 
                 .arg(language, _supported_languages.join(QStringLiteral(", "))));
     }
     const NormalizedText norm = normalize(text);
-    const QString analysed = normalize_caps_for_ner(norm).text;
+    // Only the NER pipelines read words of capitals title-cased: the pattern recognizers need
+    // them as written (a BIC such as UNCRITMMXXX is one). Both texts share the offset map.
+    const QString for_ner = normalize_caps_for_ner(norm).text;
     const QStringList entities = options.entities && !options.entities->isEmpty()
                                      ? *options.entities
                                      : _default_entities_for_language(language);
 
-    const auto results = _engine->analyze(analysed, language, entities, options.score_threshold);
+    const auto results =
+        _engine->analyze(norm.text, language, entities, options.score_threshold, for_ner);
 
     const std::u32string original = base::text::to_u32(text);
     std::vector<DetectedEntity> findings;

@@ -1,9 +1,16 @@
-// Short texts per language with real-looking identifiers and the findings detection must report
-// for them (tests/fixtures/recognizers/<language>.json).
+// Short texts per language with real-looking identifiers and the findings detection reports for
+// them (tests/fixtures/recognizers/<language>.json), through the detector with the program's
+// pattern recognizers and a stand-in NER pipeline that finds no names.
 
 #include "core/detectors/country_specific_recognizers.h"
+#include "core/detectors/presidio_detector.h"
+#include "core/models_manager.h"
 
 #include "recognizer_harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,7 +20,40 @@
 
 namespace {
 
+using core::detectors::PresidioDetector;
+using recognizer_testing::BlankTokenPipeline;
 using recognizer_testing::Found;
+
+const std::map<QString, QString> kModels = {{"it", "it_core_news_lg"},
+                                            {"en", "en_core_web_lg"},
+                                            {"de", "de_core_news_lg"},
+                                            {"fr", "fr_core_news_lg"},
+                                            {"es", "es_core_news_lg"}};
+
+// A detector for one working language whose installed model is the stand-in pipeline.
+std::unique_ptr<PresidioDetector> detector_for(const QString &language,
+                                               std::shared_ptr<BlankTokenPipeline> pipeline) {
+    QSettings().setValue("languages/working", QStringList{language});
+    const QString folder = QDir(core::user_models_dir()).filePath(kModels.at(language));
+    QDir().mkpath(folder);
+    QFile(QDir(folder).filePath("config.cfg")).open(QIODevice::WriteOnly);
+
+    core::detectors::DetectorServices services;
+    services.load_pipeline = [pipeline](const QString &) { return pipeline; };
+    services.recognizers_for_languages = core::detectors::recognizers_for_languages;
+    services.log_exclusion = [](const QString &, const QString &, const QString &) {};
+    return std::make_unique<PresidioDetector>(services);
+}
+
+// The entity types of the language's pattern recognizers (the predefined ones of the analyzer
+// are not the subject here).
+QStringList pattern_types(const QString &language) {
+    QStringList types;
+    for (const auto &r : core::detectors::recognizers_for_language(language)) {
+        types << r->supported_entities();
+    }
+    return types;
+}
 
 std::vector<Found> sorted(std::vector<Found> found) {
     std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
@@ -26,6 +66,7 @@ class FindingsCorpus : public testing::TestWithParam<const char *> {};
 
 TEST_P(FindingsCorpus, DetectionReportsTheExpectedFindings) {
     const QString language = GetParam();
+    auto detector = detector_for(language, std::make_shared<BlankTokenPipeline>());
     std::ifstream in(VELMORA_FIXTURES_DIR "/recognizers/" + language.toStdString() + ".json");
     const nlohmann::json corpus = nlohmann::json::parse(in);
     ASSERT_GE(corpus.size(), 8u);
@@ -37,13 +78,27 @@ TEST_P(FindingsCorpus, DetectionReportsTheExpectedFindings) {
                                 QString::fromStdString(f[1].get<std::string>()),
                                 f[2].get<double>()});
         }
-        const auto found = recognizer_testing::analyzed(
-            core::detectors::recognizers_for_language(language), language, text, 0.5);
+        std::vector<Found> found;
+        for (const auto &entity : detector->detect(text, language, {pattern_types(language)})) {
+            found.push_back({entity.entity_type(), entity.text(), entity.score()});
+        }
         EXPECT_EQ(sorted(found), sorted(expected)) << "text: " << text.toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FindingsCorpus, testing::Values("it", "en", "de", "fr", "es"),
                          [](const auto &info) { return std::string(info.param); });
+
+TEST(FindingsCorpus, CapitalsReachTheNerPipelineTitleCasedAndTheRecognizersAsWritten) {
+    auto pipeline = std::make_shared<BlankTokenPipeline>();
+    auto detector = detector_for("it", pipeline);
+    const auto found = detector->detect("Bonifico a MARIO ROSSI, BIC UNCRITMMXXX", "it");
+    EXPECT_EQ(pipeline->last_text, "Bonifico a Mario Rossi, BIC Uncritmmxxx");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].entity_type(), "BIC_CODE");
+    EXPECT_EQ(found[0].text(), "UNCRITMMXXX");
+    EXPECT_EQ(found[0].start(), 28);
+    EXPECT_EQ(found[0].score(), 1.0);
+}
 
 }  // namespace

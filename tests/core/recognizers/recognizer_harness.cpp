@@ -16,39 +16,6 @@ const QStringList kStopWords = {"il", "la", "di",  "del", "è",   "a",   "the",
                                 "is", "of", "my",  "der", "die", "ist", "le",
                                 "de", "du", "est", "el",  "es",  "mi",  "su"};
 
-class BlankTokenPipeline : public analyzer::NerPipeline {
-public:
-    nlp::Doc process(const QString &text) const override {
-        nlp::Doc doc;
-        doc.text = text;
-        const std::u32string cps = base::text::to_u32(text);
-        const auto n = qsizetype(cps.size());
-        for (qsizetype i = 0; i < n;) {
-            if (base::text::is_space(cps[i])) {
-                ++i;
-                continue;
-            }
-            const bool punct = base::text::is_punct(cps[i]);
-            qsizetype j = i + 1;
-            while (!punct && j < n && !base::text::is_space(cps[j]) &&
-                   !base::text::is_punct(cps[j])) {
-                ++j;
-            }
-            nlp::Token token;
-            token.text = base::text::from_u32(std::u32string_view(cps).substr(i, j - i));
-            token.idx = i;
-            token.length = j - i;
-            token.lower = base::text::lower(token.text);
-            token.lemma = token.lower;
-            token.is_punct = punct;
-            token.is_stop = kStopWords.contains(token.lower);
-            doc.tokens.push_back(token);
-            i = j;
-        }
-        return doc;
-    }
-};
-
 std::vector<Found> to_found(const std::vector<RecognizerResult> &results, const QString &text) {
     std::vector<RecognizerResult> sorted = results;
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
@@ -62,6 +29,36 @@ std::vector<Found> to_found(const std::vector<RecognizerResult> &results, const 
 }
 
 }  // namespace
+
+nlp::Doc BlankTokenPipeline::process(const QString &text) const {
+    last_text = text;
+    nlp::Doc doc;
+    doc.text = text;
+    const std::u32string cps = base::text::to_u32(text);
+    const auto n = qsizetype(cps.size());
+    for (qsizetype i = 0; i < n;) {
+        if (base::text::is_space(cps[i])) {
+            ++i;
+            continue;
+        }
+        const bool punct = base::text::is_punct(cps[i]);
+        qsizetype j = i + 1;
+        while (!punct && j < n && !base::text::is_space(cps[j]) && !base::text::is_punct(cps[j])) {
+            ++j;
+        }
+        nlp::Token token;
+        token.text = base::text::from_u32(std::u32string_view(cps).substr(i, j - i));
+        token.idx = i;
+        token.length = j - i;
+        token.lower = base::text::lower(token.text);
+        token.lemma = token.lower;
+        token.is_punct = punct;
+        token.is_stop = kStopWords.contains(token.lower);
+        doc.tokens.push_back(token);
+        i = j;
+    }
+    return doc;
+}
 
 std::vector<Found> found_by(const core::detectors::RecognizerPtr &recognizer, const QString &text) {
     return to_found(recognizer->analyze(text, recognizer->supported_entities(), {}), text);

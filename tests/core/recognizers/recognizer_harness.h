@@ -4,6 +4,7 @@
 // NER pipeline (blank-separated tokens, punctuation split off, lemma = lower case), so that the
 // context-word rule applies as in detection.
 
+#include "analyzer/ner_pipeline.h"
 #include "core/detectors/pattern_recognizers.h"
 
 #include <QString>
@@ -35,6 +36,14 @@ struct Case {
     QString text;
     std::vector<Found> expected;
     friend void PrintTo(const Case &c, std::ostream *os) { *os << c.label; }
+};
+
+// Tokens at white space with punctuation split off, lemma = lower case, a few function words
+// flagged as stop words; no entities. Remembers the last text it read.
+class BlankTokenPipeline : public analyzer::NerPipeline {
+public:
+    nlp::Doc process(const QString &text) const override;
+    mutable QString last_text;
 };
 
 // The recognizer's own results (no context words), ordered by start, then entity.
