@@ -74,8 +74,13 @@ bool shows_something(QPdfDocument &document, int page) {
 }
 
 QString page_text(QPdfDocument &document, int page) {
+    QString text = document.getAllText(page).text();
     // PDFium ends lines with "\r\n"; the block split and the character count expect "\n".
-    return document.getAllText(page).text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // A word hyphenated at a line end comes back joined, with the noncharacter U+FFFE in place
+    // of the hyphen and the line end; left in, it would split the word for detection.
+    text.replace(QChar(0xFFFE), QStringLiteral("-\n"));
+    return text;
 }
 
 QString textless_pages_notice(const QList<int> &pages) {

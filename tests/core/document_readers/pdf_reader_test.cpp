@@ -70,6 +70,13 @@ TEST_F(PdfReaderTest, JoinsPagesAndStructuresTheText) {
     EXPECT_EQ(read_pdf(path("pages.pdf")), doc.plain_text);
 }
 
+TEST_F(PdfReaderTest, KeepsWordsHyphenatedAtALineEndAsWritten) {
+    pdf_fixtures::write_text_pdf(path("hyphen.pdf"),
+                                 {{"Il contratto firmato da Mario Ros-", "si a Milano."}});
+    EXPECT_EQ(load_pdf_document(path("hyphen.pdf")).plain_text,
+              "Il contratto firmato da Mario Ros-\nsi a Milano.");
+}
+
 TEST_F(PdfReaderTest, NamesScannedPagesThatTheTextLayerLeavesOut) {
     pdf_fixtures::write_scanned_pdf(
         path("mixed.pdf"),
