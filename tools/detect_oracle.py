@@ -8,6 +8,7 @@ without a lemmatizer otherwise have empty lemmas, which no context word can matc
 
 Needs: pip install presidio-analyzer==2.2.363 spacy==3.7.5.
 Usage: tools/detect_oracle.py --pipeline DIR --text FILE [--language it] [--out FILE] [--bench]
+       [--ner-only]
 """
 import argparse
 import json
@@ -38,10 +39,14 @@ def main():
     parser.add_argument("--language", default="it")
     parser.add_argument("--out")
     parser.add_argument("--bench", action="store_true")
+    parser.add_argument("--ner-only", action="store_true",
+                        help="load only the tokenizer and ner, as Velmora's runtime runs them")
     args = parser.parse_args()
     logging.disable(logging.WARNING)
 
     nlp = spacy.load(args.pipeline)
+    if args.ner_only:
+        nlp = spacy.load(args.pipeline, exclude=[n for n in nlp.pipe_names if n != "ner"])
     nlp.add_pipe("lower_lemmas", last=True)
     engine = SpacyNlpEngine(models=[])
     engine.nlp = {args.language: nlp}
