@@ -24,6 +24,8 @@ constexpr char kEngineName[] = "tesseract";
 constexpr char kSystemEngine[] = "/usr/bin/tesseract";
 constexpr char kSystemTessdata[] = "/usr/share/tesseract-ocr/5/tessdata";
 constexpr int kVersionQueryMs = 5000;
+// Qt refuses images above 128 MB decoded, less than a colour A4 page scanned at 600 dpi.
+constexpr int kImageAllocationLimitMb = 1024;
 
 QString &engine_command() {
     static QString command = QString::fromLatin1(kEngineName);
@@ -141,7 +143,12 @@ QString ocr_pil_image(const QImage &image) {
     // The image goes in on standard input and the text comes back on standard output, so no
     // temporary file holds the document. The child inherits TESSDATA_PREFIX set above.
     QProcess process;
-    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The engine's OpenMP threads spin against each other and against a busy machine: one page
+    // took 7.5 s instead of 0.6 s on a loaded machine. A value the user set is kept.
+    if (!environment.contains(QStringLiteral("OMP_THREAD_LIMIT")))
+        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
     process.start(engine_command(), {QStringLiteral("stdin"), QStringLiteral("stdout"),
                                      QStringLiteral("-l"), engine_languages(languages)});
     if (!process.waitForStarted(-1))
@@ -162,10 +169,14 @@ QString ocr_image(const QString &path) {
     if (!QFileInfo::exists(path))
         throw base::FileNotFoundError(
             QStringLiteral("[Errno 2] No such file or directory: '%1'").arg(path));
+    const int default_limit_mb = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(kImageAllocationLimitMb);
     QImageReader reader(path);
     const QImage image = reader.read();
+    QImageReader::setAllocationLimit(default_limit_mb);
     if (image.isNull())
-        throw base::OSError(QStringLiteral("cannot identify image file '%1'").arg(path));
+        throw base::OSError(
+            QStringLiteral("cannot identify image file '%1' (%2)").arg(path, reader.errorString()));
     return ocr_pil_image(image);
 }
 

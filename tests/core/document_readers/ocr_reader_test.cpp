@@ -86,11 +86,22 @@ TEST_F(OcrReaderTest, ConfigurationStaysSetForLaterLookups) {
 TEST_F(OcrReaderTest, HandsTheImageToTheEngineAndReturnsItsTextUnchanged) {
     QSettings().setValue(
         "ocr/tesseract_cmd",
-        fake_engine("printf ' %s' \"$@\"; printf ' %s \\f' \"$TESSDATA_PREFIX\"\n"));
+        fake_engine(
+            "printf ' %s' \"$@\" \"$TESSDATA_PREFIX\" \"$OMP_THREAD_LIMIT\"; printf ' \\f'\n"));
     install_user_ocr_languages({"osd", "ita", "eng", "deu"});
     const QString text = ocr_pil_image(pdf_fixtures::render_text_image({"x"}));
-    // The working languages' data (it, en), "osd" after them; nothing trimmed.
-    EXPECT_EQ(text, " stdin stdout -l ita+eng+osd " + core::user_tessdata_dir() + " \f");
+    // The working languages' data (it, en), "osd" after them, one engine thread; nothing trimmed.
+    EXPECT_EQ(text, " stdin stdout -l ita+eng+osd " + core::user_tessdata_dir() + " 1 \f");
+}
+
+TEST_F(OcrReaderTest, ReadsAColourPageScannedAt600Dpi) {
+    QSettings().setValue("ocr/tesseract_cmd", fake_engine("printf letto\n"));
+    install_user_ocr_languages({"ita"});
+    QImage scan(4960, 7016, QImage::Format_RGB32);  // A4: 139 MB decoded
+    scan.fill(QColor(250, 245, 235));
+    const QString path = dir_.filePath("scan.png");
+    ASSERT_TRUE(scan.save(path));
+    EXPECT_EQ(ocr_image(path), "letto");
 }
 
 TEST_F(OcrReaderTest, ReportsEngineAndLanguageFailures) {
