@@ -1,8 +1,8 @@
 #include "analyzer/predefined/public_suffix_list.h"
 
+#include "base/paths.h"
 #include "base/text.h"
 
-#include <QFile>
 #include <QSet>
 #include <QStringList>
 
@@ -17,12 +17,12 @@ struct SuffixRules {
 };
 
 QStringList read_icann_rules() {
+    const QString path =
+        base::app_dir() + QStringLiteral("/resources/analyzer/public_suffix_list.dat");
     QStringList rules;
-    QFile file(QStringLiteral("/usr/share/publicsuffix/public_suffix_list.dat"));
-    if (!file.open(QIODevice::ReadOnly)) return rules;
     bool icann = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray &raw : base::read_file_bytes(path).split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.contains(QStringLiteral("===BEGIN ICANN DOMAINS==="))) icann = true;
         if (line.contains(QStringLiteral("===END ICANN DOMAINS==="))) break;
         if (!icann || line.isEmpty() || line.startsWith(QStringLiteral("//"))) continue;

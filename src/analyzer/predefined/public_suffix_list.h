@@ -1,7 +1,8 @@
 #pragma once
 
-// The ICANN section of the Public Suffix List, read from the system's copy (Debian package
-// "publicsuffix"); never fetched.
+// The ICANN section of the Public Suffix List shipped in resources/analyzer (a snapshot of
+// Debian's "publicsuffix" package, 20230209); never fetched. A missing file throws
+// base::FileNotFoundError when the first e-mail or URL recognizer is built.
 
 #include <QString>
 
