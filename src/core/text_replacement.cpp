@@ -1,6 +1,7 @@
 #include "core/text_replacement.h"
 
 #include "base/text.h"
+#include "core/document_readers/html_escape.h"
 
 #include <algorithm>
 #include <optional>
@@ -103,41 +104,14 @@ std::vector<Range> find_html(const QString &html, const QString &needle) {
 
 }  // namespace
 
-QString html_escape(const QString &text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-            case '&':
-                out += QStringLiteral("&amp;");
-                break;
-            case '<':
-                out += QStringLiteral("&lt;");
-                break;
-            case '>':
-                out += QStringLiteral("&gt;");
-                break;
-            case '"':
-                out += QStringLiteral("&quot;");
-                break;
-            case '\'':
-                out += QStringLiteral("&#39;");
-                break;
-            default:
-                out += c;
-                break;
-        }
-    }
-    return out;
-}
-
 ReplacementText::ReplacementText(const QString &text, TextForm form) : form_(form) {
     pieces_.push_back({text, false});
 }
 
 void ReplacementText::replace_all(const QString &needle, const QString &replacement) {
     if (needle.isEmpty()) return;
-    const QString inserted = form_ == TextForm::HTML ? html_escape(replacement) : replacement;
+    const QString inserted =
+        form_ == TextForm::HTML ? document_readers::html_escape(replacement) : replacement;
     std::vector<Piece> pieces;
     for (Piece &piece : pieces_) {
         const std::vector<Range> ranges = piece.inserted ? std::vector<Range>()

@@ -16,9 +16,6 @@ namespace core {
 
 enum class TextForm { PLAIN, HTML };
 
-// Escapes & < > " ' for text content and attribute values alike.
-QString html_escape(const QString &text);
-
 class ReplacementText {
 public:
     ReplacementText(const QString &text, TextForm form);

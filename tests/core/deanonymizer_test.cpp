@@ -114,8 +114,8 @@ TEST(DeAnonymizerTest, HtmlFormMatchesCharacterReferencesAndEscapesOriginals) {
     const QString html =
         QStringLiteral("<p title=\"O&#39;Neil\">Acme &amp; Co, Acme & Co, O&#x27;Neil, O'Neil</p>");
     EXPECT_EQ(deanonymizer.deanonymize(html, {.form = TextForm::HTML}),
-              QStringLiteral("<p title=\"D&#39;Amico\">Rossi &amp; &lt;Figli&gt;, "
-                             "Rossi &amp; &lt;Figli&gt;, D&#39;Amico, D&#39;Amico</p>"));
+              QStringLiteral("<p title=\"D&#x27;Amico\">Rossi &amp; &lt;Figli&gt;, "
+                             "Rossi &amp; &lt;Figli&gt;, D&#x27;Amico, D&#x27;Amico</p>"));
     // Plain text is untouched by the HTML rules.
     EXPECT_EQ(deanonymizer.deanonymize(QStringLiteral("Acme &amp; Co, O'Neil")),
               QStringLiteral("Acme &amp; Co, D'Amico"));

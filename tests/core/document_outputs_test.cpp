@@ -86,8 +86,8 @@ TEST(DocumentOutputsTest, ExcludedOriginalsAndCategoriesStayInRichForms) {
     EXPECT_EQ(result.rich_text_html, QStringLiteral("Mario Roma Acme"));
 }
 
-// HTML writes "&" as "&amp;" and "'" as "&#39;": the original is found there as well, and an
-// alias with markup characters goes in escaped. Markdown keeps plain replacement.
+// HTML writes "&" as "&amp;" and "'" as "&#39;" or "&#x27;": the original is found there as
+// well, and an alias with markup characters goes in escaped. Markdown keeps plain replacement.
 TEST(DocumentOutputsTest, HtmlFormMatchesCharacterReferencesAndEscapesAliases) {
     Fixture f;
     f.session->register_("ORGANIZATION", "Rossi & Figli", "<A&B>");
@@ -99,8 +99,8 @@ TEST(DocumentOutputsTest, HtmlFormMatchesCharacterReferencesAndEscapesAliases) {
     const auto result = anonymize_loaded_document(loaded, f.anonymizer);
     EXPECT_EQ(result.markdown_text, QStringLiteral("<A&B>, Rossi &amp; Figli, O'Neil"));
     EXPECT_EQ(result.rich_text_html,
-              QStringLiteral("<p>&lt;A&amp;B&gt;, &lt;A&amp;B&gt;, O&#39;Neil, O&#39;Neil, "
-                             "O&#39;Neil</p>"));
+              QStringLiteral("<p>&lt;A&amp;B&gt;, &lt;A&amp;B&gt;, O&#x27;Neil, O&#x27;Neil, "
+                             "O&#x27;Neil</p>"));
 }
 
 // An alias put in for a longer original is never rewritten by a shorter original it holds, so
