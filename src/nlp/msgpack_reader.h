@@ -24,8 +24,8 @@ struct Value {
     std::int64_t int_value = 0;    // Int (negative numbers)
     std::uint64_t uint_value = 0;  // UInt (non-negative numbers)
     double float_value = 0;
-    std::string_view bytes;  // Str, Bin
-    std::vector<Value> items;                       // Array
+    std::string_view bytes;                        // Str, Bin
+    std::vector<Value> items;                      // Array
     std::vector<std::pair<Value, Value>> entries;  // Map, in file order
 
     bool is_nil() const { return type == Type::Nil; }

@@ -28,14 +28,17 @@ constexpr const char *kModelSection = "components.ner.model";
 void check_component_cfg(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw base::RuntimeError(
-            QStringLiteral("%1: cannot read the component settings (%2)").arg(path, file.errorString()));
+        throw base::RuntimeError(QStringLiteral("%1: cannot read the component settings (%2)")
+                                     .arg(path, file.errorString()));
     const QJsonDocument cfg = QJsonDocument::fromJson(file.readAll());
-    if (!cfg.isObject()) throw base::RuntimeError(QStringLiteral("%1: not a JSON object").arg(path));
+    if (!cfg.isObject())
+        throw base::RuntimeError(QStringLiteral("%1: not a JSON object").arg(path));
     const int beam_width = cfg.object().value(QStringLiteral("beam_width")).toInt(1);
     if (beam_width != 1)
         throw base::RuntimeError(
-            QStringLiteral("%1: beam_width %2 is not supported, only greedy decoding").arg(path).arg(beam_width));
+            QStringLiteral("%1: beam_width %2 is not supported, only greedy decoding")
+                .arg(path)
+                .arg(beam_width));
 }
 
 }  // namespace
@@ -78,8 +81,8 @@ void NerComponent::annotate(Doc &doc) const {
     const auto spans = impl_->moves.decode_greedy(
         is_space, [&](const TransitionSystem::State &state, float *scores) {
             const int open = state.entity_start;
-            impl_->model.score(precomputed, {state.position, open, open >= 0 ? state.position - 1 : -1},
-                               scores);
+            impl_->model.score(precomputed,
+                               {state.position, open, open >= 0 ? state.position - 1 : -1}, scores);
         });
     for (const EntitySpan &span : spans) {
         const Token &first = doc.tokens[span.start];

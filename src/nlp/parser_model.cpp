@@ -45,13 +45,15 @@ ParserModel ParserModel::load(const ThincModel &model, const ParserModelConfig &
         model.fail(QStringLiteral("the lower layer is not precomputable_affine"));
     const std::int64_t nF = model.dim(lower, "nF");
     if (nF != kFeatures)
-        model.fail(QStringLiteral("the lower layer has %1 features, expected %2").arg(nF).arg(kFeatures));
+        model.fail(
+            QStringLiteral("the lower layer has %1 features, expected %2").arg(nF).arg(kFeatures));
     pm.nP_ = config.maxout_pieces;
     pm.has_upper_ = config.use_upper;
     // Without the upper layer the lower layer's outputs are the action scores.
     pm.nO_ = pm.has_upper_ ? hidden : model.dim(lower, "nO");
     const std::int64_t nI = hidden;
-    pm.lower_W_ = to_matrix(model.param(lower, "W", {nF, pm.nO_, pm.nP_, nI}), nF * pm.nO_ * pm.nP_, nI);
+    pm.lower_W_ =
+        to_matrix(model.param(lower, "W", {nF, pm.nO_, pm.nP_, nI}), nF * pm.nO_ * pm.nP_, nI);
     pm.lower_b_ = to_row(model.param(lower, "b", {pm.nO_, pm.nP_}));
     pm.lower_pad_ = to_row(model.param(lower, "pad", {1, nF, pm.nO_, pm.nP_}));
 
@@ -90,8 +92,8 @@ void ParserModel::score(const Matrix &precomputed, const FeatureIds &ids, float 
     thread_local std::vector<float> hidden;
     unmaxed.assign(block, 0.0f);
     for (int f = 0; f < kFeatures; ++f) {
-        const float *feature = ids[f] < 0 ? lower_pad_.data() + f * block
-                                          : precomputed.row(ids[f]).data() + f * block;
+        const float *feature =
+            ids[f] < 0 ? lower_pad_.data() + f * block : precomputed.row(ids[f]).data() + f * block;
         for (std::int64_t k = 0; k < block; ++k) unmaxed[k] += feature[k];
     }
     for (std::int64_t k = 0; k < block; ++k) unmaxed[k] += lower_b_[k];

@@ -23,7 +23,7 @@ struct ParserModelConfig {
 
 class ParserModel {
 public:
-    static constexpr int kFeatures = 3;  // state_type "ner" without extra state tokens
+    static constexpr int kFeatures = 3;             // state_type "ner" without extra state tokens
     using FeatureIds = std::array<int, kFeatures>;  // token indexes, -1 for none
 
     static ParserModel load(const ThincModel &model, const ParserModelConfig &config,
@@ -38,9 +38,9 @@ public:
 private:
     Tok2Vec tok2vec_;
     Linear projection_;
-    Matrix lower_W_;      // (nF * nO * nP, nI)
-    RowVector lower_b_;   // (nO * nP)
-    RowVector lower_pad_; // (nF * nO * nP)
+    Matrix lower_W_;       // (nF * nO * nP, nI)
+    RowVector lower_b_;    // (nO * nP)
+    RowVector lower_pad_;  // (nF * nO * nP)
     bool has_upper_ = true;
     Linear upper_;
     std::int64_t nO_ = 0;

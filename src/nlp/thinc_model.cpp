@@ -69,8 +69,8 @@ void ThincModel::fail(const QString &what) const {
 ThincModel ThincModel::load(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw base::RuntimeError(QStringLiteral("%1: cannot read the model file (%2)")
-                                     .arg(path, file.errorString()));
+        throw base::RuntimeError(
+            QStringLiteral("%1: cannot read the model file (%2)").arg(path, file.errorString()));
     return parse(file.readAll(), path);
 }
 
@@ -78,8 +78,8 @@ ThincModel ThincModel::parse(QByteArray bytes, const QString &source) {
     ThincModel model;
     model.bytes_ = std::move(bytes);
     model.source_ = source;
-    const Value root = msgpack::parse(
-        std::string_view(model.bytes_.constData(), model.bytes_.size()), source);
+    const Value root =
+        msgpack::parse(std::string_view(model.bytes_.constData(), model.bytes_.size()), source);
     const Value &nodes = member(root, "nodes", model, QStringLiteral("the model"));
     const Value &attrs = member(root, "attrs", model, QStringLiteral("the model"));
     const Value &params = member(root, "params", model, QStringLiteral("the model"));
@@ -111,8 +111,8 @@ ThincModel ThincModel::parse(QByteArray bytes, const QString &source) {
         const Value &refs = member(n, "refs", model, where);
         if (refs.type != Value::Type::Map) model.fail(QStringLiteral("%1 has no refs").arg(where));
         for (const auto &[k, v] : refs.entries) {
-            if (!k.is_text() || !(v.is_nil() || (v.type == Value::Type::UInt && v.uint_value <
-                                                                                  unsigned(count))))
+            if (!k.is_text() ||
+                !(v.is_nil() || (v.type == Value::Type::UInt && v.uint_value < unsigned(count))))
                 model.fail(QStringLiteral("%1 has an invalid ref").arg(where));
             node.refs[text_of(k)] = v.is_nil() ? -1 : static_cast<int>(v.uint_value);
         }

@@ -21,8 +21,8 @@ void expect_architecture(const ConfigCfg &cfg, const std::string &section, const
 }
 
 bool is_supported_attr(const std::string &attr) {
-    for (const char *known : {"ORTH", "LOWER", "NORM", "PREFIX", "SUFFIX", "SHAPE", "SPACY",
-                              "IS_SPACE"})
+    for (const char *known :
+         {"ORTH", "LOWER", "NORM", "PREFIX", "SUFFIX", "SHAPE", "SPACY", "IS_SPACE"})
         if (attr == known) return true;
     return false;
 }
@@ -87,11 +87,13 @@ Tok2Vec Tok2Vec::load(const ThincModel &model, const Tok2VecConfig &config,
     for (const ThincNode *node : tables) {
         const std::int64_t column = model.int_attr(*node, "column");
         if (column < 0 || column >= n_attrs || seen[column])
-            model.fail(QStringLiteral("layer %1 has an invalid column %2").arg(node->index).arg(column));
+            model.fail(
+                QStringLiteral("layer %1 has an invalid column %2").arg(node->index).arg(column));
         seen[column] = true;
         const std::int64_t rows = config.rows[column];
         if (model.dim(*node, "nV") != rows || model.dim(*node, "nO") != width)
-            model.fail(QStringLiteral("layer %1 does not have the configured size").arg(node->index));
+            model.fail(
+                QStringLiteral("layer %1 does not have the configured size").arg(node->index));
         t2v.tables_[column].E = to_matrix(model.param(*node, "E", {rows, width}), rows, width);
         t2v.tables_[column].seed = static_cast<std::uint32_t>(model.int_attr(*node, "seed"));
     }
@@ -129,10 +131,10 @@ Tok2Vec Tok2Vec::load(const ThincModel &model, const Tok2VecConfig &config,
         if (norm.name != "layernorm")
             model.fail(QStringLiteral("layer %1 is not followed by a layer norm").arg(node.index));
         const bool mixer = i == 0;
-        EncoderLayer layer{Maxout::load(model, node, width,
-                                        mixer ? kMixerPieces : config.maxout_pieces,
-                                        mixer ? mixer_inputs : window_inputs),
-                           LayerNorm::load(model, norm, width)};
+        EncoderLayer layer{
+            Maxout::load(model, node, width, mixer ? kMixerPieces : config.maxout_pieces,
+                         mixer ? mixer_inputs : window_inputs),
+            LayerNorm::load(model, norm, width)};
         if (mixer)
             t2v.mixer_ = std::move(layer);
         else

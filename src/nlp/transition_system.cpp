@@ -42,8 +42,7 @@ TransitionSystem TransitionSystem::load(const QString &path) {
     return from_moves_json(std::string(moves->bytes), path);
 }
 
-TransitionSystem TransitionSystem::from_moves_json(const std::string &json,
-                                                   const QString &source) {
+TransitionSystem TransitionSystem::from_moves_json(const std::string &json, const QString &source) {
     const nlohmann::json moves = nlohmann::json::parse(json, nullptr, false);
     if (!moves.is_object()) fail(source, QStringLiteral("\"moves\" is not a JSON object"));
 
@@ -59,7 +58,8 @@ TransitionSystem TransitionSystem::from_moves_json(const std::string &json,
             fail(source, QStringLiteral("unknown action \"%1\"").arg(QString::fromStdString(key)));
         const auto move = static_cast<Move>(key[0] - '0');
         if (!labels.is_object())
-            fail(source, QStringLiteral("action %1 has no label table").arg(QString::fromStdString(key)));
+            fail(source,
+                 QStringLiteral("action %1 has no label table").arg(QString::fromStdString(key)));
         std::vector<std::pair<std::int64_t, std::string>> sorted;
         for (const auto &[label, freq] : labels.items()) {
             if (!freq.is_number_integer())

@@ -39,7 +39,7 @@ public:
     QStringList labels() const;  // entity labels, sorted
 
     struct State {
-        int position = 0;      // next token
+        int position = 0;       // next token
         int entity_start = -1;  // -1 when no entity is open
         std::string entity_label;
     };

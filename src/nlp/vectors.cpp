@@ -20,7 +20,8 @@ namespace {
 
 QByteArray read_all(const QString &path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) fail(path, QStringLiteral("cannot read: ") + file.errorString());
+    if (!file.open(QIODevice::ReadOnly))
+        fail(path, QStringLiteral("cannot read: ") + file.errorString());
     return file.readAll();
 }
 
@@ -28,7 +29,8 @@ void check_mode(const QString &path) {
     if (!QFile::exists(path)) return;  // older packages have no vectors.cfg: default mode
     const QJsonDocument cfg = QJsonDocument::fromJson(read_all(path));
     if (!cfg.isObject()) fail(path, QStringLiteral("not a JSON object"));
-    const QString mode = cfg.object().value(QStringLiteral("mode")).toString(QStringLiteral("default"));
+    const QString mode =
+        cfg.object().value(QStringLiteral("mode")).toString(QStringLiteral("default"));
     if (mode != QLatin1String("default"))
         fail(path, QStringLiteral("vectors mode \"%1\" is not supported").arg(mode));
 }
@@ -51,7 +53,9 @@ void Vectors::map_table(const QString &path) {
     const qint64 size = file_.size();
     const uchar *bytes = size > 0 ? file_.map(0, size) : nullptr;
     if (!bytes) fail(path, QStringLiteral("cannot map the file"));
-    auto bad = [&](const QString &what) { fail(path, QStringLiteral("not a float32 .npy table: ") + what); };
+    auto bad = [&](const QString &what) {
+        fail(path, QStringLiteral("not a float32 .npy table: ") + what);
+    };
 
     if (size < 10 || std::memcmp(bytes, "\x93NUMPY", 6) != 0) bad(QStringLiteral("no .npy header"));
     const int major = bytes[6];
@@ -67,11 +71,12 @@ void Vectors::map_table(const QString &path) {
         bad(QStringLiteral("unknown .npy version %1").arg(major));
     }
     if (header_start + header_len > size) bad(QStringLiteral("truncated header"));
-    const QString header = QString::fromLatin1(reinterpret_cast<const char *>(bytes) + header_start,
-                                               header_len);
+    const QString header =
+        QString::fromLatin1(reinterpret_cast<const char *>(bytes) + header_start, header_len);
     static const QRegularExpression descr(QStringLiteral(R"('descr'\s*:\s*'([^']*)')"));
     static const QRegularExpression order(QStringLiteral(R"('fortran_order'\s*:\s*(True|False))"));
-    static const QRegularExpression shape(QStringLiteral(R"('shape'\s*:\s*\(\s*(\d+)\s*,\s*(\d*)\s*\))"));
+    static const QRegularExpression shape(
+        QStringLiteral(R"('shape'\s*:\s*\(\s*(\d+)\s*,\s*(\d*)\s*\))"));
     const auto d = descr.match(header), o = order.match(header), s = shape.match(header);
     if (!d.hasMatch() || d.captured(1) != QLatin1String("<f4"))
         bad(QStringLiteral("element type is not <f4"));
@@ -100,7 +105,8 @@ void Vectors::read_key2row(const QString &path) {
         const std::uint64_t key = reader.read_uint();
         const std::int64_t row = reader.read_int();
         if (row < 0 || row >= rows_)
-            reader.fail(QStringLiteral("row %1 is outside the table of %2 rows").arg(row).arg(rows_));
+            reader.fail(
+                QStringLiteral("row %1 is outside the table of %2 rows").arg(row).arg(rows_));
         key2row_.emplace(key, row);
     }
     if (!reader.at_end()) reader.fail(QStringLiteral("trailing bytes after the map"));

@@ -31,7 +31,8 @@ plain = not json
 )";
 
 TEST(ConfigCfg, ReadsSectionsValuesAndInterpolations) {
-    const ConfigCfg cfg = ConfigCfg::parse(QString::fromUtf8(kConfig), QStringLiteral("config.cfg"));
+    const ConfigCfg cfg =
+        ConfigCfg::parse(QString::fromUtf8(kConfig), QStringLiteral("config.cfg"));
     const std::string model = "components.ner.model", t2v = "components.ner.model.tok2vec";
     EXPECT_TRUE(cfg.has_section(t2v));
     EXPECT_FALSE(cfg.has_section("components.ner"));
@@ -59,12 +60,14 @@ TEST(ConfigCfg, ErrorsNameTheFileAndTheProblem) {
         {"[a]\nx = \"1\"\n", "a", "x", "config.cfg: [a] x should be an integer"},
         {"[a]\nx = ${b.y}\n", "a", "x", "config.cfg: \"${b.y}\" refers to a missing value"},
         {"[a]\nx = ${a.y}\ny = ${a.x}\n", "a", "x", "interpolation does not end"},
-        {"x = 1\n", nullptr, nullptr, "config.cfg: line 1: expected \"key = value\" inside a section"},
+        {"x = 1\n", nullptr, nullptr,
+         "config.cfg: line 1: expected \"key = value\" inside a section"},
         {"[a\n", nullptr, nullptr, "config.cfg: line 1: malformed section header"},
     };
     for (const Case &c : cases) {
         try {
-            const ConfigCfg cfg = ConfigCfg::parse(QString::fromUtf8(c.text), QStringLiteral("config.cfg"));
+            const ConfigCfg cfg =
+                ConfigCfg::parse(QString::fromUtf8(c.text), QStringLiteral("config.cfg"));
             if (c.section) cfg.integer(c.section, c.key);
             ADD_FAILURE() << "no error for " << c.text;
         } catch (const base::RuntimeError &e) {

@@ -79,7 +79,9 @@ TEST(NerComponentErrors, BrokenPipelinesRaiseClearErrors) {
          replace_in("config.cfg", "spacy.MaxoutWindowEncoder.v2", "spacy.TorchBiLSTMEncoder.v1"),
          "config.cfg", "uses spacy.TorchBiLSTMEncoder.v1; only spacy.MaxoutWindowEncoder.v2"},
         {"truncated vectors",
-         [](const QString &d) { write(d + "/vocab/vectors", read(d + "/vocab/vectors").left(1000)); },
+         [](const QString &d) {
+             write(d + "/vocab/vectors", read(d + "/vocab/vectors").left(1000));
+         },
          "vocab/vectors", "truncated: shape (96, 16)"},
         {"vectors row out of range",
          [](const QString &d) {
@@ -87,9 +89,8 @@ TEST(NerComponentErrors, BrokenPipelinesRaiseClearErrors) {
              write(d + "/vocab/vectors", QByteArray(npy).replace("(96, 16)", "(10, 16)"));
          },
          "vocab/key2row", "outside the table of 10 rows"},
-        {"floret vectors", [](const QString &d) {
-             write(d + "/vocab/vectors.cfg", R"({"mode":"floret"})");
-         },
+        {"floret vectors",
+         [](const QString &d) { write(d + "/vocab/vectors.cfg", R"({"mode":"floret"})"); },
          "vocab/vectors.cfg", "vectors mode \"floret\" is not supported"},
         {"beam search", replace_in("ner/cfg", "\"beam_width\":1", "\"beam_width\":4"), "ner/cfg",
          "beam_width 4 is not supported"},
@@ -105,7 +106,8 @@ TEST(NerComponentErrors, BrokenPipelinesRaiseClearErrors) {
         } catch (const base::RuntimeError &e) {
             const QString expected_start = dir + QLatin1Char('/') + QLatin1String(c.file);
             EXPECT_TRUE(e.message().startsWith(expected_start)) << c.name << ": " << e.what();
-            EXPECT_TRUE(e.message().contains(QLatin1String(c.message))) << c.name << ": " << e.what();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.message)))
+                << c.name << ": " << e.what();
         }
     }
 }

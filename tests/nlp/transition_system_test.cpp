@@ -58,18 +58,18 @@ TEST(TransitionSystem, ValidityRules) {
     };
     const Case cases[] = {
         {{Move::Begin, "PER"}, {0, -1, ""}, true},
-        {{Move::Begin, "PER"}, {1, -1, ""}, false},   // never start on white space
-        {{Move::Begin, "PER"}, {2, -1, ""}, false},   // the last token cannot begin
-        {{Move::Begin, "PER"}, {0, 0, "PER"}, false}, // an entity is open
-        {{Move::In, "PER"}, {1, 0, "PER"}, true},     // white space inside an entity is fine
-        {{Move::In, "PER"}, {2, 0, "PER"}, false},    // the last token must close
-        {{Move::In, "LOC"}, {1, 0, "PER"}, false},    // another label
+        {{Move::Begin, "PER"}, {1, -1, ""}, false},    // never start on white space
+        {{Move::Begin, "PER"}, {2, -1, ""}, false},    // the last token cannot begin
+        {{Move::Begin, "PER"}, {0, 0, "PER"}, false},  // an entity is open
+        {{Move::In, "PER"}, {1, 0, "PER"}, true},      // white space inside an entity is fine
+        {{Move::In, "PER"}, {2, 0, "PER"}, false},     // the last token must close
+        {{Move::In, "LOC"}, {1, 0, "PER"}, false},     // another label
         {{Move::Last, "PER"}, {2, 0, "PER"}, true},
-        {{Move::Last, "PER"}, {1, 0, "PER"}, true},   // may end on white space
+        {{Move::Last, "PER"}, {1, 0, "PER"}, true},  // may end on white space
         {{Move::Last, "PER"}, {1, -1, ""}, false},
         {{Move::Unit, "PER"}, {2, -1, ""}, true},
         {{Move::Unit, "PER"}, {1, -1, ""}, false},
-        {{Move::Unit, ""}, {0, -1, ""}, false},       // only for preset blocked tokens
+        {{Move::Unit, ""}, {0, -1, ""}, false},  // only for preset blocked tokens
         {{Move::Out, ""}, {1, -1, ""}, true},
         {{Move::Out, ""}, {1, 0, "PER"}, false},
     };
