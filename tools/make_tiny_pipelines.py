@@ -9,7 +9,8 @@ static vectors (like sm) and with a small vectors table whose keys share rows (l
 Output: tests/fixtures/nlp/pipelines/<lang>_{sm,md}like/ (the pipeline folder) and, inside each,
 expected.json with spaCy's tokens and entities on tests/fixtures/nlp/text/<lang>.txt.
 
-Needs spaCy 3.7 (pip install "spacy>=3.7,<3.8"). Usage: tools/make_tiny_pipelines.py [--text-dir D]
+Needs spaCy 3.7 (pip install "spacy>=3.7,<3.8").
+Usage: tools/make_tiny_pipelines.py [--text-dir D] [--expected-only]
 """
 
 import argparse
@@ -30,6 +31,7 @@ WIDTH = 24
 ROWS = [400, 100, 200, 200]
 VECTOR_ROWS = 96
 VECTOR_WIDTH = 16
+EDGE_TOKENS = 4
 
 # Generated sentences: every slot is filled from the lists of its label.
 DATA = {
@@ -162,6 +164,14 @@ def add_vectors(nlp, examples, text, rng):
     nlp.vocab.vectors = vectors
 
 
+def edge_token_vectors(nlp, doc):
+    """The ner model's token vectors (tok2vec and projection) of the first and last tokens, where
+    the encoder's padding matters."""
+    vectors = nlp.get_pipe("ner").model.get_ref("tok2vec").predict([doc])
+    rows = list(range(min(EDGE_TOKENS, len(doc)))) + list(range(max(EDGE_TOKENS, len(doc) - EDGE_TOKENS), len(doc)))
+    return {str(i): [round(float(x), 6) for x in vectors[i]] for i in rows}
+
+
 def expected_output(nlp, text):
     doc = nlp(text)
     return {
@@ -177,6 +187,7 @@ def expected_output(nlp, text):
              "start": e.start, "end": e.end}
             for e in doc.ents
         ],
+        "token_vectors": edge_token_vectors(nlp, doc),
     }
 
 
@@ -203,6 +214,10 @@ def make_pipeline(lang, static_vectors, text, out_dir):
         shutil.rmtree(out_dir)
     out_dir.parent.mkdir(parents=True, exist_ok=True)
     nlp.to_disk(out_dir)
+    write_expected(out_dir, text)
+
+
+def write_expected(out_dir, text):
     write_json(out_dir / "expected.json", expected_output(spacy.load(out_dir), text))
 
 
@@ -210,12 +225,17 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--text-dir", type=Path, default=ROOT / "tests/fixtures/nlp/text")
     parser.add_argument("--out-dir", type=Path, default=ROOT / "tests/fixtures/nlp/pipelines")
+    parser.add_argument("--expected-only", action="store_true",
+                        help="keep the trained pipelines, rewrite only their expected.json")
     args = parser.parse_args()
     for lang in DATA:
         text = (args.text_dir / f"{lang}.txt").read_text(encoding="utf-8")
         for static_vectors, suffix in ((False, "smlike"), (True, "mdlike")):
             out_dir = args.out_dir / f"{lang}_{suffix}"
-            make_pipeline(lang, static_vectors, text, out_dir)
+            if args.expected_only:
+                write_expected(out_dir, text)
+            else:
+                make_pipeline(lang, static_vectors, text, out_dir)
             print(out_dir, "written")
 
 

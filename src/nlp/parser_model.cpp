@@ -80,9 +80,12 @@ ParserModel ParserModel::load(const ThincModel &model, const ParserModelConfig &
     return pm;
 }
 
+Matrix ParserModel::token_vectors(const std::vector<Token> &tokens) const {
+    return projection_.forward(tok2vec_.forward(tokens));
+}
+
 Matrix ParserModel::precompute(const std::vector<Token> &tokens) const {
-    const Matrix hidden = projection_.forward(tok2vec_.forward(tokens));
-    return multiply_transposed(hidden, lower_W_);
+    return multiply_transposed(token_vectors(tokens), lower_W_);
 }
 
 void ParserModel::score(const Matrix &precomputed, const FeatureIds &ids, float *scores) const {

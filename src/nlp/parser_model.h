@@ -29,6 +29,8 @@ public:
     static ParserModel load(const ThincModel &model, const ParserModelConfig &config,
                             const Vectors *vectors);
 
+    // The tok2vec output projected to the hidden width: one row per token.
+    Matrix token_vectors(const std::vector<Token> &tokens) const;
     // The lower layer's contribution of every token to every feature slot, computed once per doc.
     Matrix precompute(const std::vector<Token> &tokens) const;
     // Scores of all actions for a state; scores must hold n_classes() floats.

@@ -2,6 +2,9 @@
 
 #include "base/errors.h"
 #include "ner_fixtures.h"
+#include "nlp/config_cfg.h"
+#include "nlp/parser_model.h"
+#include "nlp/vectors.h"
 
 #include <QFile>
 
@@ -44,6 +47,32 @@ TEST_P(TinyPipelineNer, EntitiesEqualSpacys) {
                        std::to_string(e.at("start").get<int>()) + "-" +
                        std::to_string(e.at("end").get<int>()));
     EXPECT_EQ(got, want);
+}
+
+// The token vectors behind the decisions, at both ends of the doc where the encoder's padding
+// takes part, equal thinc's within float rounding.
+TEST_P(TinyPipelineNer, TokenVectorsEqualThincsAtTheEdges) {
+    const QString dir = tiny_pipeline_dir(GetParam());
+    const auto expected = read_json_file(dir + QStringLiteral("/expected.json"));
+    const Doc doc = doc_from_expected(committed_text(GetParam()), expected);
+    const auto config = ParserModelConfig::read(
+        ConfigCfg::load(dir + QStringLiteral("/config.cfg")), "components.ner.model");
+    const auto vectors = config.tok2vec.include_static_vectors
+                             ? Vectors::load(dir + QStringLiteral("/vocab"))
+                             : nullptr;
+    const ParserModel model = ParserModel::load(
+        ThincModel::load(dir + QStringLiteral("/ner/model")), config, vectors.get());
+    const Matrix got = model.token_vectors(doc.tokens);
+    ASSERT_EQ(expected.at("token_vectors").size(), 8u);
+    for (const auto &[row, values] : expected.at("token_vectors").items()) {
+        const int t = std::stoi(row);
+        ASSERT_EQ(static_cast<std::size_t>(got.cols()), values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const float want = values[i].get<float>();
+            EXPECT_NEAR(got(t, Eigen::Index(i)), want, 1e-4f * std::max(1.0f, std::abs(want)))
+                << "token " << t << " feature " << i;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, TinyPipelineNer,
