@@ -128,19 +128,27 @@ TEST_F(OcrReaderTest, ReportsEngineAndLanguageFailures) {
     }
 }
 
-TEST_F(OcrReaderTest, ReadsItalianAndEnglishImagesWithTheRealEngine) {
+TEST_F(OcrReaderTest, ReadsImagesOfTheFiveLanguagesWithTheRealEngine) {
     REQUIRE_OCR_ENGINE();
     struct Case {
+        QStringList working_languages;
         QStringList lines;
         QStringList expected;
     };
     const Case cases[] = {
-        {{"Il signor Mario Rossi, codice fiscale RSSMRA85T10A562S,",
+        {{"it", "en"},
+         {"Il signor Mario Rossi, codice fiscale RSSMRA85T10A562S,",
           "versa l'affitto sul conto IBAN IT60X0542811101000000123456."},
          {"Mario Rossi", "RSSMRA85T10A562S", "IT60X0542811101000000123456"}},
-        {{"John Smith lives at 221B Baker Street, London."}, {"John Smith", "Baker Street"}},
+        {{"en"},
+         {"John Smith lives at 221B Baker Street, London."},
+         {"John Smith", "Baker Street"}},
+        {{"de"}, {"Herr Jürgen Müller wohnt in München."}, {"Jürgen Müller", "München"}},
+        {{"fr"}, {"Madame Françoise Lefèvre habite à Lyon."}, {"Françoise Lefèvre"}},
+        {{"es"}, {"La señora Begoña Ibáñez vive en Málaga."}, {"Begoña Ibáñez", "Málaga"}},
     };
     for (const Case &c : cases) {
+        QSettings().setValue("languages/working", c.working_languages);
         const QString path = dir_.filePath("scan.png");
         ASSERT_TRUE(pdf_fixtures::render_text_image(c.lines).save(path));
         const QString text = ocr_image(path);
