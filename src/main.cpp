@@ -12,6 +12,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -41,6 +42,11 @@ int main(int, char **) {
     } catch (const base::Error &e) {
         // An invalid configuration ends the program before the crash hook exists: no crash log.
         std::fprintf(stderr, "%s: %s\n", qUtf8Printable(e.kind()), qUtf8Printable(e.message()));
+        return 1;
+    } catch (const std::exception &e) {
+        // Any other failure of the initialisation ends it the same way, as the process's default
+        // report of an uncaught failure.
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     return 0;

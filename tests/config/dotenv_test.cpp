@@ -5,6 +5,8 @@
 #include "scoped_env.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,7 +45,8 @@ TEST(Dotenv, ParsesStatementsLikePythonDotenv) {
     }
 }
 
-TEST(Dotenv, UnparsableStatementIsReportedWithItsLine) {
+// The warnings of the reader, caught by one handler for the whole process.
+QStringList &dotenv_warnings() {
     class Capture : public base::log::Handler {
     public:
         QStringList lines;
@@ -51,12 +54,20 @@ TEST(Dotenv, UnparsableStatementIsReportedWithItsLine) {
     protected:
         void write_line(const QString &line) override { lines.append(line); }
     };
-    auto capture = std::make_shared<Capture>();
-    capture->set_formatter(base::log::Formatter(QStringLiteral("%(levelname)s %(message)s")));
-    base::log::get_logger("config.dotenv").add_handler(capture);
+    static const std::shared_ptr<Capture> capture = [] {
+        auto handler = std::make_shared<Capture>();
+        handler->set_formatter(base::log::Formatter(QStringLiteral("%(levelname)s %(message)s")));
+        base::log::get_logger("config.dotenv").add_handler(handler);
+        return handler;
+    }();
+    return capture->lines;
+}
+
+TEST(Dotenv, UnparsableStatementIsReportedWithItsLine) {
+    dotenv_warnings().clear();
     config::parse_dotenv("A=1\n\nB=\"open\nC=3\n");
     EXPECT_EQ(
-        capture->lines,
+        dotenv_warnings(),
         QStringList{"WARNING Impossibile interpretare l'istruzione del file .env alla riga 3"});
 }
 
@@ -92,6 +103,36 @@ TEST(Dotenv, MissingFileIsFineAndBrokenEncodingIsAnError) {
     ScopedEnv env{{"VT_LATIN", std::nullopt}};
     EXPECT_THROW(config::load_dotenv(path), base::ValueError);
     EXPECT_FALSE(qEnvironmentVariableIsSet("VT_LATIN"));
+}
+
+// The expected values come from python-dotenv (tools/make_dotenv_expectations.py).
+TEST(Dotenv, SampleFileMatchesPythonDotenv) {
+    const QString fixtures = QStringLiteral(VELMORA_FIXTURES_DIR) + "/config";
+    QFile expected_file(fixtures + "/sample.env.expected.json");
+    ASSERT_TRUE(expected_file.open(QIODevice::ReadOnly));
+    const QJsonObject expected = QJsonDocument::fromJson(expected_file.readAll()).object();
+    const QJsonObject preset = expected["environment"].toObject();
+    const QJsonObject values = expected["values"].toObject();
+
+    ScopedEnv env;
+    for (const QString &key : values.keys()) env.set(key.toUtf8().constData(), std::nullopt);
+    for (const QString &key : preset.keys()) {
+        env.set(key.toUtf8().constData(), preset[key].toString().toUtf8());
+    }
+    dotenv_warnings().clear();
+    config::load_dotenv(fixtures + "/sample.env");
+    EXPECT_EQ(dotenv_warnings().size(), 2);  // the lines python-dotenv cannot parse either
+    EXPECT_TRUE(dotenv_warnings().value(0).endsWith("riga 21"));
+    EXPECT_TRUE(dotenv_warnings().value(1).endsWith("riga 22"));
+    for (const QString &key : values.keys()) {
+        const QJsonValue value = preset.contains(key) ? preset[key] : values[key];
+        const QByteArray name = key.toUtf8();
+        if (value.isNull()) {
+            EXPECT_FALSE(qEnvironmentVariableIsSet(name.constData())) << name.constData();
+        } else {
+            EXPECT_EQ(qEnvironmentVariable(name.constData()), value.toString()) << name.constData();
+        }
+    }
 }
 
 }  // namespace
