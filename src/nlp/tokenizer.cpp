@@ -55,6 +55,7 @@ Tokenizer::Tokenizer(const TokenizerRules &rules)
         for (const auto &span : tokenize_affixes(chunk, false)) {
             pattern.emplace_back(chunk.substr(std::size_t(span.idx), std::size_t(span.length)));
         }
+        if (pattern.empty()) continue;  // an empty special case matches nothing
         patterns_by_first_token_[pattern.front()].push_back(match_patterns_.size());
         match_patterns_.push_back(std::move(pattern));
     }
@@ -100,7 +101,7 @@ std::vector<TokenSpan> Tokenizer::tokenize_affixes(std::u32string_view text,
         const char32_t c = text[std::size_t(i)];
         if (base::text::is_space(c) == in_space) continue;
         if (start < i) tokenize_chunk(text, start, i, with_specials, tokens);
-        if (c == U' ') {
+        if (c == U' ' && !tokens.empty()) {
             tokens.back().whitespace = true;
             start = i + 1;
         } else {
@@ -110,7 +111,7 @@ std::vector<TokenSpan> Tokenizer::tokenize_affixes(std::u32string_view text,
     }
     if (start < length) {
         tokenize_chunk(text, start, length, with_specials, tokens);
-        tokens.back().whitespace = text.back() == U' ' && !in_space;
+        if (!tokens.empty()) tokens.back().whitespace = text.back() == U' ' && !in_space;
     }
     return tokens;
 }

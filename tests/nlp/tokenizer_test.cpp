@@ -73,6 +73,21 @@ TEST(Tokenizer, EveryBranchMatchesSpacyOnHandMadeRules) {
     }
 }
 
+TEST(Tokenizer, WithoutRulesSplitsOnWhiteSpaceOnly) {
+    nlp::TokenizerRules rules;
+    rules.faster_heuristics = false;  // every special case goes to the matcher pass
+    rules.exceptions.push_back({U"", {}});
+    rules.exceptions.push_back({U"a b", {{U"a b", QStringLiteral("ab")}}});
+    const nlp::Tokenizer tokenizer(rules);
+    EXPECT_EQ(tokenizer.tokenize(U" x\u00a0a b\n"),
+              (std::vector<nlp::TokenSpan>{{0, 1, false, {}},
+                                           {1, 1, false, {}},
+                                           {2, 1, false, {}},
+                                           {3, 3, false, QStringLiteral("ab")},
+                                           {6, 1, false, {}}}));
+    EXPECT_TRUE(tokenizer.tokenize(U"").empty());
+}
+
 std::string msgpack_str(const std::string &s) {
     return std::string(1, char(0xa0 | s.size())) + s;  // fixstr, s shorter than 32 bytes
 }
