@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace core::document_readers {
 
@@ -21,6 +22,9 @@ constexpr char kRelationshipsNamespace[] =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr char kDocumentContentType[] =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+
+// Far above the XML of any real document (a thousand-page report is tens of megabytes).
+constexpr zip_uint64_t kMaxPartBytes = 512ull * 1024 * 1024;
 
 struct ZipCloser {
     void operator()(zip_t *archive) const { zip_discard(archive); }
@@ -48,6 +52,12 @@ std::optional<QByteArray> read_entry(zip_t *archive, const QString &name) {
     const QByteArray utf8 = name.toUtf8();
     zip_stat_t stat;
     if (zip_stat(archive, utf8.constData(), 0, &stat) != 0) return std::nullopt;
+    // A damaged or hostile package may declare any size; refuse it rather than allocate it.
+    if ((stat.valid & ZIP_STAT_SIZE) == 0 || stat.size > kMaxPartBytes)
+        throw base::ValueError(
+            QStringLiteral("Damaged entry '%1' in the package: size %2 not accepted")
+                .arg(name)
+                .arg(stat.size));
     std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> file(zip_fopen(archive, utf8.constData(), 0),
                                                             zip_fclose);
     QByteArray bytes(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
@@ -57,10 +67,37 @@ std::optional<QByteArray> read_entry(zip_t *archive, const QString &name) {
     return bytes;
 }
 
-// Renames the elements and attributes of `namespace_uri` to the prefix `wanted`, so lookups can
-// use fixed names.
+// Renames the elements and attributes of one namespace to a fixed prefix. The walk is not
+// recursive: pugixml's traversal keeps a deeply nested document off the call stack.
+class PrefixNormaliser : public pugi::xml_tree_walker {
+public:
+    PrefixNormaliser(std::string from, std::string to)
+        : from_(std::move(from)), to_(std::move(to)) {}
+
+    bool for_each(pugi::xml_node &node) override {
+        if (node.type() != pugi::node_element) return true;
+        rename(node);
+        if (!from_.empty())
+            for (pugi::xml_attribute attribute : node.attributes()) rename(attribute);
+        return true;
+    }
+
+private:
+    template <typename Item>
+    void rename(Item item) const {
+        const std::string name = item.name();
+        const bool in_namespace =
+            from_.empty() ? name.find(':') == std::string::npos : name.rfind(from_, 0) == 0;
+        if (in_namespace) item.set_name((to_ + name.substr(from_.size())).c_str());
+    }
+
+    std::string from_;  // "" for the default namespace
+    std::string to_;
+};
+
+// Gives the namespace the prefix `wanted`, so lookups can use fixed names.
 void normalise_prefix(pugi::xml_document &xml, const char *namespace_uri, const char *wanted) {
-    const pugi::xml_node root = xml.document_element();
+    pugi::xml_node root = xml.document_element();
     std::optional<std::string> prefix;
     for (const pugi::xml_attribute attribute : root.attributes()) {
         if (std::strcmp(attribute.value(), namespace_uri) != 0) continue;
@@ -69,21 +106,10 @@ void normalise_prefix(pugi::xml_document &xml, const char *namespace_uri, const 
         if (name.rfind("xmlns:", 0) == 0) prefix = name.substr(6);
     }
     if (!prefix || *prefix == wanted) return;
-    const std::string from = prefix->empty() ? std::string() : *prefix + ":";
-    const std::string to = std::string(wanted) + ":";
-    auto rename = [&](auto &&item) {
-        const std::string name = item.name();
-        if (from.empty() ? name.find(':') == std::string::npos : name.rfind(from, 0) == 0)
-            item.set_name((to + name.substr(from.size())).c_str());
-    };
-    auto visit = [&](auto &&self, pugi::xml_node node) -> void {
-        rename(node);
-        if (!from.empty())
-            for (pugi::xml_attribute attribute : node.attributes()) rename(attribute);
-        for (pugi::xml_node child : node.children())
-            if (child.type() == pugi::node_element) self(self, child);
-    };
-    visit(visit, root);
+    PrefixNormaliser normaliser(prefix->empty() ? std::string() : *prefix + ":",
+                                std::string(wanted) + ":");
+    normaliser.for_each(root);
+    root.traverse(normaliser);
 }
 
 class Package {
