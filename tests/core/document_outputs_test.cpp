@@ -1,5 +1,7 @@
 #include "core/document_outputs.h"
 
+#include "core/deanonymizer.h"
+
 #include "base/text.h"
 #include "fake_entity_detector.h"
 
@@ -115,6 +117,28 @@ TEST(DocumentOutputsTest, InsertedAliasesAreNotReplacedAgain) {
     EXPECT_EQ(result.plain_text, QStringLiteral("Rossi e Neri"));
     EXPECT_EQ(result.markdown_text, QStringLiteral("Rossi e Neri"));
     EXPECT_EQ(result.rich_text_html, QStringLiteral("<p>Rossi e Neri</p>"));
+}
+
+// What the session took out of each form, de-anonymization puts back, also in HTML where the
+// originals are written with character references.
+TEST(DocumentOutputsTest, DeAnonymizationPutsEveryFormBack) {
+    const QString plain = QString::fromUtf8("😀 Rossi & Figli, Via Po 3, scrive a D'Amico.");
+    Fixture f({finding(plain, "Rossi & Figli", "ORGANIZATION"),
+               finding(plain, "Via Po 3", "IT_ADDRESS"), finding(plain, "D'Amico", "PERSON")});
+    const LoadedDocument loaded(
+        plain, QString::fromUtf8("**Rossi & Figli**, Via Po 3, scrive a *D'Amico*."),
+        QString::fromUtf8("<p><b>Rossi &amp; Figli</b>, Via Po 3, scrive a D&#x27;Amico.</p>"),
+        "docx", "/x.docx", true);
+    const auto result = anonymize_loaded_document(loaded, f.anonymizer);
+    for (const QString &form : {result.plain_text, result.markdown_text, result.rich_text_html}) {
+        EXPECT_FALSE(form.contains("Rossi")) << form.toStdString();
+        EXPECT_FALSE(form.contains("Amico")) << form.toStdString();
+    }
+    const DeAnonymizer deanonymizer(f.session);
+    EXPECT_EQ(deanonymizer.deanonymize(result.plain_text), loaded.plain_text);
+    EXPECT_EQ(deanonymizer.deanonymize(result.markdown_text), loaded.markdown_text);
+    EXPECT_EQ(deanonymizer.deanonymize(result.rich_text_html, {.form = TextForm::HTML}),
+              loaded.rich_text_html);
 }
 
 TEST(DocumentOutputsTest, ApplyExistingMappingsReplacesLongestFirst) {
