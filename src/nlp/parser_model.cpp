@@ -19,7 +19,8 @@ ParserModelConfig ParserModelConfig::read(const ConfigCfg &cfg, const std::strin
     ParserModelConfig c;
     c.hidden_width = cfg.integer(section, "hidden_width");
     c.maxout_pieces = cfg.integer(section, "maxout_pieces");
-    c.use_upper = cfg.boolean(section, "use_upper");
+    if (!cfg.boolean(section, "use_upper"))
+        cfg.fail(QStringLiteral("[%1] use_upper = false is not supported").arg(q(section)));
     if (c.hidden_width <= 0 || c.maxout_pieces <= 0)
         cfg.fail(QStringLiteral("[%1] has invalid sizes").arg(q(section)));
     c.tok2vec = Tok2VecConfig::read(cfg, section + ".tok2vec");
@@ -48,9 +49,7 @@ ParserModel ParserModel::load(const ThincModel &model, const ParserModelConfig &
         model.fail(
             QStringLiteral("the lower layer has %1 features, expected %2").arg(nF).arg(kFeatures));
     pm.nP_ = config.maxout_pieces;
-    pm.has_upper_ = config.use_upper;
-    // Without the upper layer the lower layer's outputs are the action scores.
-    pm.nO_ = pm.has_upper_ ? hidden : model.dim(lower, "nO");
+    pm.nO_ = hidden;
     const std::int64_t nI = hidden;
     pm.lower_W_ =
         to_matrix(model.param(lower, "W", {nF, pm.nO_, pm.nP_, nI}), nF * pm.nO_ * pm.nP_, nI);
@@ -69,14 +68,10 @@ ParserModel ParserModel::load(const ThincModel &model, const ParserModelConfig &
     if (!projection) model.fail(QStringLiteral("the projection layer is missing"));
     pm.projection_ = Linear::load(model, *projection, hidden, config.tok2vec.width);
 
-    if (pm.has_upper_) {
-        const ThincNode &upper = model.node(upper_index);
-        if (upper.name != "linear") model.fail(QStringLiteral("the upper layer is not linear"));
-        pm.n_classes_ = model.dim(upper, "nO");
-        pm.upper_ = Linear::load(model, upper, pm.n_classes_, hidden);
-    } else {
-        pm.n_classes_ = pm.nO_;
-    }
+    const ThincNode &upper = model.node(upper_index);
+    if (upper.name != "linear") model.fail(QStringLiteral("the upper layer is not linear"));
+    pm.n_classes_ = model.dim(upper, "nO");
+    pm.upper_ = Linear::load(model, upper, pm.n_classes_, hidden);
     return pm;
 }
 
@@ -109,12 +104,8 @@ void ParserModel::score(const Matrix &precomputed, const FeatureIds &ids, float 
     }
     Eigen::Map<RowVector> out(scores, n_classes_);
     const Eigen::Map<const RowVector> h(hidden.data(), nO_);
-    if (has_upper_) {
-        out.noalias() = h * upper_.W.transpose();
-        out += upper_.b;
-    } else {
-        out = h;
-    }
+    out.noalias() = h * upper_.W.transpose();
+    out += upper_.b;
 }
 
 }  // namespace nlp

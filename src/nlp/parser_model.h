@@ -2,7 +2,7 @@
 
 // spaCy's TransitionBasedParser.v2 at inference: the component's own tok2vec, a linear projection
 // to the hidden width, the precomputable lower layer (one block per state feature, maxout over
-// pieces) and the optional upper layer giving one score per action.
+// pieces) and the upper layer giving one score per action.
 
 #include "nlp/layers.h"
 #include "nlp/tok2vec.h"
@@ -14,7 +14,6 @@ namespace nlp {
 struct ParserModelConfig {
     std::int64_t hidden_width = 0;
     std::int64_t maxout_pieces = 0;
-    bool use_upper = true;
     Tok2VecConfig tok2vec;
 
     // section: e.g. "components.ner.model".
@@ -43,7 +42,6 @@ private:
     Matrix lower_W_;       // (nF * nO * nP, nI)
     RowVector lower_b_;    // (nO * nP)
     RowVector lower_pad_;  // (nF * nO * nP)
-    bool has_upper_ = true;
     Linear upper_;
     std::int64_t nO_ = 0;
     std::int64_t nP_ = 0;
