@@ -79,8 +79,8 @@ int run(const QString &pipeline_path, const QString &text_path, int repeat, bool
 
     Json summary = {{"load_seconds", round_to(load_seconds, 4)},
                     {"words", words},
-                    {"words_per_second", seconds > 0 ? Json(std::llround(double(words) / seconds))
-                                                     : Json(nullptr)},
+                    {"words_per_second",
+                     seconds > 0 ? Json(std::llround(double(words) / seconds)) : Json(nullptr)},
                     {"peak_memory_mb", peak_memory_mb()}};
     if (json) {
         base::json::DumpOptions options;
@@ -88,15 +88,17 @@ int run(const QString &pipeline_path, const QString &text_path, int repeat, bool
         for (const nlp::Doc &doc : first_round) {
             Json entities = Json::array();
             for (const nlp::Entity &e : doc.ents) {
-                entities.push_back(
-                    {{"start", e.start_char}, {"end", e.end_char}, {"label", e.label.toStdString()}});
+                entities.push_back({{"start", e.start_char},
+                                    {"end", e.end_char},
+                                    {"label", e.label.toStdString()}});
             }
             print_line(base::json::dumps(Json{{"entities", entities}}, options));
         }
         print_line(base::json::dumps(summary));
     } else {
-        std::printf("load %g s, %s words/s, peak memory %g MB\n", summary["load_seconds"].get<double>(),
-                    summary["words_per_second"].dump().c_str(), summary["peak_memory_mb"].get<double>());
+        std::printf(
+            "load %g s, %s words/s, peak memory %g MB\n", summary["load_seconds"].get<double>(),
+            summary["words_per_second"].dump().c_str(), summary["peak_memory_mb"].get<double>());
     }
     return 0;
 }
@@ -111,13 +113,17 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Speed and output of the NLP runtime."));
     parser.addHelpOption();
-    const QCommandLineOption pipeline(QStringLiteral("pipeline"), QStringLiteral("Pipeline folder or .whl."),
+    const QCommandLineOption pipeline(QStringLiteral("pipeline"),
+                                      QStringLiteral("Pipeline folder or .whl."),
                                       QStringLiteral("DIR"));
-    const QCommandLineOption text(QStringLiteral("text"), QStringLiteral("UTF-8 text, one doc per line."),
+    const QCommandLineOption text(QStringLiteral("text"),
+                                  QStringLiteral("UTF-8 text, one doc per line."),
                                   QStringLiteral("FILE"));
-    const QCommandLineOption repeat(QStringLiteral("repeat"), QStringLiteral("Rounds over the text."),
-                                    QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Entities and figures as JSON lines."));
+    const QCommandLineOption repeat(QStringLiteral("repeat"),
+                                    QStringLiteral("Rounds over the text."), QStringLiteral("N"),
+                                    QStringLiteral("1"));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("Entities and figures as JSON lines."));
     parser.addOptions({pipeline, text, repeat, json});
     parser.process(app);
 

@@ -56,7 +56,9 @@ QString word_shape(const QString &word) {
 
 QString lexeme_prefix(const QString &word) { return text::cp_slice(word, 0, 1); }
 
-QString lexeme_suffix(const QString &word) { return text::cp_slice(word, -3, text::cp_length(word)); }
+QString lexeme_suffix(const QString &word) {
+    return text::cp_slice(word, -3, text::cp_length(word));
+}
 
 bool is_punct_text(const QString &word) {
     const std::u32string chars = word.toStdU32String();

@@ -30,8 +30,9 @@ NormTable read_lexeme_norms(const QString &lookups_path) {
     norms.reserve(table->entries.size());
     for (const auto &[key, value] : table->entries) {
         if (key.type != msgpack::Value::Type::UInt || value.type != msgpack::Value::Type::Str) {
-            fail(QStringLiteral("lexeme_norm maps a key that is not a string ID or to a value that "
-                                "is not a string"));
+            fail(
+                QStringLiteral("lexeme_norm maps a key that is not a string ID or to a value that "
+                               "is not a string"));
         }
         norms.emplace(key.uint_value,
                       QString::fromUtf8(value.bytes.data(), qsizetype(value.bytes.size())));

@@ -11,8 +11,8 @@ namespace nlp {
 PipelineMeta PipelineMeta::load(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw base::RuntimeError(
-            QStringLiteral("%1: cannot read the pipeline description: %2").arg(path, file.errorString()));
+        throw base::RuntimeError(QStringLiteral("%1: cannot read the pipeline description: %2")
+                                     .arg(path, file.errorString()));
     }
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &error);
@@ -24,8 +24,8 @@ PipelineMeta PipelineMeta::load(const QString &path) {
     const auto field = [&](const char *key) {
         const QJsonValue value = object.value(QLatin1String(key));
         if (!value.isString() || value.toString().isEmpty()) {
-            throw base::RuntimeError(
-                QStringLiteral("%1: \"%2\" is missing or not a string").arg(path, QLatin1String(key)));
+            throw base::RuntimeError(QStringLiteral("%1: \"%2\" is missing or not a string")
+                                         .arg(path, QLatin1String(key)));
         }
         return value.toString();
     };

@@ -51,7 +51,8 @@ std::shared_ptr<const Pipeline> Pipeline::load(const QString &path) {
     // take a while: load them side by side.
     auto ner = std::async(std::launch::async, NerComponent::load, dir.absolutePath());
     PipelineMeta meta = PipelineMeta::load(dir.filePath(QStringLiteral("meta.json")));
-    std::unique_ptr<Tokenizer> tokenizer = load_tokenizer(dir.filePath(QStringLiteral("tokenizer")));
+    std::unique_ptr<Tokenizer> tokenizer =
+        load_tokenizer(dir.filePath(QStringLiteral("tokenizer")));
     LexemeAttributes attrs(read_lexeme_norms(dir.filePath(QStringLiteral("vocab/lookups.bin"))),
                            read_stop_words(stop_words_path(meta.lang)));
     const QString name = meta.lang + QLatin1Char('_') + meta.name;

@@ -20,9 +20,7 @@ bool is_flag_letter(char32_t c) {
            c == '-';
 }
 
-QString describe(std::u32string_view s) {
-    return QString::fromUcs4(s.data(), qsizetype(s.size()));
-}
+QString describe(std::u32string_view s) { return QString::fromUcs4(s.data(), qsizetype(s.size())); }
 
 // Length of an inline flag group "(?flags)" or "(?flags:" at i, 0 if there is none there.
 std::size_t flag_group_length(std::u32string_view p, std::size_t i) {
@@ -153,8 +151,10 @@ std::vector<std::u32string> split_top_level_alternation(std::u32string_view patt
             i += 2;
         } else if (c == '[') {
             scratch.clear();
-            i = copy_class(pattern, i, scratch, [](std::u32string_view p, std::size_t &j,
-                                                   std::u32string &) { j = std::min(j + 2, p.size()); });
+            i = copy_class(pattern, i, scratch,
+                           [](std::u32string_view p, std::size_t &j, std::u32string &) {
+                               j = std::min(j + 2, p.size());
+                           });
         } else {
             if (c == '(') ++depth;
             if (c == ')' && depth > 0) --depth;
@@ -194,9 +194,8 @@ std::unique_ptr<PythonRegex::Compiled> compile_piece(std::u32string_view pattern
                                                      PCRE2_SIZE &error_offset) {
     pcre2_compile_context *context = pcre2_compile_context_create(nullptr);
     pcre2_set_newline(context, PCRE2_NEWLINE_LF);
-    pcre2_code *code =
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                      PCRE2_UTF | PCRE2_UCP, &error, &error_offset, context);
+    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                     PCRE2_UTF | PCRE2_UCP, &error, &error_offset, context);
     pcre2_compile_context_free(context);
     if (code == nullptr) return nullptr;
     error = 0;
@@ -249,8 +248,8 @@ std::optional<MatchSpan> PythonRegex::find(std::u32string_view text, std::size_t
         const auto *subject = reinterpret_cast<PCRE2_SPTR>(text.data());
         const int rc = piece->jit ? pcre2_jit_match(piece->code, subject, text.size(), offset,
                                                     options, state.data, state.context)
-                                  : pcre2_match(piece->code, subject, text.size(), offset,
-                                                options, state.data, nullptr);
+                                  : pcre2_match(piece->code, subject, text.size(), offset, options,
+                                                state.data, nullptr);
         if (rc == PCRE2_ERROR_NOMATCH) continue;
         if (rc < 0) {
             throw base::RuntimeError(

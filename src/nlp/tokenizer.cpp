@@ -206,7 +206,8 @@ void Tokenizer::apply_special_cases(std::u32string_view text,
     };
     std::vector<SpanMatch> matches;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const auto candidates = patterns_by_first_token_.find(std::u32string(token_text(tokens[i])));
+        const auto candidates =
+            patterns_by_first_token_.find(std::u32string(token_text(tokens[i])));
         if (candidates == patterns_by_first_token_.end()) continue;
         for (const std::size_t p : candidates->second) {
             const auto &pattern = match_patterns_[p];
@@ -245,8 +246,8 @@ void Tokenizer::apply_special_cases(std::u32string_view text,
                       tokens.begin() + std::ptrdiff_t(m.start));
         const TokenSpan &first = tokens[m.start];
         const TokenSpan &last = tokens[m.end - 1];
-        const auto *rule = special(text.substr(std::size_t(first.idx),
-                                               std::size_t(last.idx + last.length - first.idx)));
+        const auto *rule = special(
+            text.substr(std::size_t(first.idx), std::size_t(last.idx + last.length - first.idx)));
         if (rule == nullptr) {
             result.insert(result.end(), tokens.begin() + std::ptrdiff_t(m.start),
                           tokens.begin() + std::ptrdiff_t(m.end));

@@ -66,8 +66,8 @@ private:
                         bool with_specials, std::vector<TokenSpan> &out) const;
     void push_special(const std::vector<SpecialCaseToken> &tokens, qsizetype idx,
                       std::vector<TokenSpan> &out) const;
-    void attach_middle(std::u32string_view text, qsizetype begin, qsizetype end,
-                       bool with_specials, std::vector<TokenSpan> &out) const;
+    void attach_middle(std::u32string_view text, qsizetype begin, qsizetype end, bool with_specials,
+                       std::vector<TokenSpan> &out) const;
     void apply_special_cases(std::u32string_view text, std::vector<TokenSpan> &tokens) const;
 
     std::optional<PythonRegex> prefix_;

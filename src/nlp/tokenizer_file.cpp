@@ -50,7 +50,8 @@ std::vector<SpecialCaseToken> read_special_tokens(const msgpack::Value &tokens,
     std::vector<SpecialCaseToken> result;
     for (const msgpack::Value &token : tokens.items) {
         if (token.type != msgpack::Value::Type::Map) {
-            fail(source, QStringLiteral("special case \"%1\" has a token that is not a map").arg(chunk));
+            fail(source,
+                 QStringLiteral("special case \"%1\" has a token that is not a map").arg(chunk));
         }
         SpecialCaseToken special;
         bool has_orth = false;
@@ -58,7 +59,8 @@ std::vector<SpecialCaseToken> read_special_tokens(const msgpack::Value &tokens,
             const std::uint64_t attr = attribute_id(key);
             if (attr != kOrth && attr != kNorm) continue;  // not used by the tokenizer
             if (value.type != msgpack::Value::Type::Str) {
-                fail(source, QStringLiteral("special case \"%1\" has a non-string attribute").arg(chunk));
+                fail(source,
+                     QStringLiteral("special case \"%1\" has a non-string attribute").arg(chunk));
             }
             if (attr == kOrth) {
                 special.orth = text_of(value).toStdU32String();
@@ -67,7 +69,8 @@ std::vector<SpecialCaseToken> read_special_tokens(const msgpack::Value &tokens,
                 special.norm = text_of(value);
             }
         }
-        if (!has_orth) fail(source, QStringLiteral("special case \"%1\" has a token without ORTH").arg(chunk));
+        if (!has_orth)
+            fail(source, QStringLiteral("special case \"%1\" has a token without ORTH").arg(chunk));
         result.push_back(std::move(special));
     }
     return result;

@@ -39,7 +39,8 @@ using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 
 Archive open_archive(const QString &wheel) {
     int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(wheel).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t *archive =
+        zip_open(QFile::encodeName(wheel).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (archive == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
@@ -86,16 +87,20 @@ std::map<QString, Entry> list_entries(zip_t *archive, const QString &wheel) {
 QString find_pipeline_root(const std::map<QString, Entry> &entries, const QString &wheel) {
     QStringList roots;
     for (const auto &[name, entry] : entries) {
-        if (name != QLatin1String("config.cfg") && !name.endsWith(QLatin1String("/config.cfg"))) continue;
+        if (name != QLatin1String("config.cfg") && !name.endsWith(QLatin1String("/config.cfg")))
+            continue;
         const QString root = name.left(name.size() - qsizetype(strlen("config.cfg")));
         if (entries.count(root + QLatin1String("meta.json")) != 0) roots.append(root);
     }
-    if (roots.isEmpty()) fail(wheel, QStringLiteral("holds no pipeline folder (config.cfg with meta.json)"));
+    if (roots.isEmpty())
+        fail(wheel, QStringLiteral("holds no pipeline folder (config.cfg with meta.json)"));
     const auto depth = [](const QString &root) { return root.count(QLatin1Char('/')); };
     std::sort(roots.begin(), roots.end(),
               [&](const QString &a, const QString &b) { return depth(a) < depth(b); });
     if (roots.size() > 1 && depth(roots[0]) == depth(roots[1])) {
-        fail(wheel, QStringLiteral("holds more than one pipeline folder (%1, %2)").arg(roots[0], roots[1]));
+        fail(
+            wheel,
+            QStringLiteral("holds more than one pipeline folder (%1, %2)").arg(roots[0], roots[1]));
     }
     return roots[0];
 }
@@ -113,8 +118,8 @@ QString content_key(const std::map<QString, Entry> &entries, const QString &root
     return QString::fromLatin1(hash.result().toHex().left(16));
 }
 
-void extract_entry(zip_t *archive, const Entry &entry, const QString &target,
-                   const QString &wheel, const QString &name) {
+void extract_entry(zip_t *archive, const Entry &entry, const QString &target, const QString &wheel,
+                   const QString &name) {
     zip_file_t *in = zip_fopen_index(archive, entry.index, 0);
     if (in == nullptr) fail(wheel, QStringLiteral("cannot open entry \"%1\"").arg(name));
     QFile out(target);
@@ -162,7 +167,8 @@ void extract_into(zip_t *archive, const std::map<QString, Entry> &entries, const
         extract_entry(archive, entry, target, wheel, name);
     }
     QFile marker(folder + QLatin1Char('/') + QLatin1String(kCompleteMarker));
-    if (!marker.open(QIODevice::WriteOnly)) fail(wheel, QStringLiteral("cannot write %1").arg(marker.fileName()));
+    if (!marker.open(QIODevice::WriteOnly))
+        fail(wheel, QStringLiteral("cannot write %1").arg(marker.fileName()));
 }
 
 }  // namespace
@@ -174,8 +180,9 @@ QString extract_wheel(const QString &wheel_path, const QString &cache_root) {
     const std::map<QString, Entry> entries = list_entries(archive.get(), wheel);
     const QString root = find_pipeline_root(entries, wheel);
 
-    const QString folder = QDir(cache_root).absoluteFilePath(
-        QFileInfo(wheel).completeBaseName() + QLatin1Char('-') + content_key(entries, root));
+    const QString folder = QDir(cache_root)
+                               .absoluteFilePath(QFileInfo(wheel).completeBaseName() +
+                                                 QLatin1Char('-') + content_key(entries, root));
     const auto complete = [](const QString &dir) {
         return QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(kCompleteMarker));
     };
@@ -184,7 +191,8 @@ QString extract_wheel(const QString &wheel_path, const QString &cache_root) {
     // Extract beside the target and rename it into place, so that an interrupted extraction is
     // never taken for a complete one.
     const QString partial =
-        folder + QStringLiteral(".partial-%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        folder + QStringLiteral(".partial-%1")
+                     .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
     try {
         extract_into(archive.get(), entries, root, partial, wheel);
     } catch (const base::RuntimeError &) {

@@ -1,8 +1,8 @@
 #include "nlp/pipeline.h"
 
 #include "base/errors.h"
-#include "nlp/wheel.h"
 #include "ner_fixtures.h"
+#include "nlp/wheel.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -23,8 +23,9 @@ QString read_text(const QString &lang) {
 }
 
 std::string show(const nlp::Token &t) {
-    return QStringLiteral("[%1 \"%2\" ws=%3 norm=%4 prefix=%5 suffix=%6 shape=%7 space=%8 "
-                          "punct=%9 stop=%10]")
+    return QStringLiteral(
+               "[%1 \"%2\" ws=%3 norm=%4 prefix=%5 suffix=%6 shape=%7 space=%8 "
+               "punct=%9 stop=%10]")
         .arg(t.idx)
         .arg(t.text)
         .arg(t.whitespace)
@@ -113,7 +114,8 @@ void write_zip(const QString &path, const std::vector<std::pair<QString, QString
     for (const auto &[name, source] : files) {
         zip_source_t *src = zip_source_file(zip, QFile::encodeName(source).constData(), 0, -1);
         ASSERT_NE(src, nullptr);
-        ASSERT_GE(zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8), 0) << name.toStdString();
+        ASSERT_GE(zip_file_add(zip, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8), 0)
+            << name.toStdString();
     }
     ASSERT_EQ(zip_close(zip), 0);
 }

@@ -16,7 +16,7 @@ struct RegexCase {
     Call call;
     const char *pattern;  // Python syntax, UTF-8
     const char *text;
-    Spans expected;       // empty: no match
+    Spans expected;  // empty: no match
 };
 
 // Expected spans produced by Python's re on the same pattern and text (code points).

@@ -30,7 +30,8 @@ TEST(RealWheelPipelines, TokensAndEntitiesEqualSpacys) {
         const auto expected = nlp::testing::read_json_file(cache.filePath(name));
         const auto pipeline = nlp::Pipeline::load(
             cache.filePath(QString::fromStdString(expected.at("wheel").get<std::string>())));
-        QFile text_file(QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/text/%1.txt").arg(pipeline->lang()));
+        QFile text_file(
+            QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/text/%1.txt").arg(pipeline->lang()));
         ASSERT_TRUE(text_file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(text_file.readAll());
 

@@ -1,9 +1,9 @@
 #include "nlp/tokenizer.h"
 
 #include "base/errors.h"
+#include "ner_fixtures.h"
 #include "nlp/lexeme_attrs.h"
 #include "nlp/tokenizer_file.h"
-#include "ner_fixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -105,9 +105,8 @@ TEST(TokenizerFile, MalformedContentIsAClearError) {
         {"exceptions not a map", "\x81" + msgpack_str("exceptions") + "\x90"},
         {"tokens that do not spell the key",
          "\x81" + msgpack_str("exceptions") + "\x81" + msgpack_str("abc") + "\x91" + orth},
-        {"token without ORTH",
-         "\x81" + msgpack_str("exceptions") + "\x81" + msgpack_str("ab") + "\x91\x81\x43" +
-             msgpack_str("x")},
+        {"token without ORTH", "\x81" + msgpack_str("exceptions") + "\x81" + msgpack_str("ab") +
+                                   "\x91\x81\x43" + msgpack_str("x")},
         {"truncated", "\x82" + msgpack_str("exceptions") + "\x81"},
     };
     QTemporaryDir dir;
@@ -144,7 +143,8 @@ TEST(TokenizerFile, RandomAndMutatedBytesNeverCrash) {
             for (int k = 0; k < 4; ++k) data[rng() % data.size()] = char(rng());
         }
         try {
-            const nlp::Tokenizer tokenizer(nlp::parse_tokenizer_rules(data, QStringLiteral("fuzz")));
+            const nlp::Tokenizer tokenizer(
+                nlp::parse_tokenizer_rules(data, QStringLiteral("fuzz")));
             tokenizer.tokenize(U"(can't) a b https://x.y/z 10km.");
             ++accepted;
         } catch (const base::RuntimeError &) {
