@@ -9,7 +9,7 @@ namespace analyzer {
 
 Pattern::Pattern(QString name, QString regex, double score)
     : name_(std::move(name)), regex_(std::move(regex)), score_(score) {
-    const QRegularExpression compiled(regex_, to_pattern_options(0));
+    const QRegularExpression compiled = compiled_regex(regex_, 0);
     if (!compiled.isValid()) {
         throw base::ValueError(
             QStringLiteral("Invalid regex pattern: %1 (%2)").arg(regex_, compiled.errorString()));

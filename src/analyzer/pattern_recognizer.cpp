@@ -39,11 +39,9 @@ PatternRecognizer::PatternRecognizer(PatternRecognizerOptions options)
     if (!options.deny_list.isEmpty()) {
         patterns_.push_back(deny_list_pattern(options.deny_list, options.deny_list_score));
     }
-    const auto pattern_options = to_pattern_options(global_regex_flags_);
     compiled_.reserve(patterns_.size());
     for (const Pattern &pattern : patterns_) {
-        compiled_.emplace_back(pattern.regex(), pattern_options);
-        compiled_.back().optimize();
+        compiled_.push_back(compiled_regex(pattern.regex(), global_regex_flags_));
     }
 }
 
