@@ -91,12 +91,12 @@ void write_zero_page_pdf(const QString &path) {
     writer.write();
 }
 
-void write_encrypted_copy(const QString &source, const QString &path) {
+void write_encrypted_copy(const QString &source, const QString &path, const char *user_password) {
     QPDF pdf;
     pdf.processFile(source.toLocal8Bit().constData());
     QPDFWriter writer(pdf, path.toLocal8Bit().constData());
-    writer.setR6EncryptionParameters("segreta", "proprietario", true, true, true, true, true, true,
-                                     qpdf_r3p_full, true);
+    writer.setR6EncryptionParameters(user_password, "proprietario", true, true, true, true, true,
+                                     true, qpdf_r3p_full, true);
     writer.write();
 }
 

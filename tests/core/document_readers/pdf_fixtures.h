@@ -18,7 +18,7 @@ QImage render_text_image(const QStringList &lines, int pixel_size = 40);
 void write_scanned_pdf(const QString &path, const QList<QStringList> &pages,
                        const QList<int> &text_layer_pages = {});
 void write_zero_page_pdf(const QString &path);
-// Re-writes `source` encrypted with a user password.
-void write_encrypted_copy(const QString &source, const QString &path);
+// Re-writes `source` encrypted; an empty user password lets anyone open it (owner-only).
+void write_encrypted_copy(const QString &source, const QString &path, const char *user_password);
 
 }  // namespace pdf_fixtures

@@ -163,8 +163,12 @@ TEST_F(PdfReaderTest, FilesThatCannotBeOpenedFailWithTheirReason) {
     EXPECT_THROW(load_pdf_document(path("empty.pdf")), base::ValueError);
 
     pdf_fixtures::write_text_pdf(path("plain.pdf"), {{"Dati riservati di Mario Rossi, Milano."}});
-    pdf_fixtures::write_encrypted_copy(path("plain.pdf"), path("locked.pdf"));
+    pdf_fixtures::write_encrypted_copy(path("plain.pdf"), path("locked.pdf"), "segreta");
     EXPECT_THROW(load_pdf_document(path("locked.pdf")), base::PermissionError);
+    // An owner password alone does not stop reading.
+    pdf_fixtures::write_encrypted_copy(path("plain.pdf"), path("owner.pdf"), "");
+    EXPECT_EQ(load_pdf_document(path("owner.pdf")).plain_text,
+              "Dati riservati di Mario Rossi, Milano.");
 }
 
 TEST_F(PdfReaderTest, ReadsScannedPagesByOcr) {
