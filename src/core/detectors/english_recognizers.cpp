@@ -27,7 +27,7 @@ RecognizerPtr ssn_recognizer() {
          {Pattern("ssn_pattern", "\\b(?!000|666)(?:\\d{3}-?\\d{2}-?|\\d{3})\\d{4}\\b", 0.85)},
          {"ssn", "social", "security", "number", "ss#"},
          "en",
-         [](const QString &t) -> std::optional<bool> { return validate_ssn(t); }});
+         validate_ssn});
 }
 
 RecognizerPtr us_driver_license_recognizer() {
@@ -38,12 +38,11 @@ RecognizerPtr us_driver_license_recognizer() {
 }
 
 RecognizerPtr bank_routing_recognizer() {
-    return make_recognizer(
-        {"US_BANK_ROUTING",
-         {Pattern("bank_routing_pattern", "\\b\\d{9}\\b", 0.7)},
-         {"routing", "number", "aba", "bank", "routing number"},
-         "en",
-         [](const QString &t) -> std::optional<bool> { return validate_routing(t); }});
+    return make_recognizer({"US_BANK_ROUTING",
+                            {Pattern("bank_routing_pattern", "\\b\\d{9}\\b", 0.7)},
+                            {"routing", "number", "aba", "bank", "routing number"},
+                            "en",
+                            validate_routing});
 }
 
 RecognizerPtr us_ein_recognizer() {

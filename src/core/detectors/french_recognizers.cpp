@@ -35,7 +35,7 @@ RecognizerPtr nir_recognizer() {
                   "\\b\\d\\s?\\d{2}\\s?\\d{2}\\s?\\d{2}\\s?\\d{3}\\s?\\d{3}\\s?\\d{2}\\b", 0.85)},
          {"nir", "insee", "securite", "sociale", "numéro", "assurance"},
          "fr",
-         [](const QString &t) -> std::optional<bool> { return validate_nir(t); }});
+         validate_nir});
 }
 
 RecognizerPtr siret_recognizer() {
@@ -44,7 +44,7 @@ RecognizerPtr siret_recognizer() {
          {Pattern("siret_pattern", "\\b\\d{3}\\s?\\d{3}\\s?\\d{3}\\s?\\d{5}\\b", 0.8)},
          {"siret", "siren", "établissement", "establishment", "numero"},
          "fr",
-         [](const QString &t) -> std::optional<bool> { return validate_siret(t); }});
+         validate_siret});
 }
 
 RecognizerPtr iban_fr_recognizer() {
@@ -55,7 +55,7 @@ RecognizerPtr iban_fr_recognizer() {
                   0.9)},
          {"iban", "compte", "banque", "bank", "account"},
          "fr",
-         [](const QString &t) -> std::optional<bool> { return validate_iban_fr(t); }});
+         validate_iban_fr});
 }
 
 RecognizerPtr fr_tva_recognizer(bool tva_available) {
@@ -65,7 +65,7 @@ RecognizerPtr fr_tva_recognizer(bool tva_available) {
         {"tva", "numero tva", "n° tva", "vat"},
         "fr"};
     if (tva_available) {
-        spec.validator = [](const QString &t) -> std::optional<bool> {
+        spec.validator = [](const QString &t) {
             return stdnum::fr_tva::is_valid(without_blanks(t));
         };
     }

@@ -25,7 +25,7 @@ RecognizerPtr bic_recognizer(const QString &language, bool stdnum_available) {
                             {Pattern("bic_pattern", _BIC_PATTERN, 0.75)},
                             {"bic", "swift", "codice bic", "swift code", "abi"},
                             language,
-                            [language, stdnum_available](const QString &t) -> std::optional<bool> {
+                            [language, stdnum_available](const QString &t) {
                                 return _validate_bic(t, language, stdnum_available);
                             },
                             // The one case-sensitive recognizer: a BIC is written in capitals.

@@ -28,13 +28,12 @@ bool validate_kreditor(const QString &text) {
 }
 
 RecognizerPtr personalsteuernnummer_recognizer() {
-    return make_recognizer(
-        {"DE_PERSONALSTEUERNNUMMER",
-         {Pattern("personalsteuernnummer_pattern",
-                  "\\b\\d{2}\\s?\\d{2}\\s?\\d{2}\\s?\\d{2}\\s?\\d{3}\\b", 0.8)},
-         {"steuernummer", "steuer", "identifikation", "idnr", "tax"},
-         "de",
-         [](const QString &t) -> std::optional<bool> { return validate_pst(t); }});
+    return make_recognizer({"DE_PERSONALSTEUERNNUMMER",
+                            {Pattern("personalsteuernnummer_pattern",
+                                     "\\b\\d{2}\\s?\\d{2}\\s?\\d{2}\\s?\\d{2}\\s?\\d{3}\\b", 0.8)},
+                            {"steuernummer", "steuer", "identifikation", "idnr", "tax"},
+                            "de",
+                            validate_pst});
 }
 
 RecognizerPtr iban_de_recognizer() {
@@ -45,7 +44,7 @@ RecognizerPtr iban_de_recognizer() {
                   0.9)},
          {"iban", "konto", "banca", "bank", "account"},
          "de",
-         [](const QString &t) -> std::optional<bool> { return validate_iban_de(t); }});
+         validate_iban_de});
 }
 
 RecognizerPtr kreditor_id_recognizer() {
@@ -54,7 +53,7 @@ RecognizerPtr kreditor_id_recognizer() {
          {Pattern("kreditor_id_pattern", "\\bDE\\d{2}\\s?[A-Z]{3}\\s?\\d{5}\\s?\\d{6}\\b", 0.75)},
          {"kreditor", "id", "sepa", "mandate"},
          "de",
-         [](const QString &t) -> std::optional<bool> { return validate_kreditor(t); }});
+         validate_kreditor});
 }
 
 RecognizerPtr de_ust_idnr_recognizer(bool ustid_available) {
@@ -63,7 +62,7 @@ RecognizerPtr de_ust_idnr_recognizer(bool ustid_available) {
                         {"ust", "ust-idnr", "umsatzsteuer", "vat"},
                         "de"};
     if (ustid_available) {
-        spec.validator = [](const QString &t) -> std::optional<bool> {
+        spec.validator = [](const QString &t) {
             return stdnum::de_vat::is_valid(without_blanks(t));
         };
     }

@@ -49,7 +49,7 @@ RecognizerPtr codice_fiscale_recognizer(bool stdnum_available) {
         "it"};
     if (stdnum_available) {
         // Written in lower case, a code still has to pass the check of its capital form.
-        spec.validator = [](const QString &t) -> std::optional<bool> {
+        spec.validator = [](const QString &t) {
             return stdnum::it_codicefiscale::is_valid(base::text::upper(t));
         };
     }
@@ -62,9 +62,7 @@ RecognizerPtr partita_iva_recognizer(bool stdnum_available) {
                         {"p.iva", "partita iva", "iva", "p. iva", "partita i.v.a"},
                         "it"};
     if (stdnum_available) {
-        spec.validator = [](const QString &t) -> std::optional<bool> {
-            return stdnum::it_iva::is_valid(t);
-        };
+        spec.validator = stdnum::it_iva::is_valid;
     }
     return make_recognizer(std::move(spec));
 }
@@ -76,9 +74,7 @@ RecognizerPtr iban_recognizer(bool stdnum_available) {
         {"iban", "conto", "banca"},
         "it"};
     if (stdnum_available) {
-        spec.validator = [](const QString &t) -> std::optional<bool> {
-            return stdnum::iban::is_valid(t);
-        };
+        spec.validator = stdnum::iban::is_valid;
     }
     return make_recognizer(std::move(spec));
 }

@@ -31,16 +31,15 @@ RecognizerPtr nie_recognizer() {
          {Pattern("nie_pattern", "\\b[XYZ]\\d{7}[A-Z]\\b|\\b\\d{8}[A-Z]\\b", 0.8)},
          {"nie", "identidad", "extranjero", "foreigner", "identity"},
          "es",
-         [](const QString &t) -> std::optional<bool> { return validate_nie(t); }});
+         validate_nie});
 }
 
 RecognizerPtr nif_recognizer() {
-    return make_recognizer(
-        {"ES_NIF",
-         {Pattern("nif_pattern", "\\b\\d{8}[A-Z]\\b", 0.75)},
-         {"nif", "identidad", "fiscal", "taxpayer", "numero"},
-         "es",
-         [](const QString &t) -> std::optional<bool> { return validate_nif(t); }});
+    return make_recognizer({"ES_NIF",
+                            {Pattern("nif_pattern", "\\b\\d{8}[A-Z]\\b", 0.75)},
+                            {"nif", "identidad", "fiscal", "taxpayer", "numero"},
+                            "es",
+                            validate_nif});
 }
 
 RecognizerPtr iban_es_recognizer() {
@@ -50,7 +49,7 @@ RecognizerPtr iban_es_recognizer() {
                   "\\bES\\d{2}\\s?\\d{4}\\s?\\d{4}\\s?\\d{4}\\s?\\d{4}\\s?\\d{4}\\b", 0.9)},
          {"iban", "cuenta", "banco", "bank", "account"},
          "es",
-         [](const QString &t) -> std::optional<bool> { return validate_iban_es(t); }});
+         validate_iban_es});
 }
 
 RecognizerPtr es_cif_recognizer(bool stdnum_available) {
@@ -60,9 +59,7 @@ RecognizerPtr es_cif_recognizer(bool stdnum_available) {
         {"cif", "código de identificación fiscal"},
         "es"};
     if (stdnum_available) {
-        spec.validator = [](const QString &t) -> std::optional<bool> {
-            return stdnum::es_cif::is_valid(t);
-        };
+        spec.validator = stdnum::es_cif::is_valid;
     }
     return make_recognizer(std::move(spec));
 }
@@ -73,9 +70,7 @@ RecognizerPtr es_dni_recognizer(bool stdnum_available) {
                         {"dni", "documento nacional"},
                         "es"};
     if (stdnum_available) {
-        spec.validator = [](const QString &t) -> std::optional<bool> {
-            return stdnum::es_dni::is_valid(t);
-        };
+        spec.validator = stdnum::es_dni::is_valid;
     }
     return make_recognizer(std::move(spec));
 }

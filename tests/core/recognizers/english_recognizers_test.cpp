@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace recognizer_testing {
 namespace {
 
-using recognizer_testing::analyzed;
-using recognizer_testing::Case;
-using recognizer_testing::Found;
-using recognizer_testing::found_by;
 namespace d = core::detectors;
 
 const QString SSN = QStringLiteral("US_SSN");
@@ -50,22 +47,11 @@ const Case kCases[] = {
     {"utr", d::uk_utr_recognizer, "1234567890", {{UTR, "1234567890", 0.3}}},
 };
 
-class EnglishRecognizer : public testing::TestWithParam<Case> {};
-
-TEST_P(EnglishRecognizer, FindsWhatItsPatternAndValidatorAccept) {
-    EXPECT_EQ(found_by(GetParam().make(), GetParam().text), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, EnglishRecognizer, testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(EnglishRecognizer, RecognizerTable, testing::ValuesIn(kCases), case_label);
 
 TEST(EnglishRecognizers, ListOrderAndSharedSpans) {
-    QStringList entities;
-    for (const auto &r : d::all_english_recognizers()) {
-        EXPECT_EQ(r->supported_language(), "en");
-        entities << r->supported_entities();
-    }
-    EXPECT_EQ(entities, QStringList({SSN, DL, ROUTING, EIN, NINO, VAT, UTR}));
+    EXPECT_EQ(entities_for(d::all_english_recognizers(), "en"),
+              QStringList({SSN, DL, ROUTING, EIN, NINO, VAT, UTR}));
     // Nine bare digits are both a social security and a routing number.
     EXPECT_EQ(analyzed(d::all_english_recognizers(), "en", "123456789", 0.5),
               (std::vector<Found>{{ROUTING, "123456789", 1.0}, {SSN, "123456789", 1.0}}));
@@ -77,3 +63,4 @@ TEST(EnglishRecognizers, ListOrderAndSharedSpans) {
 }
 
 }  // namespace
+}  // namespace recognizer_testing

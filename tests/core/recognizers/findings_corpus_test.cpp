@@ -20,8 +20,9 @@
 
 namespace {
 
+using analyzer::testing::FakePipeline;
 using core::detectors::PresidioDetector;
-using recognizer_testing::BlankTokenPipeline;
+using recognizer_testing::fake_pipeline;
 using recognizer_testing::Found;
 
 const std::map<QString, QString> kModels = {{"it", "it_core_news_lg"},
@@ -32,7 +33,7 @@ const std::map<QString, QString> kModels = {{"it", "it_core_news_lg"},
 
 // A detector for one working language whose installed model is the stand-in pipeline.
 std::unique_ptr<PresidioDetector> detector_for(const QString &language,
-                                               std::shared_ptr<BlankTokenPipeline> pipeline) {
+                                               std::shared_ptr<FakePipeline> pipeline) {
     QSettings().setValue("languages/working", QStringList{language});
     const QString folder = QDir(core::user_models_dir()).filePath(kModels.at(language));
     QDir().mkpath(folder);
@@ -66,7 +67,7 @@ class FindingsCorpus : public testing::TestWithParam<const char *> {};
 
 TEST_P(FindingsCorpus, DetectionReportsTheExpectedFindings) {
     const QString language = GetParam();
-    auto detector = detector_for(language, std::make_shared<BlankTokenPipeline>());
+    auto detector = detector_for(language, fake_pipeline());
     std::ifstream in(VELMORA_FIXTURES_DIR "/recognizers/" + language.toStdString() + ".json");
     const nlohmann::json corpus = nlohmann::json::parse(in);
     ASSERT_GE(corpus.size(), 8u);
@@ -90,15 +91,16 @@ INSTANTIATE_TEST_SUITE_P(Languages, FindingsCorpus, testing::Values("it", "en", 
                          [](const auto &info) { return std::string(info.param); });
 
 TEST(FindingsCorpus, CapitalsReachTheNerPipelineTitleCasedAndTheRecognizersAsWritten) {
-    auto pipeline = std::make_shared<BlankTokenPipeline>();
-    auto detector = detector_for("it", pipeline);
+    // The stand-in pipeline knows the name only in title case.
+    auto detector = detector_for("it", fake_pipeline({{"Mario Rossi", "PER"}}));
     const auto found = detector->detect("Bonifico a MARIO ROSSI, BIC UNCRITMMXXX", "it");
-    EXPECT_EQ(pipeline->last_text, "Bonifico a Mario Rossi, BIC Uncritmmxxx");
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].entity_type(), "BIC_CODE");
-    EXPECT_EQ(found[0].text(), "UNCRITMMXXX");
-    EXPECT_EQ(found[0].start(), 28);
-    EXPECT_EQ(found[0].score(), 1.0);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].entity_type(), "PERSON");
+    EXPECT_EQ(found[0].text(), "MARIO ROSSI");
+    EXPECT_EQ(found[1].entity_type(), "BIC_CODE");
+    EXPECT_EQ(found[1].text(), "UNCRITMMXXX");
+    EXPECT_EQ(found[1].start(), 28);
+    EXPECT_EQ(found[1].score(), 1.0);
 }
 
 }  // namespace

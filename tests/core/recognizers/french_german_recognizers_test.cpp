@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace recognizer_testing {
 namespace {
 
-using recognizer_testing::Case;
-using recognizer_testing::Found;
-using recognizer_testing::found_by;
 namespace d = core::detectors;
 
 const auto tva = [] { return d::fr_tva_recognizer(); };
@@ -103,27 +101,15 @@ const Case kCases[] = {
      {{USTID, "DE136695975", 0.85}}},
 };
 
-class FrenchGermanRecognizer : public testing::TestWithParam<Case> {};
-
-TEST_P(FrenchGermanRecognizer, FindsWhatItsPatternAndValidatorAccept) {
-    EXPECT_EQ(found_by(GetParam().make(), GetParam().text), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, FrenchGermanRecognizer, testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(FrenchGermanRecognizer, RecognizerTable, testing::ValuesIn(kCases),
+                         case_label);
 
 TEST(FrenchGermanRecognizers, ListOrderAndLanguage) {
-    QStringList french, german;
-    for (const auto &r : d::all_french_recognizers()) {
-        EXPECT_EQ(r->supported_language(), "fr");
-        french << r->supported_entities();
-    }
-    for (const auto &r : d::all_german_recognizers()) {
-        EXPECT_EQ(r->supported_language(), "de");
-        german << r->supported_entities();
-    }
-    EXPECT_EQ(french, QStringList({NIR, SIRET, FR_IBAN, TVA}));
-    EXPECT_EQ(german, QStringList({PST, DE_IBAN, KREDITOR, USTID}));
+    EXPECT_EQ(entities_for(d::all_french_recognizers(), "fr"),
+              QStringList({NIR, SIRET, FR_IBAN, TVA}));
+    EXPECT_EQ(entities_for(d::all_german_recognizers(), "de"),
+              QStringList({PST, DE_IBAN, KREDITOR, USTID}));
 }
 
 }  // namespace
+}  // namespace recognizer_testing

@@ -5,13 +5,9 @@
 
 #include <gtest/gtest.h>
 
+namespace recognizer_testing {
 namespace {
 
-using core::detectors::RecognizerPtr;
-using recognizer_testing::analyzed;
-using recognizer_testing::Case;
-using recognizer_testing::Found;
-using recognizer_testing::found_by;
 namespace d = core::detectors;
 
 const auto bic_it = [] { return d::bic_recognizer("it"); };
@@ -72,30 +68,18 @@ const Case kCases[] = {
     {"payment_code_twenty_digits", payment_code, k20, {}},
 };
 
-class GenericRecognizer : public testing::TestWithParam<Case> {};
-
-TEST_P(GenericRecognizer, FindsWhatItsPatternAndValidatorAccept) {
-    EXPECT_EQ(found_by(GetParam().make(), GetParam().text), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, GenericRecognizer, testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(GenericRecognizer, RecognizerTable, testing::ValuesIn(kCases), case_label);
 
 TEST(GenericRecognizers, BuiltForTheGivenLanguageInListOrder) {
-    QStringList entities;
-    for (const auto &r : d::all_generic_recognizers("de")) {
-        EXPECT_EQ(r->supported_language(), "de");
-        entities << r->supported_entities();
-    }
-    EXPECT_EQ(entities, QStringList({BIC, MONEY, POSTAL}));
-    QStringList payment;
-    for (const auto &r : d::all_it_payment_recognizers()) payment << r->supported_entities();
-    EXPECT_EQ(payment, QStringList({IUV, IUR, PAYMENT}));
+    EXPECT_EQ(entities_for(d::all_generic_recognizers("de"), "de"),
+              QStringList({BIC, MONEY, POSTAL}));
+    EXPECT_EQ(entities_for(d::all_it_payment_recognizers(), "it"),
+              QStringList({IUV, IUR, PAYMENT}));
 }
 
 TEST(GenericRecognizers, WeakPatternsNeedAContextWordBefore) {
     const auto it_all = [] {
-        std::vector<RecognizerPtr> all = d::all_generic_recognizers("it");
+        std::vector<d::RecognizerPtr> all = d::all_generic_recognizers("it");
         for (auto &r : d::all_it_payment_recognizers()) all.push_back(r);
         return all;
     };
@@ -111,3 +95,4 @@ TEST(GenericRecognizers, WeakPatternsNeedAContextWordBefore) {
 }
 
 }  // namespace
+}  // namespace recognizer_testing

@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace recognizer_testing {
 namespace {
 
-using recognizer_testing::analyzed;
-using recognizer_testing::Case;
-using recognizer_testing::Found;
-using recognizer_testing::found_by;
 namespace d = core::detectors;
 
 const auto cf = [] { return d::codice_fiscale_recognizer(); };
@@ -96,22 +93,11 @@ const Case kCases[] = {
     {"phone_after_emoji", phone, "😀 333 1234567", {{PHONE, "333 1234567", 0.65}}},
 };
 
-class ItalianRecognizer : public testing::TestWithParam<Case> {};
-
-TEST_P(ItalianRecognizer, FindsWhatItsPatternAndValidatorAccept) {
-    EXPECT_EQ(found_by(GetParam().make(), GetParam().text), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, ItalianRecognizer, testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(ItalianRecognizer, RecognizerTable, testing::ValuesIn(kCases), case_label);
 
 TEST(ItalianRecognizers, ListOrderAndLanguage) {
-    QStringList entities;
-    for (const auto &r : d::all_italian_recognizers()) {
-        EXPECT_EQ(r->supported_language(), "it");
-        entities << r->supported_entities();
-    }
-    EXPECT_EQ(entities, QStringList({CF, IVA, IBAN, TARGA, ADDRESS, PHONE}));
+    EXPECT_EQ(entities_for(d::all_italian_recognizers(), "it"),
+              QStringList({CF, IVA, IBAN, TARGA, ADDRESS, PHONE}));
     EXPECT_EQ(d::iban_it_recognizer()->patterns().front().name(), "iban_it_pattern");
 }
 
@@ -137,3 +123,4 @@ TEST(ItalianRecognizers, AddressPatternIsBuiltFromTheStreetTypes) {
 }
 
 }  // namespace
+}  // namespace recognizer_testing

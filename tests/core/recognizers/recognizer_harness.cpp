@@ -11,11 +11,6 @@ namespace {
 
 using analyzer::RecognizerResult;
 
-// Stop words of the stand-in pipeline: the function words the corpus texts use.
-const QStringList kStopWords = {"il", "la", "di",  "del", "è",   "a",   "the",
-                                "is", "of", "my",  "der", "die", "ist", "le",
-                                "de", "du", "est", "el",  "es",  "mi",  "su"};
-
 std::vector<Found> to_found(const std::vector<RecognizerResult> &results, const QString &text) {
     std::vector<RecognizerResult> sorted = results;
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
@@ -30,34 +25,18 @@ std::vector<Found> to_found(const std::vector<RecognizerResult> &results, const 
 
 }  // namespace
 
-nlp::Doc BlankTokenPipeline::process(const QString &text) const {
-    last_text = text;
-    nlp::Doc doc;
-    doc.text = text;
-    const std::u32string cps = base::text::to_u32(text);
-    const auto n = qsizetype(cps.size());
-    for (qsizetype i = 0; i < n;) {
-        if (base::text::is_space(cps[i])) {
-            ++i;
-            continue;
-        }
-        const bool punct = base::text::is_punct(cps[i]);
-        qsizetype j = i + 1;
-        while (!punct && j < n && !base::text::is_space(cps[j]) && !base::text::is_punct(cps[j])) {
-            ++j;
-        }
-        nlp::Token token;
-        token.text = base::text::from_u32(std::u32string_view(cps).substr(i, j - i));
-        token.idx = i;
-        token.length = j - i;
-        token.lower = base::text::lower(token.text);
-        token.lemma = token.lower;
-        token.is_punct = punct;
-        token.is_stop = kStopWords.contains(token.lower);
-        doc.tokens.push_back(token);
-        i = j;
-    }
-    return doc;
+TEST_P(RecognizerTable, FindsWhatItsPatternAndValidatorAccept) {
+    EXPECT_EQ(found_by(GetParam().make(), GetParam().text), GetParam().expected);
+}
+
+std::string case_label(const testing::TestParamInfo<Case> &info) { return info.param.label; }
+
+std::shared_ptr<analyzer::testing::FakePipeline> fake_pipeline(
+    std::vector<std::pair<QString, QString>> entities) {
+    static const QStringList stop_words = {"il", "la", "di",  "del", "è",   "a",   "the",
+                                           "is", "of", "my",  "der", "die", "ist", "le",
+                                           "de", "du", "est", "el",  "es",  "mi",  "su"};
+    return std::make_shared<analyzer::testing::FakePipeline>(std::move(entities), stop_words);
 }
 
 std::vector<Found> found_by(const core::detectors::RecognizerPtr &recognizer, const QString &text) {
@@ -67,7 +46,7 @@ std::vector<Found> found_by(const core::detectors::RecognizerPtr &recognizer, co
 std::vector<Found> analyzed(const std::vector<core::detectors::RecognizerPtr> &recognizers,
                             const QString &language, const QString &text, double threshold) {
     auto pipelines = std::make_shared<analyzer::PipelineMap>();
-    pipelines->emplace_back(language, std::make_shared<BlankTokenPipeline>());
+    pipelines->emplace_back(language, fake_pipeline());
     analyzer::AnalyzerEngine engine(std::make_shared<analyzer::SpacyNlpEngine>(pipelines),
                                     {language});
     QStringList entities;
@@ -77,6 +56,17 @@ std::vector<Found> analyzed(const std::vector<core::detectors::RecognizerPtr> &r
     }
     entities.removeDuplicates();
     return to_found(engine.analyze(text, language, entities, threshold), text);
+}
+
+QStringList entities_for(const std::vector<core::detectors::RecognizerPtr> &recognizers,
+                         const QString &language) {
+    QStringList entities;
+    for (const auto &r : recognizers) {
+        EXPECT_EQ(r->supported_language(), language)
+            << r->supported_entities().front().toStdString();
+        entities << r->supported_entities();
+    }
+    return entities;
 }
 
 }  // namespace recognizer_testing

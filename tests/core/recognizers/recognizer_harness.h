@@ -1,16 +1,19 @@
 #pragma once
 
-// Runs pattern recognizers over a text, alone or through the analyzer engine with a stand-in
-// NER pipeline (blank-separated tokens, punctuation split off, lemma = lower case), so that the
-// context-word rule applies as in detection.
+// Runs pattern recognizers over a text, alone or through the analyzer engine with the stand-in
+// NER pipeline of the analyzer tests (tokens at blanks, punctuation split off, lemma = lower
+// case), so that the context-word rule applies as in detection.
 
-#include "analyzer/ner_pipeline.h"
+#include "../../analyzer/fake_pipeline.h"
 #include "core/detectors/pattern_recognizers.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -30,6 +33,7 @@ struct Found {
 };
 
 // One row of a recognizer table: a factory, a text and what the recognizer alone finds in it.
+// Each module's test instantiates RecognizerTable with its rows.
 struct Case {
     const char *label;
     std::function<core::detectors::RecognizerPtr()> make;
@@ -38,13 +42,13 @@ struct Case {
     friend void PrintTo(const Case &c, std::ostream *os) { *os << c.label; }
 };
 
-// Tokens at white space with punctuation split off, lemma = lower case, a few function words
-// flagged as stop words; no entities. Remembers the last text it read.
-class BlankTokenPipeline : public analyzer::NerPipeline {
-public:
-    nlp::Doc process(const QString &text) const override;
-    mutable QString last_text;
-};
+class RecognizerTable : public testing::TestWithParam<Case> {};
+
+std::string case_label(const testing::TestParamInfo<Case> &info);
+
+// The stand-in pipeline with the function words of the test texts as stop words.
+std::shared_ptr<analyzer::testing::FakePipeline> fake_pipeline(
+    std::vector<std::pair<QString, QString>> entities = {});
 
 // The recognizer's own results (no context words), ordered by start, then entity.
 std::vector<Found> found_by(const core::detectors::RecognizerPtr &recognizer, const QString &text);
@@ -53,5 +57,9 @@ std::vector<Found> found_by(const core::detectors::RecognizerPtr &recognizer, co
 // at or above `threshold`, ordered by start, then entity.
 std::vector<Found> analyzed(const std::vector<core::detectors::RecognizerPtr> &recognizers,
                             const QString &language, const QString &text, double threshold = 0.0);
+
+// The entity type of each recognizer, in list order, checking that all serve `language`.
+QStringList entities_for(const std::vector<core::detectors::RecognizerPtr> &recognizers,
+                         const QString &language);
 
 }  // namespace recognizer_testing

@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
+namespace recognizer_testing {
 namespace {
 
-using recognizer_testing::analyzed;
-using recognizer_testing::Case;
-using recognizer_testing::Found;
-using recognizer_testing::found_by;
 namespace d = core::detectors;
 
 const auto cif = [] { return d::es_cif_recognizer(); };
@@ -51,22 +48,11 @@ const Case kCases[] = {
     {"dni_wrong_letter_unchecked", dni_unchecked, "12345678A", {{DNI, "12345678A", 0.85}}},
 };
 
-class SpanishRecognizer : public testing::TestWithParam<Case> {};
-
-TEST_P(SpanishRecognizer, FindsWhatItsPatternAndValidatorAccept) {
-    EXPECT_EQ(found_by(GetParam().make(), GetParam().text), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, SpanishRecognizer, testing::ValuesIn(kCases),
-                         [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(SpanishRecognizer, RecognizerTable, testing::ValuesIn(kCases), case_label);
 
 TEST(SpanishRecognizers, ListOrderAndOverlaps) {
-    QStringList entities;
-    for (const auto &r : d::all_spanish_recognizers()) {
-        EXPECT_EQ(r->supported_language(), "es");
-        entities << r->supported_entities();
-    }
-    EXPECT_EQ(entities, QStringList({NIE, NIF, IBAN, CIF, DNI}));
+    EXPECT_EQ(entities_for(d::all_spanish_recognizers(), "es"),
+              QStringList({NIE, NIF, IBAN, CIF, DNI}));
     // Eight digits and the right letter: a NIF and a DNI, never a NIE.
     EXPECT_EQ(analyzed(d::all_spanish_recognizers(), "es", "12345678Z", 0.5),
               (std::vector<Found>{{DNI, "12345678Z", 1.0}, {NIF, "12345678Z", 1.0}}));
@@ -76,3 +62,4 @@ TEST(SpanishRecognizers, ListOrderAndOverlaps) {
 }
 
 }  // namespace
+}  // namespace recognizer_testing
