@@ -95,15 +95,6 @@ TEST_F(PdfReaderTest, NamesScannedPagesThatTheTextLayerLeavesOut) {
                            kPreserveNotice}));
 }
 
-TEST_F(PdfReaderTest, ZeroPagesGiveAnEmptyDocumentReadByOcr) {
-    pdf_fixtures::write_zero_page_pdf(path("zero.pdf"));
-    const LoadedDocument doc = load_pdf_document(path("zero.pdf"));
-    EXPECT_EQ(doc.plain_text, "");
-    EXPECT_EQ(doc.markdown_text, "");
-    EXPECT_EQ(doc.rich_text_html, "");
-    EXPECT_EQ(doc.warnings, (QStringList{kOcrNotice, kPreserveNotice}));
-}
-
 TEST_F(PdfReaderTest, BlankTextLayerAndFailingOcrRaiseTheOcrError) {
     make_ocr_languages_unavailable();
     pdf_fixtures::write_scanned_pdf(path("scan.pdf"), {{"Mario Rossi"}});
@@ -117,15 +108,18 @@ TEST_F(PdfReaderTest, BlankTextLayerAndFailingOcrRaiseTheOcrError) {
     }
 }
 
-TEST_F(PdfReaderTest, OcrThatReadsNothingGivesAnEmptyDocument) {
+TEST_F(PdfReaderTest, ZeroPagesOrOcrThatReadsNothingGiveAnEmptyDocument) {
     QSettings().setValue("ocr/tesseract_cmd", write_fake_engine(dir_.path(), "printf ' \\n\\f'\n"));
     install_user_ocr_languages({"ita"});
+    pdf_fixtures::write_zero_page_pdf(path("zero.pdf"));
     pdf_fixtures::write_text_pdf(path("blank.pdf"), {{}, {}});
-    const LoadedDocument doc = load_pdf_document(path("blank.pdf"));
-    EXPECT_EQ(doc.plain_text, "");
-    EXPECT_EQ(doc.markdown_text, "");
-    EXPECT_EQ(doc.rich_text_html, "");
-    EXPECT_EQ(doc.warnings, (QStringList{kOcrNotice, kPreserveNotice}));
+    for (const char *name : {"zero.pdf", "blank.pdf"}) {
+        const LoadedDocument doc = load_pdf_document(path(name));
+        EXPECT_EQ(doc.plain_text, "") << name;
+        EXPECT_EQ(doc.markdown_text, "") << name;
+        EXPECT_EQ(doc.rich_text_html, "") << name;
+        EXPECT_EQ(doc.warnings, (QStringList{kOcrNotice, kPreserveNotice})) << name;
+    }
 }
 
 TEST_F(PdfReaderTest, OcrFailingOnALaterPageDropsThePagesAlreadyRead) {
