@@ -18,19 +18,20 @@ std::ptrdiff_t match_token(const std::vector<NlpToken> &tokens, qsizetype start)
     return -1;
 }
 
-}  // namespace
-
-QStringList ContextEnhancer::context_lemmas(const NlpArtifacts &nlp_artifacts, qsizetype start) {
+// The lower-cased lemmas the rule compares with, nearest first.
+QStringList context_lemmas(const NlpArtifacts &nlp_artifacts, qsizetype start) {
     QStringList lemmas;
     const auto &tokens = nlp_artifacts.tokens;
     for (std::ptrdiff_t i = match_token(tokens, start);
-         i >= 0 && lemmas.size() < context_prefix_count; --i) {
+         i >= 0 && lemmas.size() < ContextEnhancer::context_prefix_count; --i) {
         const NlpToken &token = tokens[static_cast<std::size_t>(i)];
         if (token.is_stop || token.is_punct) continue;
         lemmas << base::text::lower(token.lemma);
     }
     return lemmas;
 }
+
+}  // namespace
 
 void ContextEnhancer::enhance(std::vector<RecognizerResult> &results,
                               const NlpArtifacts &nlp_artifacts,

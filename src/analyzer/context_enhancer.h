@@ -19,9 +19,6 @@ public:
 
     static void enhance(std::vector<RecognizerResult> &results, const NlpArtifacts &nlp_artifacts,
                         const std::vector<std::shared_ptr<EntityRecognizer>> &recognizers);
-
-    // The lower-cased lemmas the rule compares with, nearest first.
-    static QStringList context_lemmas(const NlpArtifacts &nlp_artifacts, qsizetype start);
 };
 
 }  // namespace analyzer

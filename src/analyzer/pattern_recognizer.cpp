@@ -26,8 +26,7 @@ QString name_or_default(const QString &name) {
 PatternRecognizer::PatternRecognizer(PatternRecognizerOptions options)
     : EntityRecognizer({options.supported_entity}, name_or_default(options.name),
                        options.supported_language, options.context, options.version),
-      patterns_(std::move(options.patterns)),
-      global_regex_flags_(options.global_regex_flags) {
+      patterns_(std::move(options.patterns)) {
     if (options.supported_entity.isEmpty()) {
         throw base::ValueError(
             QStringLiteral("Pattern recognizer should be initialized with entity"));
@@ -41,7 +40,7 @@ PatternRecognizer::PatternRecognizer(PatternRecognizerOptions options)
     }
     compiled_.reserve(patterns_.size());
     for (const Pattern &pattern : patterns_) {
-        compiled_.push_back(compiled_regex(pattern.regex(), global_regex_flags_));
+        compiled_.push_back(compiled_regex(pattern.regex(), options.global_regex_flags));
     }
 }
 

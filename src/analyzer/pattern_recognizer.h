@@ -39,7 +39,6 @@ public:
                                           const NlpArtifacts &nlp_artifacts) const override;
 
     const std::vector<Pattern> &patterns() const { return patterns_; }
-    int global_regex_flags() const { return global_regex_flags_; }
 
     // Replaceable per instance; empty means no answer (validator) or false (invalidator).
     Validator validate_result;
@@ -56,7 +55,6 @@ protected:
 private:
     std::vector<Pattern> patterns_;
     std::vector<QRegularExpression> compiled_;
-    int global_regex_flags_;
 };
 
 }  // namespace analyzer

@@ -18,9 +18,6 @@ struct RecognizerResult {
     bool contained_in(const RecognizerResult &other) const {
         return start >= other.start && end <= other.end;
     }
-    bool equal_indices(const RecognizerResult &other) const {
-        return start == other.start && end == other.end;
-    }
     // Equality over the four main fields, as the de-duplication needs.
     friend bool operator==(const RecognizerResult &a, const RecognizerResult &b) {
         return a.entity_type == b.entity_type && a.start == b.start && a.end == b.end &&

@@ -1,5 +1,7 @@
 #include "analyzer/analyzer_engine.h"
 
+#include "../core/detectors/log_capture.h"
+
 #include "analyzer/pattern_recognizer.h"
 #include "analyzer/spacy_nlp_engine.h"
 #include "base/errors.h"
@@ -90,7 +92,10 @@ TEST(AnalyzerEngine, NerLabelsAreMappedAndUnsupportedOnesDropped) {
 TEST(AnalyzerEngine, SelectionFollowsLanguageAndRequestedEntities) {
     AnalyzerEngine engine(fake_engine(), {"it", "en"});
     engine.registry().add_recognizer(code_recognizer(0.9, {}, "en"));
-    EXPECT_EQ(engine.analyze("20121", "en", {"CODE"}).size(), 1u);
+    detectors_testing::LogCapture log("analyzer");
+    EXPECT_EQ(engine.analyze("20121", "en", {"CODE", "NOTHING"}).size(), 1u);
+    EXPECT_EQ(log.lines(), QStringList({"WARNING  analyzer  Entity NOTHING doesn't have the "
+                                        "corresponding recognizer in language : en"}));
     // The only CODE recognizer serves English: nothing can serve the Italian request.
     EXPECT_THROW(engine.analyze("20121", "it", {"CODE"}), base::ValueError);
     // Selection fails before any pipeline runs; a language without a pipeline fails in the NLP

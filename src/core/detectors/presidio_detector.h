@@ -64,7 +64,6 @@ public:
                                                       const QString &text) const;
 
     const analyzer::AnalyzerEngine &engine() const { return *_engine; }
-    const analyzer::PipelineMap &nlp_models() const { return *_nlp_models; }
 
 private:
     void load_pipelines();
