@@ -8,14 +8,13 @@ namespace analyzer {
 
 namespace {
 
-// The first token that ends after the start, i.e. the token the result starts in.
+// The first token that ends after the start, i.e. the token the result starts in (tokens are in
+// text order and do not overlap).
 std::ptrdiff_t match_token(const std::vector<NlpToken> &tokens, qsizetype start) {
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].idx == start || start < tokens[i].idx + tokens[i].length) {
-            return static_cast<std::ptrdiff_t>(i);
-        }
-    }
-    return -1;
+    const auto found = std::partition_point(tokens.begin(), tokens.end(), [&](const NlpToken &t) {
+        return t.idx != start && t.idx + t.length <= start;
+    });
+    return found == tokens.end() ? -1 : found - tokens.begin();
 }
 
 // The lower-cased lemmas the rule compares with, nearest first.
