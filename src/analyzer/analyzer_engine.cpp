@@ -1,6 +1,7 @@
 #include "analyzer/analyzer_engine.h"
 
 #include "analyzer/context_enhancer.h"
+#include "analyzer/pattern_recognizer.h"
 #include "analyzer/predefined/predefined_recognizers.h"
 #include "analyzer/spacy_recognizer.h"
 
@@ -22,13 +23,16 @@ AnalyzerEngine::AnalyzerEngine(std::shared_ptr<const NlpEngine> nlp_engine,
 
 std::vector<RecognizerResult> AnalyzerEngine::analyze(
     const QString &text, const QString &language, const QStringList &entities,
-    std::optional<double> score_threshold, const std::optional<QString> &nlp_text) const {
+    std::optional<double> score_threshold, const std::optional<QString> &ner_text) const {
     const auto recognizers = registry_.get_recognizers(language, entities, entities.isEmpty());
-    const NlpArtifacts artifacts = nlp_engine_->process_text(nlp_text.value_or(text), language);
+    const QString &for_ner = ner_text ? *ner_text : text;
+    const NlpArtifacts artifacts = nlp_engine_->process_text(for_ner, language);
 
     std::vector<RecognizerResult> results;
     for (const auto &recognizer : recognizers) {
-        for (RecognizerResult &result : recognizer->analyze(text, entities, artifacts)) {
+        const bool pattern = dynamic_cast<const PatternRecognizer *>(recognizer.get()) != nullptr;
+        for (RecognizerResult &result :
+             recognizer->analyze(pattern ? text : for_ner, entities, artifacts)) {
             if (result.recognizer_identifier.isEmpty()) {
                 result.recognizer_identifier = recognizer->id();
             }

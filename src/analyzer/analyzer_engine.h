@@ -19,12 +19,13 @@ public:
 
     // An empty entity list selects every recognizer of the language. Results are ordered by score
     // (desc), start, length (desc); a result is kept when its score is at least the threshold.
-    // `nlp_text`, when given, is what the NLP pipeline reads instead of `text`: a form of the
-    // same length (so with the same offsets) prepared for the NER models.
+    // `ner_text`, when given, is a form of `text` of the same length (so with the same offsets)
+    // prepared for the NER models: the NLP pipeline and every recognizer that is not a pattern
+    // recognizer read it; the pattern recognizers read `text`.
     std::vector<RecognizerResult> analyze(const QString &text, const QString &language,
                                           const QStringList &entities = {},
                                           std::optional<double> score_threshold = {},
-                                          const std::optional<QString> &nlp_text = {}) const;
+                                          const std::optional<QString> &ner_text = {}) const;
 
     RecognizerRegistry &registry() { return registry_; }
     const RecognizerRegistry &registry() const { return registry_; }

@@ -134,8 +134,8 @@ std::vector<DetectedEntity> PresidioDetector::detect(const QString &text, const 
                 .arg(language, _supported_languages.join(QStringLiteral(", "))));
     }
     const NormalizedText norm = normalize(text);
-    // Only the NER pipelines read words of capitals title-cased: the pattern recognizers need
-    // them as written (a BIC such as UNCRITMMXXX is one). Both texts share the offset map.
+    // Only the NER models read words of capitals title-cased: the pattern recognizers need them
+    // as written (a BIC such as UNCRITMMXXX is one). Both texts share the offset map.
     const QString for_ner = normalize_caps_for_ner(norm).text;
     const QStringList entities = options.entities && !options.entities->isEmpty()
                                      ? *options.entities

@@ -2,7 +2,10 @@
 // them (tests/fixtures/recognizers/<language>.json), through the detector with the program's
 // pattern recognizers and a stand-in NER pipeline that finds no names.
 
+#include "analyzer/analyzer_engine.h"
+#include "analyzer/spacy_nlp_engine.h"
 #include "core/detectors/country_specific_recognizers.h"
+#include "core/detectors/generic_recognizers.h"
 #include "core/detectors/presidio_detector.h"
 #include "core/models_manager.h"
 
@@ -101,6 +104,34 @@ TEST(FindingsCorpus, CapitalsReachTheNerPipelineTitleCasedAndTheRecognizersAsWri
     EXPECT_EQ(found[1].text(), "UNCRITMMXXX");
     EXPECT_EQ(found[1].start(), 28);
     EXPECT_EQ(found[1].score(), 1.0);
+}
+
+// Records the text it is given; finds nothing.
+class RecordingRecognizer : public analyzer::EntityRecognizer {
+public:
+    RecordingRecognizer() : EntityRecognizer({"NOTHING"}, "Recording", "it") {}
+    std::vector<analyzer::RecognizerResult> analyze(const QString &text, const QStringList &,
+                                                    const analyzer::NlpArtifacts &) const override {
+        seen = text;
+        return {};
+    }
+    mutable QString seen;
+};
+
+TEST(FindingsCorpus, OnlyPatternRecognizersReadTheTextAsWritten) {
+    auto pipelines = std::make_shared<analyzer::PipelineMap>();
+    pipelines->emplace_back("it", fake_pipeline({{"Mario Rossi", "PER"}}));
+    analyzer::AnalyzerEngine engine(std::make_shared<analyzer::SpacyNlpEngine>(pipelines), {"it"});
+    auto recording = std::make_shared<RecordingRecognizer>();
+    engine.registry().add_recognizer(recording);
+    engine.registry().add_recognizer(core::detectors::bic_recognizer("it"));
+    const auto results =
+        engine.analyze("MARIO ROSSI UNCRITMMXXX", "it", {"NOTHING", "PERSON", "BIC_CODE"}, 0.5,
+                       QStringLiteral("Mario Rossi Uncritmmxxx"));
+    EXPECT_EQ(recording->seen, "Mario Rossi Uncritmmxxx");
+    QStringList types;
+    for (const auto &r : results) types << r.entity_type;
+    EXPECT_EQ(types, QStringList({"BIC_CODE", "PERSON"}));
 }
 
 }  // namespace
