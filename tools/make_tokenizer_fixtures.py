@@ -104,6 +104,7 @@ EDGE_TEXTS = [
     "",
     " ",
     "x ",
+    "\ufeffstart \ufeff(Dr.) a\ufeff-b",
 ]
 
 

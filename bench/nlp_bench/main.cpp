@@ -10,6 +10,7 @@
 #include "base/json_writer.h"
 #include "base/text.h"
 #include "nlp/pipeline.h"
+#include "nlp/utf8.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -47,7 +48,11 @@ QStringList read_lines(const QString &path) {
         throw base::OSError(QStringLiteral("%1: %2").arg(path, file.errorString()));
     }
     QStringList lines;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    const QByteArray bytes = file.readAll();
+    // A leading U+FEFF stays part of the first line, as Python reads it.
+    const QString text =
+        nlp::decode_utf8(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
         if (!base::text::strip(line).isEmpty()) lines.append(line);
     }
     return lines;

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "nlp/base_norms.h"
 #include "nlp/strings.h"
+#include "nlp/utf8.h"
 
 #include <QFile>
 #include <QHash>
@@ -20,8 +21,8 @@ const QHash<QString, QString> &base_norm_table() {
     static const QHash<QString, QString> table = [] {
         QHash<QString, QString> map;
         for (const auto &[key, value] : base_norms()) {
-            map.insert(QString::fromUtf16(key.data(), qsizetype(key.size())),
-                       QString::fromUtf16(value.data(), qsizetype(value.size())));
+            map.insert(QStringView(key.data(), qsizetype(key.size())).toString(),
+                       QStringView(value.data(), qsizetype(value.size())).toString());
         }
         return map;
     }();
@@ -51,7 +52,7 @@ QString word_shape(const QString &word) {
         }
         if (run < 4) shape += shape_char;
     }
-    return QString::fromStdU32String(shape);
+    return text::from_u32(shape);
 }
 
 QString lexeme_prefix(const QString &word) { return text::cp_slice(word, 0, 1); }
@@ -106,7 +107,8 @@ QSet<QString> read_stop_words(const QString &path) {
     }
     QSet<QString> words;
     for (const QByteArray &line : file.readAll().split('\n')) {
-        if (!line.isEmpty()) words.insert(QString::fromUtf8(line));
+        if (!line.isEmpty())
+            words.insert(decode_utf8(std::string_view(line.constData(), std::size_t(line.size()))));
     }
     return words;
 }

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/paths.h"
 #include "nlp/msgpack_reader.h"
+#include "nlp/utf8.h"
 
 #include <QFileInfo>
 
@@ -34,8 +35,7 @@ NormTable read_lexeme_norms(const QString &lookups_path) {
                 QStringLiteral("lexeme_norm maps a key that is not a string ID or to a value that "
                                "is not a string"));
         }
-        norms.emplace(key.uint_value,
-                      QString::fromUtf8(value.bytes.data(), qsizetype(value.bytes.size())));
+        norms.emplace(key.uint_value, decode_utf8(value.bytes));
     }
     return norms;
 }

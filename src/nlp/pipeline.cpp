@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
+#include "base/text.h"
 #include "nlp/lexeme_attrs.h"
 #include "nlp/lookups.h"
 #include "nlp/meta.h"
@@ -69,7 +70,8 @@ Doc Pipeline::tokenize(const QString &text) const {
     doc.tokens.reserve(spans.size());
     for (const TokenSpan &span : spans) {
         Token token;
-        token.text = QString::fromUcs4(chars.data() + span.idx, span.length);
+        token.text = base::text::from_u32(
+            std::u32string_view(chars).substr(std::size_t(span.idx), std::size_t(span.length)));
         token.idx = span.idx;
         token.length = span.length;
         token.whitespace = span.whitespace;

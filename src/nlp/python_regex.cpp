@@ -1,6 +1,7 @@
 #include "nlp/python_regex.h"
 
 #include "base/errors.h"
+#include "base/text.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 32
 #include <pcre2.h>
@@ -20,7 +21,7 @@ bool is_flag_letter(char32_t c) {
            c == '-';
 }
 
-QString describe(std::u32string_view s) { return QString::fromUcs4(s.data(), qsizetype(s.size())); }
+QString describe(std::u32string_view s) { return base::text::from_u32(s); }
 
 // Length of an inline flag group "(?flags)" or "(?flags:" at i, 0 if there is none there.
 std::size_t flag_group_length(std::u32string_view p, std::size_t i) {

@@ -14,10 +14,6 @@ std::optional<PythonRegex> compile(const std::optional<QString> &pattern) {
     return PythonRegex(*pattern);
 }
 
-QString to_qstring(std::u32string_view s) {
-    return QString::fromUcs4(s.data(), qsizetype(s.size()));
-}
-
 // A token that is just its slice of the text.
 TokenSpan plain(qsizetype idx, qsizetype length) { return {idx, length, false, QString()}; }
 
@@ -40,7 +36,7 @@ Tokenizer::Tokenizer(const TokenizerRules &rules)
         if (spelled != chunk) {
             throw base::ValueError(
                 QStringLiteral("special case \"%1\" has tokens that spell \"%2\"")
-                    .arg(to_qstring(chunk), to_qstring(spelled)));
+                    .arg(base::text::from_u32(chunk), base::text::from_u32(spelled)));
         }
         specials_[chunk] = tokens;
     }

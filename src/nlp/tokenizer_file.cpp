@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/paths.h"
 #include "nlp/msgpack_reader.h"
+#include "nlp/utf8.h"
 
 namespace nlp {
 
@@ -15,9 +16,7 @@ constexpr std::uint64_t kNorm = 67;
     throw base::RuntimeError(QStringLiteral("%1: tokenizer: %2").arg(source, what));
 }
 
-QString text_of(const msgpack::Value &value) {
-    return QString::fromUtf8(value.bytes.data(), qsizetype(value.bytes.size()));
-}
+QString text_of(const msgpack::Value &value) { return decode_utf8(value.bytes); }
 
 // Token attributes are keyed by their IDs, or by names as rules added by hand are saved
 // ("ORTH", "orth", the old "F").

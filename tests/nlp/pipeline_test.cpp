@@ -103,6 +103,11 @@ TEST(Pipeline, DescribesItselfFromMetaJson) {
     ASSERT_EQ(doc.tokens.size(), 3u);
     EXPECT_EQ(doc.tokens[2].idx, 7);  // code points: the emoji counts once
     EXPECT_TRUE(doc.ents.empty());
+    // U+FEFF is a character of the token, not a byte-order mark to drop.
+    const nlp::Doc bom = pipeline->tokenize(QStringLiteral("a \uFEFFK\u00f6ln"));
+    ASSERT_EQ(bom.tokens.size(), 2u);
+    EXPECT_EQ(bom.tokens[1].text, QStringLiteral("\uFEFFK\u00f6ln"));
+    EXPECT_EQ(bom.tokens[1].shape, QStringLiteral("\uFEFFXxxx"));
     EXPECT_TRUE(pipeline->process(QString()).tokens.empty());
 }
 

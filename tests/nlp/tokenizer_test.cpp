@@ -1,9 +1,11 @@
 #include "nlp/tokenizer.h"
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "ner_fixtures.h"
 #include "nlp/lexeme_attrs.h"
 #include "nlp/tokenizer_file.h"
+#include "nlp/utf8.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,7 +22,7 @@ const QString kTokenizers = QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/tokenizers
 
 std::string describe(const std::u32string &text, const nlp::TokenSpan &t, const QString &norm) {
     const QString piece =
-        QString::fromStdU32String(text.substr(std::size_t(t.idx), std::size_t(t.length)));
+        base::text::from_u32(text.substr(std::size_t(t.idx), std::size_t(t.length)));
     return QStringLiteral("[%1 \"%2\" ws=%3 norm=\"%4\"]")
         .arg(t.idx)
         .arg(piece)
@@ -35,7 +37,7 @@ void expect_tokens(const nlp::Tokenizer &tokenizer, const nlohmann::json &expect
                    const std::string &label) {
     const nlp::LexemeAttributes attrs({}, {});
     const std::u32string text =
-        QString::fromStdString(expected.at("text").get<std::string>()).toStdU32String();
+        nlp::decode_utf8(expected.at("text").get<std::string>()).toStdU32String();
     const std::vector<nlp::TokenSpan> tokens = tokenizer.tokenize(text);
     const auto &rows = expected.at("tokens");
     const std::size_t n = std::min(tokens.size(), rows.size());
@@ -43,11 +45,11 @@ void expect_tokens(const nlp::Tokenizer &tokenizer, const nlohmann::json &expect
         const auto &row = rows[i];
         const nlp::TokenSpan &t = tokens[i];
         const QString piece =
-            QString::fromStdU32String(text.substr(std::size_t(t.idx), std::size_t(t.length)));
+            base::text::from_u32(text.substr(std::size_t(t.idx), std::size_t(t.length)));
         const QString norm = t.norm.isNull() ? attrs.norm(piece) : t.norm;
         const nlp::TokenSpan want{row[0].get<qsizetype>(), row[1].get<qsizetype>(),
                                   row[2].get<bool>(), QString()};
-        const QString want_norm = QString::fromStdString(row[3].get<std::string>());
+        const QString want_norm = nlp::decode_utf8(row[3].get<std::string>());
         if (t.idx != want.idx || t.length != want.length || t.whitespace != want.whitespace ||
             norm != want_norm) {
             ADD_FAILURE() << label << ": token " << i << " is " << describe(text, t, norm)
