@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <limits>
 
 namespace nlp {
 
@@ -87,6 +88,7 @@ void Vectors::map_table(const QString &path) {
     width_ = s.captured(2).isEmpty() ? 0 : s.captured(2).toLongLong();
     const qint64 data_start = header_start + header_len;
     if (rows_ > 0 && width_ == 0) bad(QStringLiteral("not a two-dimensional shape"));
+    if (rows_ > std::numeric_limits<std::int32_t>::max()) bad(QStringLiteral("too many rows"));
     if (data_start % alignof(float) != 0) bad(QStringLiteral("misaligned data"));
     if (width_ > 0 && rows_ > (size - data_start) / qint64(sizeof(float)) / width_)
         fail(path, QStringLiteral("truncated: shape (%1, %2) needs more than %3 bytes")
@@ -100,21 +102,33 @@ void Vectors::read_key2row(const QString &path) {
     const QByteArray bytes = read_all(path);
     msgpack::Reader reader(std::string_view(bytes.constData(), bytes.size()), path);
     const std::size_t count = reader.read_map_header();
-    key2row_.reserve(count);
+    std::size_t capacity = 16;
+    while (capacity < 2 * count) capacity *= 2;
+    slot_keys_.assign(capacity, 0);
+    slot_rows_.assign(capacity, -1);
+    slot_mask_ = capacity - 1;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t key = reader.read_uint();
         const std::int64_t row = reader.read_int();
         if (row < 0 || row >= rows_)
             reader.fail(
                 QStringLiteral("row %1 is outside the table of %2 rows").arg(row).arg(rows_));
-        key2row_.emplace(key, row);
+        std::uint64_t slot = key & slot_mask_;
+        while (slot_rows_[slot] >= 0 && slot_keys_[slot] != key) slot = (slot + 1) & slot_mask_;
+        key_count_ += slot_rows_[slot] < 0;
+        slot_keys_[slot] = key;
+        slot_rows_[slot] = static_cast<std::int32_t>(row);  // a repeated key keeps the last row
     }
     if (!reader.at_end()) reader.fail(QStringLiteral("trailing bytes after the map"));
 }
 
 std::int64_t Vectors::find(std::uint64_t key) const {
-    auto it = key2row_.find(key);
-    return it == key2row_.end() ? -1 : it->second;
+    if (slot_rows_.empty()) return -1;
+    for (std::uint64_t slot = key & slot_mask_; slot_rows_[slot] >= 0;
+         slot = (slot + 1) & slot_mask_) {
+        if (slot_keys_[slot] == key) return slot_rows_[slot];
+    }
+    return -1;
 }
 
 }  // namespace nlp
