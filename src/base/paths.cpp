@@ -23,6 +23,8 @@ QByteArray read_file_bytes(const QString &path) {
     if (!file.exists())
         throw FileNotFoundError(
             QStringLiteral("[Errno 2] No such file or directory: '%1'").arg(path));
+    if (QFileInfo(path).isDir())
+        throw OSError(QStringLiteral("[Errno 21] Is a directory: '%1'").arg(path));
     if (!file.open(QIODevice::ReadOnly))
         throw OSError(QStringLiteral("[Errno 13] Permission denied: '%1'").arg(path));
     return file.readAll();

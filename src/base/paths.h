@@ -8,6 +8,10 @@ namespace base {
 // so it works before any Qt application exists). Computed once.
 const QString &app_dir();
 
+// Creates the folder and its missing parents; an existing folder is fine. Throws
+// PermissionError, FileNotFoundError or OSError with the system's reason.
+void make_dirs(const QString &path);
+
 // Reads a whole file; throws FileNotFoundError / OSError with Python-like messages.
 QByteArray read_file_bytes(const QString &path);
 // Writes a file through a temporary file beside it and a rename, so a failed write never

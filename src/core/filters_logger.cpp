@@ -1,6 +1,6 @@
 #include "core/filters_logger.h"
 
-#include "core/utils/folders.h"
+#include "base/paths.h"
 
 #include <QDir>
 
@@ -29,7 +29,7 @@ base::log::Logger &get_filters_logger() {
     base::log::Logger &logger = base::log::get_logger(QStringLiteral("velmora.filters"));
     if (!logger.handlers().empty()) return logger;
     logger.set_level(base::log::Level::INFO);
-    utils::make_dirs(log_dir());
+    base::make_dirs(log_dir());
     auto handler = std::make_shared<base::log::RotatingFileHandler>(get_filters_log_path(),
                                                                     kMaxBytes, kBackupCount);
     handler->set_formatter(

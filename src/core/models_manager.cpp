@@ -3,7 +3,6 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "config/models.h"
-#include "core/utils/folders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +37,7 @@ QString user_models_dir() {
     const QString path =
         join(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
              QStringLiteral("models"));
-    utils::make_dirs(path);
+    base::make_dirs(path);
     return path;
 }
 

@@ -2,7 +2,7 @@
 
 #include "config/settings.h"
 #include "core/document_readers/ocr_reader.h"
-#include "core/utils/folders.h"
+#include "base/paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,13 +69,13 @@ QString user_tesseract_dir() {
     const QString path =
         join(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
              QStringLiteral("tesseract"));
-    utils::make_dirs(path);
+    base::make_dirs(path);
     return path;
 }
 
 QString user_tessdata_dir() {
     const QString path = join(user_tesseract_dir(), QStringLiteral("tessdata"));
-    utils::make_dirs(path);
+    base::make_dirs(path);
     return path;
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(DateTime, IsoformatRoundTripsMicrosecondsAndOffsets) {
@@ -56,6 +58,20 @@ TEST(Paths, AtomicWriteReplacesWholeAndMissingFilesRaise) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"session.bin"});
     EXPECT_THROW(base::read_file_bytes(dir.filePath("missing")), base::FileNotFoundError);
     EXPECT_THROW(base::write_file_atomic(dir.filePath("no/such/folder/x"), "x"), base::OSError);
+    EXPECT_THROW(base::read_file_bytes(dir.path()), base::OSError);
+}
+
+TEST(Paths, MakeDirsCreatesParentsAndReportsWhatIsInTheWay) {
+    QTemporaryDir dir;
+    base::make_dirs(dir.filePath("a/b/c"));
+    base::make_dirs(dir.filePath("a/b/c"));  // existing is fine
+    EXPECT_TRUE(QFileInfo(dir.filePath("a/b/c")).isDir());
+    base::write_file_atomic(dir.filePath("file"), "x");
+    EXPECT_THROW(base::make_dirs(dir.filePath("file/sub")), base::OSError);
+    QFile::setPermissions(dir.filePath("a"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (::geteuid() != 0) {  // root may write anywhere
+        EXPECT_THROW(base::make_dirs(dir.filePath("a/new")), base::PermissionError);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "core/utils/folders.h"
+#include "base/paths.h"
 
 #include "base/errors.h"
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace core::utils {
+namespace base {
 
 void make_dirs(const QString &path) {
     const std::filesystem::path target(path.toStdU16String());
@@ -18,10 +18,10 @@ void make_dirs(const QString &path) {
                                 .arg(error.value())
                                 .arg(QString::fromStdString(error.message()), path);
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
-        throw base::PermissionError(message);
+        throw PermissionError(message);
     }
-    if (error == std::errc::no_such_file_or_directory) throw base::FileNotFoundError(message);
-    throw base::OSError(message);
+    if (error == std::errc::no_such_file_or_directory) throw FileNotFoundError(message);
+    throw OSError(message);
 }
 
-}  // namespace core::utils
+}  // namespace base
