@@ -4,6 +4,10 @@
 // tokenizer and its "ner" component. Loading reads config.cfg and meta.json, the tokenizer rules,
 // vocab/ (vectors memory-mapped) and ner/; every shape is checked, and anything that does not fit
 // raises base::RuntimeError naming the file and the problem.
+//
+// A .whl is extracted once into default_wheel_cache() (see nlp/wheel.h) and loaded from there.
+// Stop words are not part of a package: they are read from resources/nlp/stop_words/<lang>.txt
+// beside the executable, and a language without a list there cannot be loaded.
 
 #include "nlp/doc.h"
 

@@ -2,10 +2,12 @@
 
 #include "base/errors.h"
 #include "ner_fixtures.h"
+#include "nlp/strings.h"
 #include "nlp/wheel.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,55 @@ TEST(Pipeline, DescribesItselfFromMetaJson) {
     EXPECT_EQ(bom.tokens[1].text, QStringLiteral("\uFEFFK\u00f6ln"));
     EXPECT_EQ(bom.tokens[1].shape, QStringLiteral("\uFEFFXxxx"));
     EXPECT_TRUE(pipeline->process(QString()).tokens.empty());
+}
+
+void copy_folder(const QString &from, const QString &to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).path());
+        ASSERT_TRUE(QFile::copy(file, target));
+    }
+}
+
+QByteArray msgpack_str(const QByteArray &utf8) {
+    return char(0xa0 | utf8.size()) + utf8;  // fixstr, shorter than 32 bytes
+}
+
+QByteArray msgpack_uint64(std::uint64_t v) {
+    QByteArray out(1, char(0xcf));
+    for (int shift = 56; shift >= 0; shift -= 8) out += char((v >> shift) & 0xff);
+    return out;
+}
+
+void write_file(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+TEST(Pipeline, AppliesTheLexemeNormTable) {
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(QStringLiteral("de"));
+    copy_folder(tiny_pipeline_dir("de_smlike"), dir);
+    // vocab/lookups.bin as spaCy writes it: {"lexeme_norm": {ID("daß"): "dass"}}.
+    write_file(dir + "/vocab/lookups.bin",
+               "\x81" + msgpack_str("lexeme_norm") + "\x81" +
+                   msgpack_uint64(nlp::string_id(QStringLiteral("daß"))) + msgpack_str("dass"));
+    const nlp::Doc doc = nlp::Pipeline::load(dir)->tokenize(QStringLiteral("daß Daß"));
+    ASSERT_EQ(doc.tokens.size(), 2u);
+    EXPECT_EQ(doc.tokens[0].norm, QStringLiteral("dass"));
+    EXPECT_EQ(doc.tokens[1].norm, QStringLiteral("daß"));  // keys are exact texts
+
+    write_file(dir + "/vocab/lookups.bin", "\x81" + msgpack_str("lexeme_norm") + "\x81" +
+                                               msgpack_str("daß") + msgpack_str("dass"));
+    try {
+        nlp::Pipeline::load(dir);
+        ADD_FAILURE() << "a table keyed by text was accepted";
+    } catch (const base::RuntimeError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("lookups.bin"))) << e.what();
+    }
 }
 
 // Writes files into a ZIP archive; names map archive entry -> file on disk.
