@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixture_files.h"
+
 namespace core {
 namespace {
 
@@ -27,9 +29,10 @@ QString letter() {
 
 TEST(AnonymizerLetterTest, LetterLeavesWithoutItsDataAndComesBackWhole) {
     QSettings().setValue(QStringLiteral("languages/working"), QStringList{"it"});
-    const QString link = QDir(user_models_dir()).filePath(QStringLiteral("it_core_news_lg"));
-    ASSERT_TRUE(QDir().mkpath(user_models_dir()));
-    ASSERT_TRUE(QFile::link(QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"), link));
+    const QString folder = QDir(user_models_dir()).filePath(QStringLiteral("it_core_news_lg"));
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(test_support::copy_tree(
+        QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"), folder));
     PresidioDetector::default_services() = detectors::DetectorServices::defaults();
 
     auto session = std::make_shared<Session>();

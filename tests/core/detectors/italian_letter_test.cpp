@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixture_files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -44,11 +46,11 @@ std::string describe(const std::vector<Finding> &findings) {
     return out;
 }
 
-// The tiny pipeline installed as the Italian model of the user models folder.
+// A copy of the tiny pipeline installed as the Italian model of the user models folder.
 void install_italian_pipeline() {
-    const QString link = QDir(core::user_models_dir()).filePath("it_core_news_lg");
-    QFile::remove(link);
-    ASSERT_TRUE(QFile::link(kPipeline, link));
+    const QString folder = QDir(core::user_models_dir()).filePath("it_core_news_lg");
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(test_support::copy_tree(kPipeline, folder));
 }
 
 TEST(ItalianLetter, AnalyzerAgreesWithPresidioOnTheSamePipeline) {
