@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
+#include <set>
 #include <utility>
 
 namespace core {
@@ -100,13 +103,15 @@ std::vector<DetectedEntity> Anonymizer::_resolve_overlaps(
                          if (a.score() != b.score()) return a.score() > b.score();
                          return a.start() < b.start();
                      });
+    // Accepted ranges never overlap, so in (start, end) order their ends rise too: of those
+    // starting before a finding's end, only the last can reach into it.
+    std::set<std::pair<qsizetype, qsizetype>> taken;
     std::vector<DetectedEntity> accepted;
     for (const DetectedEntity &finding : ordered) {
-        const bool overlaps =
-            std::any_of(accepted.begin(), accepted.end(), [&](const DetectedEntity &taken) {
-                return finding.end() > taken.start() && finding.start() < taken.end();
-            });
-        if (!overlaps) accepted.push_back(finding);
+        auto after = taken.lower_bound({finding.end(), std::numeric_limits<qsizetype>::min()});
+        if (after != taken.begin() && std::prev(after)->second > finding.start()) continue;
+        taken.emplace(finding.start(), finding.end());
+        accepted.push_back(finding);
     }
     return accepted;
 }
@@ -133,13 +138,24 @@ QString Anonymizer::anonymize(const QString &text, const AnonymizeOptions &optio
         accepted.begin(), accepted.end(),
         [](const DetectedEntity &a, const DetectedEntity &b) { return a.start() > b.start(); });
 
+    // Aliases are taken from the end of the text backwards, as new pairs are registered in
+    // that order; the text is then written in one pass.
+    std::vector<QString> aliases;
+    aliases.reserve(accepted.size());
+    for (const DetectedEntity &finding : accepted)
+        aliases.push_back(alias_for(finding, options.language));
+
     const base::text::OffsetMap offsets(text);
-    QString result = text;
-    for (const DetectedEntity &finding : accepted) {
-        const QString alias = alias_for(finding, options.language);
-        const qsizetype from = offsets.to_utf16(finding.start());
-        result.replace(from, offsets.to_utf16(finding.end()) - from, alias);
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    for (size_t i = accepted.size(); i-- > 0;) {
+        const qsizetype from = offsets.to_utf16(accepted[i].start());
+        result += QStringView(text).mid(copied, from - copied);
+        result += aliases[i];
+        copied = offsets.to_utf16(accepted[i].end());
     }
+    result += QStringView(text).mid(copied);
     return result;
 }
 

@@ -1,8 +1,23 @@
 #include "core/deanonymizer.h"
 
+#include <QHash>
+
 #include <utility>
 
 namespace core {
+
+namespace {
+
+// The entity type of the first mapping of each original, from one walk of the mappings.
+QHash<QString, QString> first_types(const Session &session) {
+    QHash<QString, QString> types;
+    for (const Mapping &mapping : session.iter_mappings()) {
+        if (!types.contains(mapping.original)) types.insert(mapping.original, mapping.entity_type);
+    }
+    return types;
+}
+
+}  // namespace
 
 const QString DeAnonymizer::_SENTINEL_OPEN = QStringLiteral(u"\u0000\u0001");
 const QString DeAnonymizer::_SENTINEL_CLOSE = QStringLiteral(u"\u0001\u0000");
@@ -12,7 +27,9 @@ DeAnonymizer::DeAnonymizer(std::shared_ptr<Session> session_) : session(std::mov
 QString DeAnonymizer::deanonymize(const QString &text, const DeanonymizeOptions &options) const {
     if (text.isEmpty() || session->mapping_count() == 0) return text;
 
-    ReplacementText working(text, options.form);
+    const QHash<QString, QString> types =
+        options.excluded_categories.isEmpty() ? QHash<QString, QString>() : first_types(*session);
+    std::vector<Replacement> replacements;
     for (const QString &alias : session->aliases_by_length_desc()) {
         if (alias.isEmpty()) continue;
         const std::optional<QString> original = session->reverse_lookup(alias);
@@ -20,13 +37,11 @@ QString DeAnonymizer::deanonymize(const QString &text, const DeanonymizeOptions 
         if (options.excluded_mappings.contains(*original) ||
             options.permanent_exclusions.contains(*original))
             continue;
-        if (!options.excluded_categories.isEmpty()) {
-            const std::optional<QString> type = session->get_entity_type(*original);
-            if (type && options.excluded_categories.contains(*type)) continue;
-        }
-        working.replace_all(alias, *original);
+        const auto type = types.constFind(*original);
+        if (type != types.cend() && options.excluded_categories.contains(*type)) continue;
+        replacements.push_back({alias, *original});
     }
-    QString result = working.text();
+    QString result = replace_in_order(text, replacements, options.form);
     result.remove(_SENTINEL_OPEN);
     result.remove(_SENTINEL_CLOSE);
     return result;

@@ -21,14 +21,14 @@ QString _apply_existing_mappings(const QString &text, const std::vector<Mapping>
         return base::text::cp_length(a->original) > base::text::cp_length(b->original);
     });
 
-    ReplacementText working(text, form);
+    std::vector<Replacement> replacements;
     for (const Mapping *mapping : ordered) {
         if (mapping->original.isEmpty() || excluded_originals.contains(mapping->original) ||
             excluded_categories.contains(mapping->entity_type))
             continue;
-        working.replace_all(mapping->original, mapping->alias);
+        replacements.push_back({mapping->original, mapping->alias});
     }
-    return working.text();
+    return replace_in_order(text, replacements, form);
 }
 
 AnonymizedDocument anonymize_loaded_document(const LoadedDocument &loaded, Anonymizer &anonymizer,

@@ -3,26 +3,16 @@
 #include "base/text.h"
 #include "core/document_readers/html_escape.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace core {
 
 namespace {
-
-// Where a needle occurs in a source: the UTF-16 range of the source it covers.
-struct Range {
-    qsizetype begin;
-    qsizetype end;
-};
-
-// One character of an HTML source and the UTF-16 range of the source that writes it.
-struct SourceChar {
-    char32_t ch;
-    qsizetype begin;
-    qsizetype end;
-};
 
 std::optional<char32_t> named_reference(QStringView name) {
     if (name == u"amp") return U'&';
@@ -57,86 +47,176 @@ std::optional<std::pair<char32_t, qsizetype>> reference_at(const QString &html, 
     return std::make_pair(*ch, semicolon + 1 - at);
 }
 
-std::vector<SourceChar> decode_html(const QString &html) {
-    std::vector<SourceChar> chars;
-    chars.reserve(static_cast<size_t>(html.size()));
-    for (qsizetype i = 0; i < html.size();) {
-        if (html[i] == QLatin1Char('&')) {
-            if (const auto reference = reference_at(html, i)) {
-                chars.push_back({reference->first, i, i + reference->second});
+// The characters of a text and where each starts; in HTML a character reference is one
+// character.
+void decode(const QString &text, TextForm form, std::vector<char32_t> &chars,
+            std::vector<qsizetype> &begins) {
+    chars.reserve(static_cast<size_t>(text.size()));
+    begins.reserve(static_cast<size_t>(text.size()) + 1);
+    for (qsizetype i = 0; i < text.size();) {
+        begins.push_back(i);
+        if (form == TextForm::HTML && text[i] == QLatin1Char('&')) {
+            if (const auto reference = reference_at(text, i)) {
+                chars.push_back(reference->first);
                 i += reference->second;
                 continue;
             }
         }
         const bool pair =
-            html[i].isHighSurrogate() && i + 1 < html.size() && html[i + 1].isLowSurrogate();
-        const char32_t ch =
-            pair ? QChar::surrogateToUcs4(html[i], html[i + 1]) : char32_t(html[i].unicode());
-        const qsizetype width = pair ? 2 : 1;
-        chars.push_back({ch, i, i + width});
-        i += width;
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        chars.push_back(pair ? QChar::surrogateToUcs4(text[i], text[i + 1])
+                             : char32_t(text[i].unicode()));
+        i += pair ? 2 : 1;
     }
-    return chars;
+    begins.push_back(text.size());
 }
 
-std::vector<Range> find_plain(const QString &text, const QString &needle) {
-    std::vector<Range> ranges;
-    for (qsizetype at = text.indexOf(needle); at >= 0;
-         at = text.indexOf(needle, at + needle.size()))
-        ranges.push_back({at, at + needle.size()});
-    return ranges;
-}
-
-std::vector<Range> find_html(const QString &html, const QString &needle) {
-    const std::u32string wanted = base::text::to_u32(needle);
-    const std::vector<SourceChar> chars = decode_html(html);
-    const auto same = [](const SourceChar &a, char32_t b) { return a.ch == b; };
-    std::vector<Range> ranges;
-    for (auto from = chars.begin();;) {
-        const auto hit = std::search(from, chars.end(), wanted.begin(), wanted.end(), same);
-        if (hit == chars.end()) break;
-        const auto last = hit + static_cast<std::ptrdiff_t>(wanted.size()) - 1;
-        ranges.push_back({hit->begin, last->end});
-        from = last + 1;
+// Every place where each needle occurs in `chars`, overlapping ones included, by needle and
+// in text order (Aho-Corasick).
+class NeedleFinder {
+public:
+    explicit NeedleFinder(const std::vector<std::u32string> &needles) : needles_(needles.size()) {
+        nodes_.emplace_back();
+        for (size_t k = 0; k < needles.size(); ++k) {
+            if (needles[k].empty()) continue;
+            int node = 0;
+            for (const char32_t c : needles[k]) node = child_or_new(node, c);
+            nodes_[node].needles.push_back(k);
+        }
+        link_failures();
     }
-    return ranges;
-}
+
+    // Start offsets of each needle's occurrences, ascending.
+    std::vector<std::vector<size_t>> find(const std::vector<char32_t> &chars,
+                                          const std::vector<std::u32string> &needles) const {
+        std::vector<std::vector<size_t>> starts(needles_);
+        int node = 0;
+        for (size_t i = 0; i < chars.size(); ++i) {
+            node = step(node, chars[i]);
+            for (int out = node; out > 0; out = nodes_[out].next_output) {
+                for (const size_t k : nodes_[out].needles)
+                    starts[k].push_back(i + 1 - needles[k].size());
+            }
+        }
+        return starts;
+    }
+
+private:
+    struct Node {
+        int failure = 0;
+        int next_output = 0;  // nearest node on the failure chain that ends a needle
+        std::vector<size_t> needles;
+    };
+
+    static std::uint64_t key(int node, char32_t c) {
+        return (static_cast<std::uint64_t>(node) << 32) | c;
+    }
+
+    int child(int node, char32_t c) const {
+        const auto it = edges_.find(key(node, c));
+        return it == edges_.end() ? -1 : it->second;
+    }
+
+    int child_or_new(int node, char32_t c) {
+        const auto [it, added] = edges_.try_emplace(key(node, c), static_cast<int>(nodes_.size()));
+        if (added) {
+            nodes_.emplace_back();
+            children_.resize(nodes_.size());
+            children_[node].emplace_back(c, it->second);
+        }
+        return it->second;
+    }
+
+    int step(int node, char32_t c) const {
+        for (;;) {
+            const int next = child(node, c);
+            if (next >= 0) return next;
+            if (node == 0) return 0;
+            node = nodes_[node].failure;
+        }
+    }
+
+    void link_failures() {
+        children_.resize(nodes_.size());
+        std::vector<int> queue = {0};
+        for (size_t head = 0; head < queue.size(); ++head) {
+            const int node = queue[head];
+            for (const auto &[c, next] : children_[node]) {
+                nodes_[next].failure = node == 0 ? 0 : step(nodes_[node].failure, c);
+                const int failure = nodes_[next].failure;
+                nodes_[next].next_output =
+                    nodes_[failure].needles.empty() ? nodes_[failure].next_output : failure;
+                queue.push_back(next);
+            }
+        }
+    }
+
+    size_t needles_;
+    std::vector<Node> nodes_;
+    std::vector<std::vector<std::pair<char32_t, int>>> children_;
+    std::unordered_map<std::uint64_t, int> edges_;
+};
+
+// Replaced ranges of characters, disjoint, by start.
+class Blocked {
+public:
+    bool overlaps(size_t start, size_t end) const {
+        auto it = ranges_.lower_bound(end);
+        return it != ranges_.begin() && (--it)->second.end > start;
+    }
+    void add(size_t start, size_t end, const QString *inserted) {
+        ranges_[start] = {end, inserted};
+    }
+
+    struct Range {
+        size_t end;
+        const QString *inserted;
+    };
+    const std::map<size_t, Range> &ranges() const { return ranges_; }
+
+private:
+    std::map<size_t, Range> ranges_;
+};
 
 }  // namespace
 
-ReplacementText::ReplacementText(const QString &text, TextForm form) : form_(form) {
-    pieces_.push_back({text, false});
-}
+QString replace_in_order(const QString &text, const std::vector<Replacement> &replacements,
+                         TextForm form) {
+    std::vector<char32_t> chars;
+    std::vector<qsizetype> begins;  // where each character starts in `text`, plus its end
+    decode(text, form, chars, begins);
 
-void ReplacementText::replace_all(const QString &needle, const QString &replacement) {
-    if (needle.isEmpty()) return;
-    const QString inserted =
-        form_ == TextForm::HTML ? document_readers::html_escape(replacement) : replacement;
-    std::vector<Piece> pieces;
-    for (Piece &piece : pieces_) {
-        const std::vector<Range> ranges = piece.inserted ? std::vector<Range>()
-                                          : form_ == TextForm::HTML
-                                              ? find_html(piece.text, needle)
-                                              : find_plain(piece.text, needle);
-        if (ranges.empty()) {
-            pieces.push_back(std::move(piece));
-            continue;
-        }
-        qsizetype copied = 0;
-        for (const Range &range : ranges) {
-            if (range.begin > copied)
-                pieces.push_back({piece.text.mid(copied, range.begin - copied), false});
-            pieces.push_back({inserted, true});
-            copied = range.end;
-        }
-        if (copied < piece.text.size()) pieces.push_back({piece.text.mid(copied), false});
+    std::vector<std::u32string> needles;
+    std::vector<QString> inserted;
+    needles.reserve(replacements.size());
+    inserted.reserve(replacements.size());
+    for (const Replacement &r : replacements) {
+        needles.push_back(base::text::to_u32(r.needle));
+        inserted.push_back(form == TextForm::HTML ? document_readers::html_escape(r.replacement)
+                                                  : r.replacement);
     }
-    pieces_ = std::move(pieces);
-}
 
-QString ReplacementText::text() const {
+    const std::vector<std::vector<size_t>> starts = NeedleFinder(needles).find(chars, needles);
+    Blocked blocked;
+    // Taking each needle's occurrences left to right, an occurrence that overlaps one taken
+    // before, of this needle or an earlier one, is passed over.
+    for (size_t k = 0; k < needles.size(); ++k) {
+        for (const size_t start : starts[k]) {
+            const size_t end = start + needles[k].size();
+            if (!blocked.overlaps(start, end)) blocked.add(start, end, &inserted[k]);
+        }
+    }
+    if (blocked.ranges().empty()) return text;
+
     QString out;
-    for (const Piece &piece : pieces_) out += piece.text;
+    out.reserve(text.size());
+    size_t copied = 0;  // characters of `text` written so far
+    for (const auto &[start, range] : blocked.ranges()) {
+        out += QStringView(text).mid(begins[copied], begins[start] - begins[copied]);
+        out += *range.inserted;
+        copied = range.end;
+    }
+    out += QStringView(text).mid(begins[copied]);
     return out;
 }
 

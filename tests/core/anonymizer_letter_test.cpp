@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -29,14 +30,16 @@ QString letter() {
 
 TEST(AnonymizerLetterTest, LetterLeavesWithoutItsDataAndComesBackWhole) {
     QSettings().setValue(QStringLiteral("languages/working"), QStringList{"it"});
+    // A copy of the tiny pipeline as the Italian model, removed again at the end.
     const QString folder = QDir(user_models_dir()).filePath(QStringLiteral("it_core_news_lg"));
     QDir(folder).removeRecursively();
     ASSERT_TRUE(test_support::copy_tree(
         QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"), folder));
-    PresidioDetector::default_services() = detectors::DetectorServices::defaults();
-
+    const auto remove_copy = qScopeGuard([&] { QDir(folder).removeRecursively(); });
     auto session = std::make_shared<Session>();
-    Anonymizer anonymizer(session, std::make_shared<AliasProvider>(AliasStyle::PLACEHOLDER));
+    Anonymizer anonymizer(
+        session, std::make_shared<AliasProvider>(AliasStyle::PLACEHOLDER),
+        std::make_shared<PresidioDetector>(detectors::DetectorServices::defaults()));
     const QString original = QString::fromUtf8("😀 ") + letter();
     const QString anonymized = anonymizer.anonymize(original);
 

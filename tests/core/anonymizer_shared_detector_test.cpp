@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ using detectors::PresidioDetector;
 
 void install_italian_model() {
     const QString folder = QDir(user_models_dir()).filePath(QStringLiteral("it_core_news_lg"));
+    ASSERT_FALSE(QFileInfo(folder).isSymLink());  // never write through a link to a fixture
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile(QDir(folder).filePath(QStringLiteral("config.cfg"))).open(QIODevice::WriteOnly);
 }

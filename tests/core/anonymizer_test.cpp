@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace core {
 namespace {
 
@@ -178,6 +180,32 @@ TEST(AnonymizerTest, ResolveOverlapsReturnsFindingsInAcceptanceOrder) {
     const DetectedEntity inside("C", 3, 4, "a", 0.6);
     EXPECT_EQ(Anonymizer::_resolve_overlaps({low, high, inside}),
               (std::vector<DetectedEntity>{high, inside}));
+}
+
+TEST(AnonymizerTest, ResolveOverlapsAgreesWithComparingEveryAcceptedPair) {
+    std::mt19937 random(99);
+    const auto draw = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    for (int round = 0; round < 500; ++round) {
+        std::vector<DetectedEntity> findings;
+        for (int i = draw(0, 12); i > 0; --i) {
+            const int start = draw(0, 20);
+            findings.emplace_back("T", start, start + draw(0, 6), "x", draw(1, 3) / 4.0);
+        }
+        std::vector<DetectedEntity> ordered = findings;
+        std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
+            return a.score() != b.score() ? a.score() > b.score() : a.start() < b.start();
+        });
+        std::vector<DetectedEntity> expected;
+        for (const DetectedEntity &f : ordered) {
+            if (std::none_of(expected.begin(), expected.end(), [&](const DetectedEntity &t) {
+                    return f.end() > t.start() && f.start() < t.end();
+                }))
+                expected.push_back(f);
+        }
+        EXPECT_EQ(Anonymizer::_resolve_overlaps(findings), expected);
+    }
 }
 
 // With the removal style nothing of a removed finding may stay in the text, however many

@@ -1,5 +1,9 @@
 #include "core/text_replacement.h"
 
+#include "base/text.h"
+
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace core {
@@ -26,20 +30,67 @@ TEST(TextReplacementTest, HtmlMatchesDecodedCharactersOnly) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.html);
-        ReplacementText text(QString::fromUtf8(c.html), TextForm::HTML);
-        text.replace_all(QString::fromUtf8(c.needle), QStringLiteral("Z"));
-        EXPECT_EQ(text.text(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(replace_in_order(QString::fromUtf8(c.html), {{QString::fromUtf8(c.needle), "Z"}},
+                                   TextForm::HTML),
+                  QString::fromUtf8(c.expected));
     }
 }
 
 TEST(TextReplacementTest, InsertedTextIsNeverSearchedAgain) {
-    for (const TextForm form : {TextForm::PLAIN, TextForm::HTML}) {
-        ReplacementText text(QStringLiteral("ab cab"), form);
-        text.replace_all(QStringLiteral("ab"), QStringLiteral("c&"));
-        text.replace_all(QStringLiteral("cc"), QStringLiteral("X"));  // would span "c" + "c&"
-        text.replace_all(QStringLiteral("c"), QStringLiteral("Y"));
-        EXPECT_EQ(text.text(),
-                  form == TextForm::HTML ? QStringLiteral("c&amp; Yc&amp;") : QStringLiteral("c& Yc&"));
+    const std::vector<Replacement> replacements = {
+        {"ab", "c&"}, {"cc", "X"} /* would span "c" + "c&" */, {"c", "Y"}, {"", "E"}};
+    EXPECT_EQ(replace_in_order("ab cab", replacements, TextForm::PLAIN), QStringLiteral("c& Yc&"));
+    EXPECT_EQ(replace_in_order("ab cab", replacements, TextForm::HTML),
+              QStringLiteral("c&amp; Yc&amp;"));
+    EXPECT_EQ(replace_in_order("aaa", {{"aa", "b"}}, TextForm::PLAIN), QStringLiteral("ba"));
+}
+
+// The plain meaning of the operation: each needle in turn, left to right over the characters
+// not replaced before.
+QString replace_one_by_one(const QString &text, const std::vector<Replacement> &replacements) {
+    constexpr char32_t kTaken = 0xFFFFFFFF;
+    std::u32string chars = base::text::to_u32(text);
+    std::vector<QString> inserted(chars.size() + 1);
+    for (const Replacement &r : replacements) {
+        const std::u32string needle = base::text::to_u32(r.needle);
+        if (needle.empty()) continue;
+        for (size_t at = chars.find(needle); at != std::u32string::npos;
+             at = chars.find(needle, at + needle.size())) {
+            std::fill_n(chars.begin() + static_cast<std::ptrdiff_t>(at), needle.size(), kTaken);
+            inserted[at] = r.replacement;
+        }
+    }
+    const std::u32string original = base::text::to_u32(text);
+    QString out;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i] != kTaken)
+            out += base::text::from_u32(std::u32string(1, original[i]));
+        else
+            out += inserted[i];
+    }
+    return out;
+}
+
+TEST(TextReplacementTest, AgreesWithReplacingOneNeedleAfterAnother) {
+    std::mt19937 random(1234);
+    const QString alphabet = QString::fromUtf8("ab😀 ");
+    const auto word = [&](int max_length) {
+        QString w;
+        const auto n = std::uniform_int_distribution<int>(0, max_length)(random);
+        std::u32string cps = base::text::to_u32(alphabet);
+        std::u32string out;
+        for (int i = 0; i < n; ++i)
+            out += cps[std::uniform_int_distribution<size_t>(0, cps.size() - 1)(random)];
+        return base::text::from_u32(out);
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const QString text = word(30);
+        std::vector<Replacement> replacements;
+        const int count = std::uniform_int_distribution<int>(1, 6)(random);
+        for (int i = 0; i < count; ++i) replacements.push_back({word(4), word(3)});
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(replace_in_order(text, replacements, TextForm::PLAIN),
+                  replace_one_by_one(text, replacements));
     }
 }
 
