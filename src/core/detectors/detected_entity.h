@@ -11,8 +11,7 @@ namespace core::detectors {
 // changed once built, and two findings are equal when all their fields are.
 class DetectedEntity {
 public:
-    DetectedEntity(QString entity_type, qsizetype start, qsizetype end, QString text,
-                   double score)
+    DetectedEntity(QString entity_type, qsizetype start, qsizetype end, QString text, double score)
         : entity_type_(std::move(entity_type)),
           start_(start),
           end_(end),
