@@ -99,8 +99,8 @@ QString sign_of(bool negative, const Spec &spec) {
 
 QString format_string(const QString &value, const Spec &spec) {
     if (!spec.type.isNull() && spec.type != QLatin1Char('s'))
-        throw ValueError(QStringLiteral("Unknown format code '%1' for object of type 'str'")
-                             .arg(spec.type));
+        throw ValueError(
+            QStringLiteral("Unknown format code '%1' for object of type 'str'").arg(spec.type));
     if (!spec.sign.isNull())
         throw ValueError(QStringLiteral("Sign not allowed in string format specifier"));
     if (spec.align == QLatin1Char('='))
@@ -112,8 +112,8 @@ QString format_string(const QString &value, const Spec &spec) {
 QString format_double(double value, const Spec &spec) {
     const char type = spec.type.isNull() ? '\0' : char(spec.type.toLatin1());
     if (type != '\0' && !QStringLiteral("eEfFgG%").contains(spec.type))
-        throw ValueError(QStringLiteral("Unknown format code '%1' for object of type 'float'")
-                             .arg(spec.type));
+        throw ValueError(
+            QStringLiteral("Unknown format code '%1' for object of type 'float'").arg(spec.type));
     const bool negative = std::signbit(value) && !std::isnan(value);
     const double magnitude = std::fabs(value);
     QString body;
@@ -139,22 +139,35 @@ QString format_double(double value, const Spec &spec) {
 
 QString format_integer(qlonglong value, const Spec &spec) {
     const char type = spec.type.isNull() ? 'd' : char(spec.type.toLatin1());
-    if (QStringLiteral("eEfFgG%").contains(QLatin1Char(type))) return format_double(double(value), spec);
+    if (QStringLiteral("eEfFgG%").contains(QLatin1Char(type)))
+        return format_double(double(value), spec);
     if (spec.precision >= 0)
         throw ValueError(QStringLiteral("Precision not allowed in integer format specifier"));
     const bool negative = value < 0;
     const qulonglong magnitude = negative ? qulonglong(0) - qulonglong(value) : qulonglong(value);
     QString body;
     switch (type) {
-        case 'd': case 'n': body = QString::number(magnitude); break;
-        case 'x': body = QString::number(magnitude, 16); break;
-        case 'X': body = QString::number(magnitude, 16).toUpper(); break;
-        case 'o': body = QString::number(magnitude, 8); break;
-        case 'b': body = QString::number(magnitude, 2); break;
-        case 'c': return pad(QString(QChar(char16_t(value))), QString(), spec, QLatin1Char('<'));
+        case 'd':
+        case 'n':
+            body = QString::number(magnitude);
+            break;
+        case 'x':
+            body = QString::number(magnitude, 16);
+            break;
+        case 'X':
+            body = QString::number(magnitude, 16).toUpper();
+            break;
+        case 'o':
+            body = QString::number(magnitude, 8);
+            break;
+        case 'b':
+            body = QString::number(magnitude, 2);
+            break;
+        case 'c':
+            return pad(QString(QChar(char16_t(value))), QString(), spec, QLatin1Char('<'));
         default:
-            throw ValueError(QStringLiteral("Unknown format code '%1' for object of type 'int'")
-                                 .arg(spec.type));
+            throw ValueError(
+                QStringLiteral("Unknown format code '%1' for object of type 'int'").arg(spec.type));
     }
     return pad(group_digits(body, spec.grouping), sign_of(negative, spec), spec, QLatin1Char('>'));
 }
@@ -172,11 +185,17 @@ QString format_value(const QVariant &value, const QString &spec_text, QChar conv
             if (spec.type.isNull() && spec_text.isEmpty())
                 return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
             return format_integer(value.toBool() ? 1 : 0, spec);
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
-        case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
         case QMetaType::UShort:
             return format_integer(value.toLongLong(), spec);
-        case QMetaType::Double: case QMetaType::Float:
+        case QMetaType::Double:
+        case QMetaType::Float:
             return format_double(value.toDouble(), spec);
         default:
             return format_string(value.toString(), spec);
@@ -236,14 +255,15 @@ QString brace_format(const QString &text, const FormatArgs &args) {
         bool numeric = !name.isEmpty();
         for (QChar d : name) numeric = numeric && d.isDigit();
         if (name.isEmpty() || numeric)
-            throw IndexError(QStringLiteral("Replacement index %1 out of range for positional args tuple")
-                                 .arg(name.isEmpty() ? QStringLiteral("0") : name));
+            throw IndexError(
+                QStringLiteral("Replacement index %1 out of range for positional args tuple")
+                    .arg(name.isEmpty() ? QStringLiteral("0") : name));
         const auto found = args.constFind(name);
         if (found == args.constEnd()) throw KeyError(QLatin1Char('\'') + name + QLatin1Char('\''));
         if (name_end < head.size()) {
-            if (head.at(name_end) == QLatin1Char('['))
-                throw KeyError(head.mid(name_end));
-            throw ValueError(QStringLiteral("object has no attribute '%1'").arg(head.mid(name_end + 1)));
+            if (head.at(name_end) == QLatin1Char('[')) throw KeyError(head.mid(name_end));
+            throw ValueError(
+                QStringLiteral("object has no attribute '%1'").arg(head.mid(name_end + 1)));
         }
         out += format_value(*found, spec, conversion);
         i = close;

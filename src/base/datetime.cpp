@@ -31,8 +31,9 @@ DateTime from_system(const std::chrono::system_clock::time_point &now, bool utc)
 
 QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-const char *const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
+const char *const kMonths[] = {"January",   "February", "March",    "April",
+                               "May",       "June",     "July",     "August",
+                               "September", "October",  "November", "December"};
 const char *const kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                              "Friday", "Saturday", "Sunday"};
 
@@ -101,21 +102,52 @@ QString DateTime::strftime(const QString &format) const {
             continue;
         }
         switch (format.at(++i).toLatin1()) {
-            case 'Y': out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')); break;
-            case 'y': out += two(date.year() % 100); break;
-            case 'm': out += two(date.month()); break;
-            case 'd': out += two(date.day()); break;
-            case 'H': out += two(hour); break;
-            case 'M': out += two(minute); break;
-            case 'S': out += two(second); break;
-            case 'f': out += QStringLiteral("%1").arg(microsecond, 6, 10, QLatin1Char('0')); break;
-            case 'j': out += QStringLiteral("%1").arg(date.dayOfYear(), 3, 10, QLatin1Char('0')); break;
-            case 'B': out += QLatin1String(kMonths[date.month() - 1]); break;
-            case 'b': out += QLatin1String(kMonths[date.month() - 1]).left(3); break;
-            case 'A': out += QLatin1String(kDays[date.dayOfWeek() - 1]); break;
-            case 'a': out += QLatin1String(kDays[date.dayOfWeek() - 1]).left(3); break;
-            case '%': out += QLatin1Char('%'); break;
-            default: out += QLatin1Char('%'); out += format.at(i); break;
+            case 'Y':
+                out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+                break;
+            case 'y':
+                out += two(date.year() % 100);
+                break;
+            case 'm':
+                out += two(date.month());
+                break;
+            case 'd':
+                out += two(date.day());
+                break;
+            case 'H':
+                out += two(hour);
+                break;
+            case 'M':
+                out += two(minute);
+                break;
+            case 'S':
+                out += two(second);
+                break;
+            case 'f':
+                out += QStringLiteral("%1").arg(microsecond, 6, 10, QLatin1Char('0'));
+                break;
+            case 'j':
+                out += QStringLiteral("%1").arg(date.dayOfYear(), 3, 10, QLatin1Char('0'));
+                break;
+            case 'B':
+                out += QLatin1String(kMonths[date.month() - 1]);
+                break;
+            case 'b':
+                out += QLatin1String(kMonths[date.month() - 1]).left(3);
+                break;
+            case 'A':
+                out += QLatin1String(kDays[date.dayOfWeek() - 1]);
+                break;
+            case 'a':
+                out += QLatin1String(kDays[date.dayOfWeek() - 1]).left(3);
+                break;
+            case '%':
+                out += QLatin1Char('%');
+                break;
+            default:
+                out += QLatin1Char('%');
+                out += format.at(i);
+                break;
         }
     }
     return out;

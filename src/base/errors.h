@@ -23,13 +23,13 @@ private:
     QByteArray what_;
 };
 
-#define VELMORA_ERROR_KIND(Name, Parent)                                              \
-    class Name : public Parent {                                                      \
-    public:                                                                           \
+#define VELMORA_ERROR_KIND(Name, Parent)                                                  \
+    class Name : public Parent {                                                          \
+    public:                                                                               \
         explicit Name(const QString &message) : Parent(QStringLiteral(#Name), message) {} \
-                                                                                      \
-    protected:                                                                        \
-        Name(const QString &kind, const QString &message) : Parent(kind, message) {}  \
+                                                                                          \
+    protected:                                                                            \
+        Name(const QString &kind, const QString &message) : Parent(kind, message) {}      \
     };
 
 VELMORA_ERROR_KIND(ValueError, Error)

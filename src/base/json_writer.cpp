@@ -24,22 +24,37 @@ void write_string(QByteArray &out, const std::string &utf8, bool ensure_ascii) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         switch (c) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\b': out += "\\b"; continue;
-            case '\f': out += "\\f"; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case '\b':
+                out += "\\b";
+                continue;
+            case '\f':
+                out += "\\f";
+                continue;
+            default:
+                break;
         }
         if (c < 0x20 || (ensure_ascii && c > 0x7F)) {
             escape_unit(c);
         } else if (c <= 0x7F) {
             out += char(c);
         } else {
-            const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() &&
-                              text.at(i + 1).isLowSurrogate();
+            const bool pair =
+                QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
             out += text.mid(i, pair ? 2 : 1).toUtf8();
             if (pair) ++i;
         }
@@ -61,8 +76,12 @@ struct Writer {
 
     void write(const Json &value, int depth) {
         switch (value.type()) {
-            case Json::value_t::null: out += "null"; return;
-            case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
+            case Json::value_t::null:
+                out += "null";
+                return;
+            case Json::value_t::boolean:
+                out += value.get<bool>() ? "true" : "false";
+                return;
             case Json::value_t::number_integer:
                 out += QByteArray::number(qlonglong(value.get<std::int64_t>()));
                 return;
@@ -71,16 +90,23 @@ struct Writer {
                 return;
             case Json::value_t::number_float: {
                 const double d = value.get<double>();
-                if (std::isnan(d)) out += "NaN";
-                else if (std::isinf(d)) out += d < 0 ? "-Infinity" : "Infinity";
-                else out += float_repr(d).toLatin1();
+                if (std::isnan(d))
+                    out += "NaN";
+                else if (std::isinf(d))
+                    out += d < 0 ? "-Infinity" : "Infinity";
+                else
+                    out += float_repr(d).toLatin1();
                 return;
             }
             case Json::value_t::string:
                 write_string(out, value.get_ref<const std::string &>(), options.ensure_ascii);
                 return;
-            case Json::value_t::array: write_array(value, depth); return;
-            case Json::value_t::object: write_object(value, depth); return;
+            case Json::value_t::array:
+                write_array(value, depth);
+                return;
+            case Json::value_t::object:
+                write_object(value, depth);
+                return;
             case Json::value_t::binary:
             case Json::value_t::discarded:
                 throw ValueError(QStringLiteral("Object is not JSON serializable"));
@@ -110,7 +136,8 @@ struct Writer {
             return;
         }
         std::vector<std::pair<const std::string *, const Json *>> items;
-        for (auto it = value.begin(); it != value.end(); ++it) items.emplace_back(&it.key(), &it.value());
+        for (auto it = value.begin(); it != value.end(); ++it)
+            items.emplace_back(&it.key(), &it.value());
         if (options.sort_keys)
             std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) {
                 return QString::fromStdString(*a.first) < QString::fromStdString(*b.first);
@@ -135,8 +162,8 @@ struct Writer {
 QByteArray dumps(const Json &value, const DumpOptions &options) {
     Writer writer{options, {}, options.key_separator.toUtf8(), {}};
     writer.item_separator = !options.item_separator.isEmpty() ? options.item_separator.toUtf8()
-                            : options.indent               ? QByteArray(",")
-                                                           : QByteArray(", ");
+                            : options.indent                  ? QByteArray(",")
+                                                              : QByteArray(", ");
     writer.write(value, 0);
     return writer.out;
 }

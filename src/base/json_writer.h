@@ -15,9 +15,9 @@ namespace base::json {
 using Json = nlohmann::ordered_json;
 
 struct DumpOptions {
-    std::optional<int> indent;     // json.dumps indent=; none gives one line
-    bool ensure_ascii = true;      // escape every non-ASCII code point as \uXXXX (surrogate pairs)
-    QString item_separator;        // empty: ", " without indent, "," with indent (Python's default)
+    std::optional<int> indent;  // json.dumps indent=; none gives one line
+    bool ensure_ascii = true;   // escape every non-ASCII code point as \uXXXX (surrogate pairs)
+    QString item_separator;     // empty: ", " without indent, "," with indent (Python's default)
     QString key_separator = ": ";
     bool sort_keys = false;
 };

@@ -14,12 +14,18 @@ namespace base::log {
 
 QString level_name(Level level) {
     switch (level) {
-        case Level::NOTSET: return QStringLiteral("NOTSET");
-        case Level::DEBUG: return QStringLiteral("DEBUG");
-        case Level::INFO: return QStringLiteral("INFO");
-        case Level::WARNING: return QStringLiteral("WARNING");
-        case Level::ERROR: return QStringLiteral("ERROR");
-        case Level::CRITICAL: return QStringLiteral("CRITICAL");
+        case Level::NOTSET:
+            return QStringLiteral("NOTSET");
+        case Level::DEBUG:
+            return QStringLiteral("DEBUG");
+        case Level::INFO:
+            return QStringLiteral("INFO");
+        case Level::WARNING:
+            return QStringLiteral("WARNING");
+        case Level::ERROR:
+            return QStringLiteral("ERROR");
+        case Level::CRITICAL:
+            return QStringLiteral("CRITICAL");
     }
     return QStringLiteral("Level %1").arg(int(level));
 }
@@ -36,14 +42,31 @@ QString strftime_local(const QDateTime &t, const QString &format) {
         }
         const QChar code = format.at(++i);
         switch (code.toLatin1()) {
-            case 'Y': out += t.toString(QStringLiteral("yyyy")); break;
-            case 'm': out += t.toString(QStringLiteral("MM")); break;
-            case 'd': out += t.toString(QStringLiteral("dd")); break;
-            case 'H': out += t.toString(QStringLiteral("HH")); break;
-            case 'M': out += t.toString(QStringLiteral("mm")); break;
-            case 'S': out += t.toString(QStringLiteral("ss")); break;
-            case '%': out += QLatin1Char('%'); break;
-            default: out += QLatin1Char('%'); out += code; break;
+            case 'Y':
+                out += t.toString(QStringLiteral("yyyy"));
+                break;
+            case 'm':
+                out += t.toString(QStringLiteral("MM"));
+                break;
+            case 'd':
+                out += t.toString(QStringLiteral("dd"));
+                break;
+            case 'H':
+                out += t.toString(QStringLiteral("HH"));
+                break;
+            case 'M':
+                out += t.toString(QStringLiteral("mm"));
+                break;
+            case 'S':
+                out += t.toString(QStringLiteral("ss"));
+                break;
+            case '%':
+                out += QLatin1Char('%');
+                break;
+            default:
+                out += QLatin1Char('%');
+                out += code;
+                break;
         }
     }
     return out;
@@ -95,10 +118,14 @@ QString Formatter::format(const Record &record) const {
         const int width = format_.mid(width_start, j - width_start).toInt();
         if (j < n) ++j;  // the conversion letter
         QString value;
-        if (key == QLatin1String("levelname")) value = level_name(record.level);
-        else if (key == QLatin1String("name")) value = record.logger_name;
-        else if (key == QLatin1String("message")) value = record.message;
-        else if (key == QLatin1String("levelno")) value = QString::number(int(record.level));
+        if (key == QLatin1String("levelname"))
+            value = level_name(record.level);
+        else if (key == QLatin1String("name"))
+            value = record.logger_name;
+        else if (key == QLatin1String("message"))
+            value = record.message;
+        else if (key == QLatin1String("levelno"))
+            value = QString::number(int(record.level));
         else if (key == QLatin1String("asctime")) {
             const QDateTime t = QDateTime::fromMSecsSinceEpoch(record.created_msecs);
             value = date_format_.isEmpty()
@@ -125,10 +152,13 @@ void Handler::handle(const Record &record) {
 void StreamHandler::write_line(const QString &line) { write_stderr(line + QLatin1Char('\n')); }
 
 RotatingFileHandler::RotatingFileHandler(const QString &path, qint64 max_bytes, int backup_count)
-    : path_(QFileInfo(path).absoluteFilePath()), max_bytes_(max_bytes), backup_count_(backup_count),
+    : path_(QFileInfo(path).absoluteFilePath()),
+      max_bytes_(max_bytes),
+      backup_count_(backup_count),
       file_(path_) {
     if (!file_.open(QIODevice::Append | QIODevice::WriteOnly))
-        throw OSError(QStringLiteral("[Errno 2] Cannot open '%1': %2").arg(path_, file_.errorString()));
+        throw OSError(
+            QStringLiteral("[Errno 2] Cannot open '%1': %2").arg(path_, file_.errorString()));
 }
 
 void RotatingFileHandler::rotate() {
@@ -147,7 +177,8 @@ void RotatingFileHandler::rotate() {
         QFile::rename(path_, first);
     }
     file_.setFileName(path_);
-    if (!file_.open(QIODevice::WriteOnly | (backup_count_ > 0 ? QIODevice::Truncate : QIODevice::Append)))
+    if (!file_.open(QIODevice::WriteOnly |
+                    (backup_count_ > 0 ? QIODevice::Truncate : QIODevice::Append)))
         throw OSError(QStringLiteral("Cannot reopen '%1': %2").arg(path_, file_.errorString()));
 }
 
@@ -265,39 +296,56 @@ QString percent_format(const QString &format, const QVariantList &args) {
         }
         if (j >= n) throw ValueError(QStringLiteral("incomplete format"));
         const QChar type = format.at(j);
-        if (next >= args.size()) throw ValueError(QStringLiteral("not enough arguments for format string"));
+        if (next >= args.size())
+            throw ValueError(QStringLiteral("not enough arguments for format string"));
         const QVariant &arg = args.at(next++);
         QString value;
         switch (type.toLatin1()) {
             case 's':
                 value = arg.typeId() == QMetaType::Double ? float_repr(arg.toDouble())
-                        : arg.typeId() == QMetaType::Bool ? (arg.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
-                                                          : arg.toString();
+                        : arg.typeId() == QMetaType::Bool
+                            ? (arg.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
+                            : arg.toString();
                 if (precision >= 0) value.truncate(precision);
                 break;
             case 'r':
-                value = arg.typeId() == QMetaType::QString ? QLatin1Char('\'') + arg.toString() + QLatin1Char('\'')
-                                                           : arg.toString();
+                value = arg.typeId() == QMetaType::QString
+                            ? QLatin1Char('\'') + arg.toString() + QLatin1Char('\'')
+                            : arg.toString();
                 break;
-            case 'd': case 'i': value = QString::number(qlonglong(arg.toDouble())); break;
-            case 'x': value = QString::number(arg.toLongLong(), 16); break;
-            case 'f': value = QString::number(arg.toDouble(), 'f', precision < 0 ? 6 : precision); break;
-            default: throw ValueError(QStringLiteral("unsupported format character '%1'").arg(type));
+            case 'd':
+            case 'i':
+                value = QString::number(qlonglong(arg.toDouble()));
+                break;
+            case 'x':
+                value = QString::number(arg.toLongLong(), 16);
+                break;
+            case 'f':
+                value = QString::number(arg.toDouble(), 'f', precision < 0 ? 6 : precision);
+                break;
+            default:
+                throw ValueError(QStringLiteral("unsupported format character '%1'").arg(type));
         }
-        if (plus && (type == QLatin1Char('d') || type == QLatin1Char('f')) && !value.startsWith(QLatin1Char('-')))
+        if (plus && (type == QLatin1Char('d') || type == QLatin1Char('f')) &&
+            !value.startsWith(QLatin1Char('-')))
             value.prepend(QLatin1Char('+'));
         if (value.size() < width) {
-            if (left) value = value.leftJustified(width);
+            if (left)
+                value = value.leftJustified(width);
             else if (zero && type != QLatin1Char('s')) {
-                const bool sign = value.startsWith(QLatin1Char('-')) || value.startsWith(QLatin1Char('+'));
-                value = sign ? value.left(1) + value.mid(1).rightJustified(width - 1, QLatin1Char('0'))
-                             : value.rightJustified(width, QLatin1Char('0'));
-            } else value = value.rightJustified(width);
+                const bool sign =
+                    value.startsWith(QLatin1Char('-')) || value.startsWith(QLatin1Char('+'));
+                value =
+                    sign ? value.left(1) + value.mid(1).rightJustified(width - 1, QLatin1Char('0'))
+                         : value.rightJustified(width, QLatin1Char('0'));
+            } else
+                value = value.rightJustified(width);
         }
         out += value;
         i = j;
     }
-    if (next < args.size()) throw ValueError(QStringLiteral("not all arguments converted during string formatting"));
+    if (next < args.size())
+        throw ValueError(QStringLiteral("not all arguments converted during string formatting"));
     return out;
 }
 

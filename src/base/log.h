@@ -1,7 +1,8 @@
 #pragma once
 
 // A small logging facade with Python logging's behaviour: named loggers in one registry,
-// propagation to the root, levels, handlers with "%(...)s" line formats, and a rotating file handler.
+// propagation to the root, levels, handlers with "%(...)s" line formats, and a rotating file
+// handler.
 
 #include <QFile>
 #include <QString>

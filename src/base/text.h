@@ -14,9 +14,11 @@ namespace base::text {
 // --- character classes (Python's str methods) ---
 
 // Python's str.isspace set: U+0009-000D, U+001C-001F, U+0020, U+0085, U+00A0, U+1680,
-// U+2000-200A, U+2028, U+2029, U+202F, U+205F, U+3000. QChar::isSpace and PCRE2 \s miss U+001C-001F.
+// U+2000-200A, U+2028, U+2029, U+202F, U+205F, U+3000. QChar::isSpace and PCRE2 \s miss
+// U+001C-001F.
 bool is_space(char32_t c);
-// Python's str.splitlines boundaries: \n \r \v \f U+001C-001E U+0085 U+2028 U+2029 (and \r\n as one).
+// Python's str.splitlines boundaries: \n \r \v \f U+001C-001E U+0085 U+2028 U+2029 (and \r\n as
+// one).
 bool is_line_boundary(char32_t c);
 // Letters: general categories Lu, Ll, Lt, Lm, Lo (Python's str.isalpha).
 bool is_letter(char32_t c);

@@ -1,8 +1,8 @@
 #include "core/ocr_components_manager.h"
 
+#include "base/paths.h"
 #include "config/settings.h"
 #include "core/document_readers/ocr_reader.h"
-#include "base/paths.h"
 
 #include <QDir>
 #include <QFileInfo>

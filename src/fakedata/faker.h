@@ -25,9 +25,9 @@ public:
     QString last_name();
     QString city();
     QString email();
-    QString phone_number();        // national format of the locale
-    QString iban();                // the locale's country, valid check digits
-    QString ssn();                 // it_IT: personal tax code with a valid check character
+    QString phone_number();  // national format of the locale
+    QString iban();          // the locale's country, valid check digits
+    QString ssn();           // it_IT: personal tax code with a valid check character
     QString street_address();
     QString credit_card_number();  // Luhn-valid
     QString ipv4();
@@ -37,8 +37,8 @@ public:
     QString numerify(const QString &pattern = QStringLiteral("###"));
     // Each '?' becomes a random character of letters.
     QString lexify(const QString &pattern = QStringLiteral("????"),
-                   const QString &letters = QStringLiteral(
-                       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+                   const QString &letters =
+                       QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     // A random date written with a strftime pattern (%d %m %Y %y %B %b ...).
     QString date(const QString &pattern = QStringLiteral("%Y-%m-%d"));
 

@@ -14,8 +14,8 @@ namespace nlp {
 
 struct Token {
     QString text;
-    qsizetype idx = 0;      // offset of the first code point in Doc::text
-    qsizetype length = 0;   // code points
+    qsizetype idx = 0;        // offset of the first code point in Doc::text
+    qsizetype length = 0;     // code points
     bool whitespace = false;  // followed by one trailing blank
     QString norm;
     QString lower;
@@ -33,7 +33,7 @@ struct Entity {
     qsizetype start_char = 0;  // code points
     qsizetype end_char = 0;    // code points, exclusive
     int start_token = 0;
-    int end_token = 0;         // exclusive
+    int end_token = 0;  // exclusive
 };
 
 struct Doc {

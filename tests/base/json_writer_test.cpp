@@ -41,9 +41,14 @@ TEST(JsonWriter, MatchesPythonDumpsLayouts) {
 }
 
 TEST(JsonWriter, FloatsUsePythonRepr) {
-    const std::pair<double, const char *> cases[] = {
-        {1.0, "1.0"},   {0.1, "0.1"},       {1e16, "1e+16"},   {1.5e-5, "1.5e-05"},
-        {0.0001, "0.0001"}, {-2.5, "-2.5"}, {123456789.0, "123456789.0"}, {1e22, "1e+22"}};
+    const std::pair<double, const char *> cases[] = {{1.0, "1.0"},
+                                                     {0.1, "0.1"},
+                                                     {1e16, "1e+16"},
+                                                     {1.5e-5, "1.5e-05"},
+                                                     {0.0001, "0.0001"},
+                                                     {-2.5, "-2.5"},
+                                                     {123456789.0, "123456789.0"},
+                                                     {1e22, "1e+22"}};
     for (const auto &[value, text] : cases) EXPECT_EQ(base::float_repr(value), text) << text;
 }
 

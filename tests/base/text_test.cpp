@@ -35,7 +35,8 @@ TEST(Text, WhiteSpaceIsPythonsSetIncludingInformationSeparators) {
 }
 
 TEST(Text, SplitlinesFollowsPython) {
-    EXPECT_EQ(splitlines(QStringLiteral("a\r\nb\rc\nd\x1c" "e\u2028f\n")),
+    EXPECT_EQ(splitlines(QStringLiteral("a\r\nb\rc\nd\x1c"
+                                        "e\u2028f\n")),
               (QStringList{"a", "b", "c", "d", "e", "f"}));
     EXPECT_EQ(splitlines(QStringLiteral("a\r\nb\n"), true), (QStringList{"a\r\n", "b\n"}));
     EXPECT_EQ(splitlines(QStringLiteral("\n\nx")), (QStringList{"", "", "x"}));

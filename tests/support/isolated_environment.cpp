@@ -10,8 +10,8 @@ IsolatedEnvironment::IsolatedEnvironment() : root_(dir_.path()) {
     const auto make = [this](const char *variable, const char *sub) {
         const QString path = root_ + "/" + sub;
         QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv(variable, path.toLocal8Bit());
     };
     make("HOME", "home");
