@@ -38,9 +38,11 @@ std::optional<char32_t> numeric_reference(QStringView body) {
 // The character reference starting at `at` (an ampersand): its character and its length.
 std::optional<std::pair<char32_t, qsizetype>> reference_at(const QString &html, qsizetype at) {
     constexpr qsizetype kLongestBody = 10;  // "#x10FFFF" and the names above fit
-    const qsizetype semicolon = html.indexOf(QLatin1Char(';'), at + 1);
-    if (semicolon < 0 || semicolon - at - 1 > kLongestBody) return std::nullopt;
-    const QStringView body = QStringView(html).mid(at + 1, semicolon - at - 1);
+    // Only the next few characters are looked at, so a text full of bare ampersands stays linear.
+    const qsizetype length = QStringView(html).mid(at + 1, kLongestBody + 1).indexOf(u';');
+    if (length < 0) return std::nullopt;
+    const QStringView body = QStringView(html).mid(at + 1, length);
+    const qsizetype semicolon = at + 1 + length;
     const std::optional<char32_t> ch =
         body.startsWith(u'#') ? numeric_reference(body.mid(1)) : named_reference(body);
     if (!ch) return std::nullopt;
