@@ -119,24 +119,32 @@ bool all_letters(const QString &s) { return all_of_nonempty(s, is_letter); }
 bool all_digits(const QString &s) { return all_of_nonempty(s, is_digit); }
 bool all_alnum(const QString &s) { return all_of_nonempty(s, is_alnum); }
 
-bool py_isupper(const QString &s) {
+namespace {
+
+// Python's cased-string rule: at least one character of the wanted case, none of the others.
+template <typename Wanted, typename Other>
+bool cased_as(const QString &s, Wanted wanted, Other other) {
     bool cased = false;
     bool ok = true;
     for_each_cp(s, [&](char32_t c, qsizetype) {
-        if (QChar::isLower(c) || QChar::isTitleCase(c)) ok = false;
-        if (QChar::isUpper(c)) cased = true;
+        if (other(c) || QChar::isTitleCase(c)) ok = false;
+        if (wanted(c)) cased = true;
     });
     return ok && cased;
 }
 
+}  // namespace
+
+bool py_isupper(const QString &s) {
+    return cased_as(
+        s, [](char32_t c) { return QChar::isUpper(c); },
+        [](char32_t c) { return QChar::isLower(c); });
+}
+
 bool py_islower(const QString &s) {
-    bool cased = false;
-    bool ok = true;
-    for_each_cp(s, [&](char32_t c, qsizetype) {
-        if (QChar::isUpper(c) || QChar::isTitleCase(c)) ok = false;
-        if (QChar::isLower(c)) cased = true;
-    });
-    return ok && cased;
+    return cased_as(
+        s, [](char32_t c) { return QChar::isLower(c); },
+        [](char32_t c) { return QChar::isUpper(c); });
 }
 
 bool py_istitle(const QString &s) {
