@@ -31,16 +31,17 @@ FloatArray read_array(const Value &v, const ThincModel &model, const QString &wh
         model.fail(QStringLiteral("%1 has element type %2, expected <f4")
                        .arg(where, QString::fromUtf8(type.bytes)));
     FloatArray out;
-    std::int64_t count = 1;
+    std::uint64_t count = 1;
     const Value &shape = member(v, "shape", model, where);
     if (shape.type != Value::Type::Array) model.fail(QStringLiteral("%1 has no shape").arg(where));
+    // No array holds more elements than the file has bytes; the bound keeps the product exact.
+    constexpr std::uint64_t kMaxElements = std::uint64_t{1} << 40;
     for (const Value &d : shape.items) {
-        if (d.type != Value::Type::UInt || d.uint_value > (1u << 31))
+        if (d.type != Value::Type::UInt ||
+            (d.uint_value > 0 && count > kMaxElements / d.uint_value))
             model.fail(QStringLiteral("%1 has an invalid shape").arg(where));
         out.shape.push_back(static_cast<std::int64_t>(d.uint_value));
-        count *= out.shape.back();
-        if (count > (std::int64_t{1} << 34))
-            model.fail(QStringLiteral("%1 has an invalid shape").arg(where));
+        count *= d.uint_value;
     }
     const Value &data = member(v, "data", model, where);
     if (!data.is_text() || data.bytes.size() != static_cast<std::size_t>(count) * sizeof(float))
