@@ -32,30 +32,6 @@ std::size_t flag_group_length(std::u32string_view p, std::size_t i) {
     return j + 1 - i;
 }
 
-// Copies a character class starting at p[i] == '[' and returns the index after it. A '['
-// inside a class is literal in Python but may open a POSIX class in PCRE2, so it is escaped.
-std::size_t copy_class(std::u32string_view p, std::size_t i, std::u32string &out,
-                       void (*escape)(std::u32string_view, std::size_t &, std::u32string &)) {
-    out += p[i++];
-    if (i < p.size() && p[i] == '^') out += p[i++];
-    if (i < p.size() && p[i] == ']') out += p[i++];
-    while (i < p.size() && p[i] != ']') {
-        if (p[i] == '\\') {
-            escape(p, i, out);
-        } else if (p[i] == '[') {
-            out += U"\\[";
-            ++i;
-        } else {
-            out += p[i++];
-        }
-    }
-    if (i >= p.size()) {
-        throw base::ValueError(QStringLiteral("unterminated character set in pattern"));
-    }
-    out += p[i++];
-    return i;
-}
-
 // Translates the escape at p[i] == '\\' and advances i past it.
 void translate_escape(std::u32string_view p, std::size_t &i, std::u32string &out) {
     if (i + 1 >= p.size()) {
@@ -79,6 +55,29 @@ void translate_escape(std::u32string_view p, std::size_t &i, std::u32string &out
     out += U'\\';
     out += kind == 'Z' ? U'z' : kind;
     i += 2;
+}
+
+// Copies a character class starting at p[i] == '[' and returns the index after it. A '['
+// inside a class is literal in Python but may open a POSIX class in PCRE2, so it is escaped.
+std::size_t copy_class(std::u32string_view p, std::size_t i, std::u32string &out) {
+    out += p[i++];
+    if (i < p.size() && p[i] == '^') out += p[i++];
+    if (i < p.size() && p[i] == ']') out += p[i++];
+    while (i < p.size() && p[i] != ']') {
+        if (p[i] == '\\') {
+            translate_escape(p, i, out);
+        } else if (p[i] == '[') {
+            out += U"\\[";
+            ++i;
+        } else {
+            out += p[i++];
+        }
+    }
+    if (i >= p.size()) {
+        throw base::ValueError(QStringLiteral("unterminated character set in pattern"));
+    }
+    out += p[i++];
+    return i;
 }
 
 // A compiled piece with the per-thread state PCRE2 needs to run it.
@@ -116,7 +115,7 @@ std::u32string translate_python_pattern(std::u32string_view p) {
         if (p[i] == '\\') {
             translate_escape(p, i, out);
         } else if (p[i] == '[') {
-            i = copy_class(p, i, out, translate_escape);
+            i = copy_class(p, i, out);
         } else if (const std::size_t n = flag_group_length(p, i); n != 0) {
             // PCRE2 has no `u` flag: Unicode semantics are compile options here.
             std::u32string flags;
@@ -142,7 +141,7 @@ std::vector<std::u32string> split_top_level_alternation(std::u32string_view patt
     const std::u32string_view flags = pattern.substr(0, head);
 
     std::vector<std::u32string_view> alternatives;
-    std::u32string scratch;  // copy_class output, unused here
+    std::u32string scratch;  // copy_class output; only where it ends matters here
     std::size_t depth = 0;
     std::size_t begin = head;
     std::size_t i = head;
@@ -152,10 +151,7 @@ std::vector<std::u32string> split_top_level_alternation(std::u32string_view patt
             i += 2;
         } else if (c == '[') {
             scratch.clear();
-            i = copy_class(pattern, i, scratch,
-                           [](std::u32string_view p, std::size_t &j, std::u32string &) {
-                               j = std::min(j + 2, p.size());
-                           });
+            i = copy_class(pattern, i, scratch);
         } else {
             if (c == '(') ++depth;
             if (c == ')' && depth > 0) --depth;
