@@ -7,6 +7,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <future>
 
 namespace nlp {
 
@@ -204,27 +205,64 @@ std::unique_ptr<PythonRegex::Compiled> compile_piece(std::u32string_view pattern
 
 }  // namespace
 
+namespace {
+
+// PCRE2 compiles a pattern of this size (the French token_match, 1.45 MB) for a good part of a
+// second; in pieces on several threads it takes a fraction of that.
+constexpr std::size_t kParallelCompileSize = 256 * 1024;  // code points
+constexpr std::size_t kParallelPieces = 4;
+
+struct CompiledPiece {
+    std::unique_ptr<PythonRegex::Compiled> program;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+};
+
+CompiledPiece compile_one(const std::u32string &piece) {
+    CompiledPiece result;
+    result.program = compile_piece(piece, result.error, result.offset);
+    return result;
+}
+
+}  // namespace
+
 PythonRegex::PythonRegex(const QString &python_pattern, std::size_t max_alternatives) {
     const std::u32string source = python_pattern.toStdU32String();
     const std::u32string pattern = translate_python_pattern(source);
+    const std::size_t alternatives = split_top_level_alternation(pattern, 1).size();
+    bool side_by_side =
+        max_alternatives == 0 && pattern.size() >= kParallelCompileSize && alternatives > 1;
     std::size_t per_piece = max_alternatives != 0 ? max_alternatives : SIZE_MAX;
+    if (side_by_side) per_piece = (alternatives + kParallelPieces - 1) / kParallelPieces;
     for (;;) {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        pieces_.clear();
-        for (const auto &piece : split_top_level_alternation(pattern, per_piece)) {
-            auto compiled = compile_piece(piece, error, offset);
-            if (!compiled) break;
-            pieces_.push_back(std::move(compiled));
+        const std::vector<std::u32string> pieces = split_top_level_alternation(pattern, per_piece);
+        std::vector<std::future<CompiledPiece>> jobs;
+        for (const auto &piece : pieces) {
+            jobs.push_back(
+                std::async(pieces.size() > 1 ? std::launch::async : std::launch::deferred,
+                           compile_one, std::cref(piece)));
         }
-        if (error == 0) return;
+        CompiledPiece failed;
+        pieces_.clear();
+        for (auto &job : jobs) {
+            CompiledPiece piece = job.get();
+            if (!piece.program && failed.error == 0) failed = std::move(piece);
+            if (piece.program) pieces_.push_back(std::move(piece.program));
+        }
+        if (failed.error == 0) return;
+        if (side_by_side) {
+            // Pieces are only a speed-up (a back-reference, say, may not survive the split).
+            side_by_side = false;
+            per_piece = SIZE_MAX;
+            continue;
+        }
         // Too large for one program: halve the pieces until each one compiles.
-        const std::size_t alternatives = split_top_level_alternation(pattern, 1).size();
-        if (error != PCRE2_ERROR_PATTERN_TOO_LARGE || std::min(per_piece, alternatives) <= 1) {
+        if (failed.error != PCRE2_ERROR_PATTERN_TOO_LARGE ||
+            std::min(per_piece, alternatives) <= 1) {
             throw base::ValueError(
                 QStringLiteral("invalid regular expression (%1 at offset %2): %3")
-                    .arg(pcre2_message(error))
-                    .arg(offset)
+                    .arg(pcre2_message(failed.error))
+                    .arg(failed.offset)
                     .arg(describe(source).left(80)));
         }
         per_piece = (std::min(per_piece, alternatives) + 1) / 2;

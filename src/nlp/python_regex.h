@@ -36,7 +36,8 @@ struct MatchSpan {
 class PythonRegex {
 public:
     // max_alternatives > 0 compiles the top-level alternatives in pieces of that many from the
-    // start; 0 uses one program unless PCRE2 finds it too large. Throws base::ValueError naming
+    // start; 0 uses one program, except for very large patterns (compiled in a few pieces side by
+    // side) and patterns PCRE2 finds too large. Throws base::ValueError naming
     // the PCRE2 error and its offset.
     explicit PythonRegex(const QString &python_pattern, std::size_t max_alternatives = 0);
     ~PythonRegex();

@@ -2,6 +2,8 @@
 
 #include "base/errors.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,6 +84,23 @@ TEST(PythonRegex, PiecewiseProgramGivesTheSameMatches) {
         EXPECT_EQ(pieces.match(t), whole.match(t));
         EXPECT_EQ(pieces.finditer(t), whole.finditer(t));
     }
+}
+
+TEST(PythonRegex, VeryLargePatternsCompileInPiecesWithTheSameResult) {
+    QStringList alternatives;
+    for (int i = 0; i < 40000; ++i) alternatives.append(QStringLiteral("w%1x").arg(i));
+    const QString words = alternatives.join(QLatin1Char('|'));
+    ASSERT_GE(words.size(), 256 * 1024);
+    const PythonRegex big(QStringLiteral("(?i)") + words);
+    EXPECT_EQ(big.piece_count(), 4u);
+    EXPECT_EQ(big.match(U"W39999Xyz"), (MatchSpan{0, 7}));
+    EXPECT_EQ(big.search(U"..w5x w12x"), (MatchSpan{2, 5}));
+    EXPECT_FALSE(big.match(U"w40000x"));
+
+    // A back-reference to another alternative cannot be split: one program then.
+    const PythonRegex referring(QStringLiteral("(a)|") + words + QStringLiteral("|\\1b"));
+    EXPECT_EQ(referring.piece_count(), 1u);
+    EXPECT_EQ(referring.search(U"zw7x"), (MatchSpan{1, 4}));
 }
 
 }  // namespace
