@@ -1,5 +1,7 @@
 #include "analyzer/regex_flags.h"
 
+#include "base/python_regex.h"
+
 #include <QHash>
 
 #include <mutex>
@@ -21,7 +23,7 @@ QRegularExpression compiled_regex(const QString &pattern, int flags) {
     const std::lock_guard<std::mutex> lock(mutex);
     auto found = cache.find({pattern, flags});
     if (found == cache.end()) {
-        QRegularExpression regex(pattern, to_pattern_options(flags));
+        QRegularExpression regex = base::python_regex(pattern, to_pattern_options(flags));
         regex.optimize();
         found = cache.insert({pattern, flags}, regex);
     }

@@ -14,7 +14,7 @@ constexpr int DEFAULT_REGEX_FLAGS = IGNORECASE | MULTILINE | DOTALL;
 // Always Unicode-aware: \d, \w, \b and \s follow Unicode properties as Python's str patterns do.
 QRegularExpression::PatternOptions to_pattern_options(int flags);
 
-// The expression compiled (and JIT-optimised) with those flags, once per process: recognizers
+// The Python expression compiled (and JIT-optimised) with those flags, once per process: recognizers
 // are rebuilt with every detector, and some expressions (URLs) take tens of milliseconds.
 QRegularExpression compiled_regex(const QString &pattern, int flags);
 

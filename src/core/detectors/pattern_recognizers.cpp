@@ -17,7 +17,7 @@ RecognizerPtr make_recognizer(RecognizerSpec spec) {
 }
 
 QRegularExpression extraction(const QString &pattern) {
-    return QRegularExpression(pattern, analyzer::to_pattern_options(0));
+    return analyzer::compiled_regex(pattern, 0);
 }
 
 QString joined_groups(const QRegularExpressionMatch &match) {

@@ -1,8 +1,8 @@
 // Structuring of a PDF's flat text: blocks at blank lines, classified as heading, bullet list or
 // paragraph by the shape of their lines.
+#include "base/python_regex.h"
 #include "core/document_readers/html_escape.h"
 #include "core/document_readers/pdf_reader.h"
-#include "core/document_readers/python_regex.h"
 
 #include "base/text.h"
 
@@ -59,7 +59,8 @@ bool _looks_like_heading(const QString &line) {
 }
 
 bool _looks_like_bullet(const QString &line) {
-    static const QRegularExpression bullet = py_regex(QStringLiteral("^([*\\-•]|\\d+[.)])\\s+"));
+    static const QRegularExpression bullet =
+        base::python_regex(QStringLiteral("^([*\\-•]|\\d+[.)])\\s+"));
     return bullet.match(line).hasMatch();
 }
 

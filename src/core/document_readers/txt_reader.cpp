@@ -2,8 +2,8 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
+#include "base/python_regex.h"
 #include "base/text.h"
-#include "core/document_readers/python_regex.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -69,15 +69,15 @@ QString markdown_to_plain_text(const QString &markdown_text) {
         QString replacement;
     };
     static const std::array<Step, 9> steps = {{
-        {py_regex(R"(^\s{0,3}#{1,6}\s+)", true), {}},
-        {py_regex(R"((`+)([^`]+?)\1)"), QStringLiteral("\\2")},
-        {py_regex(R"(\*\*(.*?)\*\*)"), QStringLiteral("\\1")},
-        {py_regex(R"((?<!\w)__(.+?)__(?!\w))"), QStringLiteral("\\1")},
-        {py_regex(R"(\*(.*?)\*)"), QStringLiteral("\\1")},
-        {py_regex(R"((?<!\w)_(.+?)_(?!\w))"), QStringLiteral("\\1")},
-        {py_regex(R"(\[([^\]]+)\]\(([^)]+)\))"), QStringLiteral("\\1")},
-        {py_regex(R"(^\s*[-*+]\s+)", true), {}},
-        {py_regex(R"(^\s*\d+\.\s+)", true), {}},
+        {base::python_regex(R"(^\s{0,3}#{1,6}\s+)", QRegularExpression::MultilineOption), {}},
+        {base::python_regex(R"((`+)([^`]+?)\1)"), QStringLiteral("\\2")},
+        {base::python_regex(R"(\*\*(.*?)\*\*)"), QStringLiteral("\\1")},
+        {base::python_regex(R"((?<!\w)__(.+?)__(?!\w))"), QStringLiteral("\\1")},
+        {base::python_regex(R"(\*(.*?)\*)"), QStringLiteral("\\1")},
+        {base::python_regex(R"((?<!\w)_(.+?)_(?!\w))"), QStringLiteral("\\1")},
+        {base::python_regex(R"(\[([^\]]+)\]\(([^)]+)\))"), QStringLiteral("\\1")},
+        {base::python_regex(R"(^\s*[-*+]\s+)", QRegularExpression::MultilineOption), {}},
+        {base::python_regex(R"(^\s*\d+\.\s+)", QRegularExpression::MultilineOption), {}},
     }};
     QString text = markdown_text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
