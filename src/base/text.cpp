@@ -303,20 +303,77 @@ QStringList splitlines(const QString &s, bool keepends) {
     return lines;
 }
 
+namespace {
+
+// Unicode's Case_Ignorable: marks, format characters, modifiers and the word-internal
+// punctuation (apostrophes, dots, colons) that the final-sigma rule looks through.
+bool is_case_ignorable(char32_t c) {
+    switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+        case QChar::Letter_Modifier:
+        case QChar::Symbol_Modifier:
+            return true;
+        default:
+            break;
+    }
+    switch (c) {
+        case 0x27:
+        case 0x2E:
+        case 0x3A:
+        case 0xB7:
+        case 0x387:
+        case 0x55F:
+        case 0x5F4:
+        case 0x2018:
+        case 0x2019:
+        case 0x2024:
+        case 0x2027:
+        case 0xFE13:
+        case 0xFE52:
+        case 0xFE55:
+        case 0xFF07:
+        case 0xFF0E:
+        case 0xFF1A:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Python's rule: a capital sigma becomes the final form when a cased letter precedes it and
+// none follows it, looking through case-ignorable characters on both sides.
+bool is_final_sigma(const std::u32string &s, size_t i) {
+    size_t j = i;
+    while (j > 0 && is_case_ignorable(s[j - 1])) --j;
+    if (j == 0 || !is_cased_letter(s[j - 1])) return false;
+    size_t k = i + 1;
+    while (k < s.size() && is_case_ignorable(s[k])) ++k;
+    return k == s.size() || !is_cased_letter(s[k]);
+}
+
+}  // namespace
+
 QString lower(const QString &s) {
-    QString out = s.toLower();
-    // Python maps a capital sigma at the end of a word to the final form; Qt does not.
-    if (!s.contains(QChar(0x03A3))) return out;
+    // Qt's full mapping matches Python's except for the context-dependent final sigma.
+    if (!s.contains(QChar(0x03A3))) return s.toLower();
     const std::u32string src = to_u32(s);
-    std::u32string low = to_u32(out);
-    if (low.size() != src.size()) return out;  // other full mappings changed the length
+    QString out;
+    out.reserve(s.size());
+    qsizetype run_start = 0;  // code points since the last sigma, lowered in one go
+    const auto flush = [&](size_t end) {
+        out += from_u32(std::u32string_view(src).substr(size_t(run_start), end - size_t(run_start)))
+                   .toLower();
+    };
     for (size_t i = 0; i < src.size(); ++i) {
         if (src[i] != 0x03A3) continue;
-        const bool after_letter = i > 0 && is_cased_letter(src[i - 1]);
-        const bool before_letter = i + 1 < src.size() && is_cased_letter(src[i + 1]);
-        if (after_letter && !before_letter) low[i] = 0x03C2;
+        flush(i);
+        out += QChar(is_final_sigma(src, i) ? 0x03C2 : 0x03C3);
+        run_start = qsizetype(i + 1);
     }
-    return from_u32(low);
+    flush(src.size());
+    return out;
 }
 
 QString upper(const QString &s) { return s.toUpper(); }

@@ -45,7 +45,17 @@ TEST(Text, SplitlinesFollowsPython) {
 
 TEST(Text, CaseMappingIsFull) {
     EXPECT_EQ(lower(QStringLiteral("İ")), QStringLiteral("i̇"));  // two code points
-    EXPECT_EQ(lower(QStringLiteral("ΟΔΟΣ ΣΑΣ")), QStringLiteral("οδος σας"));
+    // Final sigma as Python decides it, looking through apostrophes and marks.
+    const std::pair<QString, QString> sigma[] = {
+        {QStringLiteral("ΟΔΟΣ ΣΑΣ"), QStringLiteral("οδος σας")},
+        {QStringLiteral("ΑΣ'"), QStringLiteral("ας'")},
+        {QStringLiteral("Α'Σ'Β"), QStringLiteral("α'σ'β")},
+        {QStringLiteral("İÌΣ"), QStringLiteral("i̇ìς")},
+        {QStringLiteral("Σ"), QStringLiteral("σ")},
+        {QStringLiteral("ΑΣ1"), QStringLiteral("ας1")},
+    };
+    for (const auto &[upper_text, lower_text] : sigma)
+        EXPECT_EQ(lower(upper_text), lower_text) << upper_text.toStdString();
     EXPECT_EQ(upper(QStringLiteral("straße")), QStringLiteral("STRASSE"));
     EXPECT_EQ(title(QStringLiteral("mario ROSSI-bianchi d'amico")),
               QStringLiteral("Mario Rossi-Bianchi D'Amico"));
