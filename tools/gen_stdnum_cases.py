@@ -16,6 +16,7 @@ from stdnum import bic, iban
 from stdnum.de import vat as de_vat
 from stdnum.es import cif as es_cif
 from stdnum.es import dni as es_dni
+from stdnum.es import nie as es_nie
 from stdnum.fr import tva as fr_tva
 from stdnum.it import codicefiscale, iva
 from stdnum import luhn
@@ -162,6 +163,17 @@ def es_dni_cases():
     return cases
 
 
+def es_nie_cases():
+    cases = ["X2482300W", "X-2482300-W", "x2482300w", "X2482300A", "Y2482300W", "W2482300W",
+             "X248230W", "02482300W", "X24823000W", ""]
+    for _ in range(40):
+        body = rng.choice("XYZ") + pick(DIGITS, 7)
+        v = body + es_nie.calc_check_digit(body)
+        cases += variants(v, DIGITS) + [body + change_one(v[-1], CAPS),
+                                        rng.choice("ABCW") + v[1:]]
+    return cases
+
+
 def es_cif_cases():
     cases = ["A13585625", "J99216582", "J99216583", "M12345674", "K1234567A", "A1234567"]
     for _ in range(40):
@@ -182,6 +194,7 @@ def main():
         "de_vat": (de_vat, de_vat_cases()),
         "es_dni": (es_dni, es_dni_cases()),
         "es_cif": (es_cif, es_cif_cases()),
+        "es_nie": (es_nie, es_nie_cases()),
     }
     out = {}
     for name, (module, cases) in modules.items():

@@ -5,6 +5,7 @@
 #include "stdnum/de_vat.h"
 #include "stdnum/es_cif.h"
 #include "stdnum/es_dni.h"
+#include "stdnum/es_nie.h"
 #include "stdnum/fr_tva.h"
 #include "stdnum/iban.h"
 #include "stdnum/it_codicefiscale.h"
@@ -34,6 +35,7 @@ const Module kModules[] = {
     {"de_vat", stdnum::de_vat::is_valid},
     {"es_dni", stdnum::es_dni::is_valid},
     {"es_cif", stdnum::es_cif::is_valid},
+    {"es_nie", stdnum::es_nie::is_valid},
 };
 
 const nlohmann::json &oracle_cases() {
