@@ -2,12 +2,12 @@
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "fakedata/check_digits.h"
 #include "fakedata/date_format.h"
 #include "fakedata/draw.h"
 #include "fakedata/iban.h"
 #include "fakedata/locale_data.h"
 #include "fakedata/national_id.h"
+#include "stdnum/checksums.h"
 
 #include <QDateTime>
 
@@ -78,7 +78,7 @@ struct Faker::Impl {
         const Scheme &scheme = schemes[draw.between(0, std::size(schemes) - 1)];
         QString digits = QString::number(draw.between(scheme.prefix_lo, scheme.prefix_hi));
         digits += draw.digits(scheme.length - 1 - static_cast<int>(digits.size()));
-        return digits + check_digits::luhn(digits);
+        return digits + *stdnum::luhn_check_digit(digits);
     }
 
     // A public unicast address: no private, loop-back, link-local or shared ranges.

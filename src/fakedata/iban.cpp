@@ -1,6 +1,7 @@
 #include "fakedata/iban.h"
 
 #include "fakedata/check_digits.h"
+#include "stdnum/checksums.h"
 
 #include <QStringList>
 
@@ -9,7 +10,7 @@ namespace {
 
 QString italian_bban(Draw &draw) {
     const QString account = draw.digits(22);  // bank code, branch code, account number
-    return check_digits::italian_control(account) + account;
+    return *stdnum::odd_even_check_letter(account) + account;
 }
 
 QString german_bban(Draw &draw) {
@@ -59,7 +60,7 @@ QString make_iban(const QString &locale, Draw &draw) {
         country = QStringLiteral("IT");
         bban = italian_bban(draw);
     }
-    return country + check_digits::iban(country, bban) + bban;
+    return country + *stdnum::mod_97_10_check_digits(bban + country) + bban;
 }
 
 }  // namespace fakedata

@@ -1,6 +1,9 @@
 #include "fakedata/national_id.h"
 
 #include "fakedata/check_digits.h"
+#include "stdnum/checksums.h"
+#include "stdnum/es_dni.h"
+#include "stdnum/it_codicefiscale.h"
 
 #include <QDate>
 
@@ -73,7 +76,7 @@ QString german_tax_id(Draw &draw) {
         for (qsizetype i = digits.size() - 1; i > 0; --i)
             std::swap(digits[i], digits[draw.between(0, i)]);
     } while (digits.at(0) == u'0');
-    return digits + check_digits::iso7064_mod11_10(digits);
+    return digits + *stdnum::mod_11_10_check_digit(digits);
 }
 
 QString french_nir(Draw &draw) {
@@ -92,7 +95,7 @@ QString french_nir(Draw &draw) {
 
 QString spanish_dni(Draw &draw) {
     const QString digits = draw.digits(8);
-    return digits + check_digits::spanish_dni_letter(digits);
+    return digits + stdnum::es_dni::calc_check_digit(digits);
 }
 
 }  // namespace
@@ -103,7 +106,7 @@ QString codice_fiscale(const QString &last_name, const QString &first_name, int 
     const QString body = name_code(last_name, false) + name_code(first_name, true) +
                          two_digits(year % 100) + month_letters.at(month - 1) +
                          two_digits(female ? day + 40 : day) + municipality_code;
-    return body + check_digits::italian_control(body);
+    return body + stdnum::it_codicefiscale::calc_check_digit(body);
 }
 
 QString make_national_id(const QString &locale, const LocaleData &data, Draw &draw) {

@@ -10,7 +10,8 @@ namespace stdnum::it_codicefiscale {
 
 // Separators (blank, hyphen, colon) removed, upper-cased.
 QString compact(const QString &number);
-// The check letter of the first fifteen characters of a personal code.
+// The check letter of the first fifteen characters of a personal code; null for other characters
+// than digits and capital letters.
 QChar calc_check_digit(const QString &first15);
 bool is_valid(const QString &number);
 

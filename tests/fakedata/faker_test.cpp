@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "fakedata/check_digits.h"
 #include "fakedata/date_format.h"
+#include "stdnum/checksums.h"
 #include "stdnum/es_dni.h"
 #include "stdnum/iban.h"
 #include "stdnum/it_codicefiscale.h"
@@ -44,43 +45,22 @@ void expect_matches(const QString &value, const char *pattern) {
         << value.toStdString() << " !~ " << pattern;
 }
 
-// Whole-number validation, independent of how the generator computed the digits.
-bool iban_valid(const QString &iban) {
-    const QString rearranged = iban.mid(4) + iban.left(4);
-    int remainder = 0;
-    for (QChar c : rearranged) {
-        const QString digits =
-            QString::number(c.isDigit() ? c.unicode() - u'0' : c.unicode() - u'A' + 10);
-        for (QChar d : digits) remainder = (remainder * 10 + d.unicode() - u'0') % 97;
-    }
-    return remainder == 1;
-}
-
-bool luhn_valid(const QString &number) {
-    int sum = 0;
-    for (qsizetype i = 0; i < number.size(); ++i) {
-        int d = number.at(number.size() - 1 - i).unicode() - u'0';
-        if (i % 2 == 1) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
-        sum += d;
-    }
-    return sum % 10 == 0;
-}
-
 // Where the repository's validators know the identifier, they judge it as well.
 void expect_national_check(const QString &locale, const QString &id) {
-    namespace cd = fakedata::check_digits;
     if (locale == "it_IT") {
-        EXPECT_EQ(cd::italian_control(id.left(15)), id.at(15)) << id.toStdString();
+        EXPECT_EQ(stdnum::it_codicefiscale::calc_check_digit(id.left(15)), id.at(15))
+            << id.toStdString();
         EXPECT_TRUE(stdnum::it_codicefiscale::is_valid(id)) << id.toStdString();
     }
     if (locale == "de_DE") {
-        EXPECT_EQ(cd::iso7064_mod11_10(id.left(10)), id.at(10)) << id.toStdString();
+        EXPECT_EQ(stdnum::mod_11_10_checksum(id), 1) << id.toStdString();
     }
     if (locale == "fr_FR") {
-        EXPECT_EQ(cd::french_nir_key(id.left(13)), id.mid(13)) << id.toStdString();
+        EXPECT_EQ(fakedata::check_digits::french_nir_key(id.left(13)), id.mid(13))
+            << id.toStdString();
     }
     if (locale == "es_ES") {
-        EXPECT_EQ(cd::spanish_dni_letter(id.left(8)), id.at(8)) << id.toStdString();
+        EXPECT_EQ(stdnum::es_dni::calc_check_digit(id.left(8)), id.at(8)) << id.toStdString();
         EXPECT_TRUE(stdnum::es_dni::is_valid(id)) << id.toStdString();
     }
 }
@@ -102,10 +82,9 @@ TEST_P(FakerLocale, EveryOperationYieldsTheLocalesForm) {
         const QString iban = faker.iban();
         EXPECT_TRUE(iban.startsWith(forms.iban_country)) << iban.toStdString();
         EXPECT_EQ(iban.size(), forms.iban_length) << iban.toStdString();
-        EXPECT_TRUE(iban_valid(iban)) << iban.toStdString();
         EXPECT_TRUE(stdnum::iban::is_valid(iban)) << iban.toStdString();
         if (iban.startsWith("IT")) {
-            EXPECT_EQ(fakedata::check_digits::italian_control(iban.mid(5)), iban.at(4));
+            EXPECT_EQ(stdnum::odd_even_check_letter(iban.mid(5)), iban.at(4));
         }
         const QString ssn = faker.ssn();
         expect_matches(ssn, forms.ssn);
@@ -113,7 +92,7 @@ TEST_P(FakerLocale, EveryOperationYieldsTheLocalesForm) {
         expect_matches(faker.phone_number(), forms.phone);
         const QString card = faker.credit_card_number();
         expect_matches(card, R"(^(4\d{15}|5[1-5]\d{14}|2[2-7]\d{14}|3[47]\d{13}|6011\d{12})$)");
-        EXPECT_TRUE(luhn_valid(card)) << card.toStdString();
+        EXPECT_EQ(stdnum::luhn_checksum(card), 0) << card.toStdString();
         const QStringList parts = faker.ipv4().split('.');
         ASSERT_EQ(parts.size(), 4);
         for (const QString &part : parts) {

@@ -1,25 +1,22 @@
 #include "analyzer/predefined/factories.h"
 
+#include "stdnum/es_dni.h"
+#include "stdnum/es_nie.h"
+#include "stdnum/util.h"
+
 namespace analyzer::predefined {
 
 namespace {
-
-const QString kControlLetters = QStringLiteral("TRWAGMYFPDXBNJZSQVHLCKE");
 
 QString sanitized(const QString &matched) {
     QString s = matched;
     return s.remove(QLatin1Char('-')).remove(QLatin1Char(' '));
 }
 
-// The last character must be the control letter of the number before it. Lower-case control
-// letters are rejected, as by the analyzer library this recognizer follows.
-bool control_letter_fits(const QString &digits, QChar letter) {
-    bool ok = false;
-    const qulonglong number = digits.toULongLong(&ok);
-    return ok && kControlLetters.at(static_cast<qsizetype>(number % 23)) == letter;
-}
-
 }  // namespace
+
+// In both, the last character must be the control letter of the number before it. Lower-case
+// control letters are rejected, as by the analyzer library these recognizers follow.
 
 std::shared_ptr<PatternRecognizer> es_nif_recognizer() {
     auto recognizer = make_recognizer(
@@ -28,7 +25,8 @@ std::shared_ptr<PatternRecognizer> es_nif_recognizer() {
         {"documento nacional de identidad", "DNI", "NIF", "identificación"});
     recognizer->validate_result = [](const QString &matched) -> std::optional<bool> {
         const QString nif = sanitized(matched);
-        return control_letter_fits(nif.chopped(1), nif.back());
+        const QString digits = nif.chopped(1);
+        return stdnum::isdigits(digits) && stdnum::es_dni::calc_check_digit(digits) == nif.back();
     };
     return recognizer;
 }
@@ -40,9 +38,10 @@ std::shared_ptr<PatternRecognizer> es_nie_recognizer() {
         {"número de identificación de extranjero", "NIE"});
     recognizer->validate_result = [](const QString &matched) -> std::optional<bool> {
         const QString nie = sanitized(matched);
-        const qsizetype prefix = QStringLiteral("XYZ").indexOf(nie.front());
-        if (prefix < 0 || nie.size() < 8 || nie.size() > 9) return false;
-        return control_letter_fits(QString::number(prefix) + nie.mid(1).chopped(1), nie.back());
+        if (nie.size() < 8 || nie.size() > 9 || !stdnum::isdigits(nie.mid(1).chopped(1))) {
+            return false;
+        }
+        return stdnum::es_nie::calc_check_digit(nie.chopped(1)) == nie.back();
     };
     return recognizer;
 }
