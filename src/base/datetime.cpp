@@ -19,11 +19,7 @@ DateTime from_system(const std::chrono::system_clock::time_point &now, bool utc)
     const qint64 msecs = micros / 1000;
     const QDateTime t = utc ? QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)
                             : QDateTime::fromMSecsSinceEpoch(msecs);
-    DateTime d;
-    d.date = t.date();
-    d.hour = t.time().hour();
-    d.minute = t.time().minute();
-    d.second = t.time().second();
+    DateTime d = DateTime::from_qdatetime(t);
     d.microsecond = int(((micros % 1000000) + 1000000) % 1000000);
     if (utc) d.utc_offset_seconds = 0;
     return d;
@@ -41,6 +37,15 @@ const char *const kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
 
 DateTime DateTime::now_local() { return from_system(std::chrono::system_clock::now(), false); }
 DateTime DateTime::now_utc() { return from_system(std::chrono::system_clock::now(), true); }
+DateTime DateTime::from_qdatetime(const QDateTime &t) {
+    DateTime d;
+    d.date = t.date();
+    d.hour = t.time().hour();
+    d.minute = t.time().minute();
+    d.second = t.time().second();
+    d.microsecond = t.time().msec() * 1000;
+    return d;
+}
 
 DateTime DateTime::from_isoformat(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral(
@@ -140,6 +145,9 @@ QString DateTime::strftime(const QString &format) const {
                 break;
             case 'a':
                 out += QLatin1String(kDays[date.dayOfWeek() - 1]).left(3);
+                break;
+            case 'p':
+                out += hour < 12 ? QLatin1String("AM") : QLatin1String("PM");
                 break;
             case '%':
                 out += QLatin1Char('%');

@@ -4,6 +4,7 @@
 // round-trip through isoformat().
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -20,12 +21,14 @@ struct DateTime {
 
     static DateTime now_local();  // naive local time
     static DateTime now_utc();    // aware, offset 0
+    // The calendar and clock fields of `t` (milliseconds as microseconds), naive.
+    static DateTime from_qdatetime(const QDateTime &t);
     // datetime.fromisoformat of Python 3.11 for the forms isoformat writes (and "Z").
     // Throws ValueError "Invalid isoformat string: '...'".
     static DateTime from_isoformat(const QString &text);
     // YYYY-MM-DDTHH:MM:SS[.ffffff][+HH:MM]; microseconds only when non-zero (like Python).
     QString isoformat(QChar separator = QLatin1Char('T')) const;
-    // strftime with %Y %m %d %H %M %S %f %y %b %B %a %A %j %%.
+    // strftime with %Y %m %d %H %M %S %f %y %b %B %a %A %j %p %% in the C locale.
     QString strftime(const QString &format) const;
     bool operator==(const DateTime &other) const = default;
 };

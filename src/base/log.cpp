@@ -1,5 +1,6 @@
 #include "base/log.h"
 
+#include "base/datetime.h"
 #include "base/errors.h"
 #include "base/number_format.h"
 
@@ -31,46 +32,6 @@ QString level_name(Level level) {
 }
 
 namespace {
-
-// strftime over a local time, for the codes log formats use.
-QString strftime_local(const QDateTime &t, const QString &format) {
-    QString out;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format.at(i) != QLatin1Char('%') || i + 1 == format.size()) {
-            out += format.at(i);
-            continue;
-        }
-        const QChar code = format.at(++i);
-        switch (code.toLatin1()) {
-            case 'Y':
-                out += t.toString(QStringLiteral("yyyy"));
-                break;
-            case 'm':
-                out += t.toString(QStringLiteral("MM"));
-                break;
-            case 'd':
-                out += t.toString(QStringLiteral("dd"));
-                break;
-            case 'H':
-                out += t.toString(QStringLiteral("HH"));
-                break;
-            case 'M':
-                out += t.toString(QStringLiteral("mm"));
-                break;
-            case 'S':
-                out += t.toString(QStringLiteral("ss"));
-                break;
-            case '%':
-                out += QLatin1Char('%');
-                break;
-            default:
-                out += QLatin1Char('%');
-                out += code;
-                break;
-        }
-    }
-    return out;
-}
 
 void write_stderr(const QString &text) {
     const QByteArray bytes = text.toUtf8();
@@ -127,12 +88,13 @@ QString Formatter::format(const Record &record) const {
         else if (key == QLatin1String("levelno"))
             value = QString::number(int(record.level));
         else if (key == QLatin1String("asctime")) {
-            const QDateTime t = QDateTime::fromMSecsSinceEpoch(record.created_msecs);
+            const DateTime t =
+                DateTime::from_qdatetime(QDateTime::fromMSecsSinceEpoch(record.created_msecs));
             value = date_format_.isEmpty()
-                        ? strftime_local(t, QStringLiteral("%Y-%m-%d %H:%M:%S")) +
+                        ? t.strftime(QStringLiteral("%Y-%m-%d %H:%M:%S")) +
                               QStringLiteral(",%1").arg(record.created_msecs % 1000, 3, 10,
                                                         QLatin1Char('0'))
-                        : strftime_local(t, date_format_);
+                        : t.strftime(date_format_);
         }
         out += left ? value.leftJustified(width) : value.rightJustified(width);
         i = j - 1;

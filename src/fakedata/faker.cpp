@@ -1,8 +1,8 @@
 #include "fakedata/faker.h"
 
+#include "base/datetime.h"
 #include "base/errors.h"
 #include "base/text.h"
-#include "fakedata/date_format.h"
 #include "fakedata/draw.h"
 #include "fakedata/iban.h"
 #include "fakedata/locale_data.h"
@@ -187,7 +187,7 @@ QString Faker::lexify(const QString &pattern, const QString &letters) {
 QString Faker::date(const QString &pattern) {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QDateTime when = QDateTime::fromSecsSinceEpoch(impl_->draw.between(0, now), Qt::UTC);
-    return format_date(when, pattern);
+    return base::DateTime::from_qdatetime(when).strftime(pattern);
 }
 
 }  // namespace fakedata

@@ -35,6 +35,17 @@ TEST(DateTime, StrftimeWritesEnglishNames) {
               "05/03/2024 24 March Mar Tuesday 07:08:09.000010 065 %");
 }
 
+TEST(DateTime, StrftimeOfAQDateTimeWritesTheCLocaleAndCopiesUnknownCodes) {
+    const auto strftime = [](const QDateTime &when, const char *format) {
+        return base::DateTime::from_qdatetime(when).strftime(format);
+    };
+    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC);
+    EXPECT_EQ(strftime(when, "%d %m %Y %y %B %b %A %a %j %H %M %S %p %% %Q %"),
+              "05 03 2024 24 March Mar Tuesday Tue 065 14 07 09 PM % %Q %");
+    const QDateTime early(QDate(2005, 12, 31), QTime(0, 0), Qt::UTC);
+    EXPECT_EQ(strftime(early, "%y/%j %p %A"), "05/365 AM Saturday");
+}
+
 TEST(Random, SeedingRepeatsTheSequence) {
     base::random::seed(42);
     const auto a = base::random::randint(-90, 90);

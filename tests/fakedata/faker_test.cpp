@@ -2,7 +2,6 @@
 
 #include "base/errors.h"
 #include "fakedata/check_digits.h"
-#include "fakedata/date_format.h"
 #include "stdnum/checksums.h"
 #include "stdnum/es_dni.h"
 #include "stdnum/iban.h"
@@ -177,12 +176,4 @@ TEST(Faker, DatesFallBetween1970AndToday) {
         EXPECT_LE(date, QDate::currentDate().addDays(1));
     }
     expect_matches(faker.date(), R"(^\d{4}-\d\d-\d\d$)");
-}
-
-TEST(DateFormat, WritesStrftimeCodesInTheCLocale) {
-    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC);
-    EXPECT_EQ(fakedata::format_date(when, "%d %m %Y %y %B %b %A %a %j %H %M %S %p %% %Q %"),
-              "05 03 2024 24 March Mar Tuesday Tue 065 14 07 09 PM % %Q %");
-    const QDateTime early(QDate(2005, 12, 31), QTime(0, 0), Qt::UTC);
-    EXPECT_EQ(fakedata::format_date(early, "%y/%j %p %A"), "05/365 AM Saturday");
 }

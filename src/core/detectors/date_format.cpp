@@ -1,5 +1,7 @@
 #include "core/detectors/date_format.h"
 
+#include "base/datetime.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -79,8 +81,6 @@ int month_number(const QString &name) {
     return 0;
 }
 
-QString two_digits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
-
 }  // namespace
 
 std::optional<QDate> parse_date(const QString &text, const QString &format) {
@@ -105,35 +105,9 @@ std::optional<QDate> parse_date(const QString &text, const QString &format) {
 }
 
 QString format_date(const QDate &date, const QString &format) {
-    QString out;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format[i];
-        if (c != QLatin1Char('%') || i + 1 >= format.size()) {
-            out += c;
-            continue;
-        }
-        switch (format[++i].unicode()) {
-            case 'd':
-                out += two_digits(date.day());
-                break;
-            case 'm':
-                out += two_digits(date.month());
-                break;
-            case 'Y':
-                out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
-                break;
-            case 'y':
-                out += two_digits(date.year() % 100);
-                break;
-            case 'B':
-                out += QLatin1String(kMonthNames[date.month() - 1]);
-                break;
-            default:
-                out += QLatin1Char('%') + format[i];
-                break;
-        }
-    }
-    return out;
+    base::DateTime midnight;
+    midnight.date = date;
+    return midnight.strftime(format);
 }
 
 }  // namespace core::detectors
