@@ -11,14 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "findings.h"
+
 #include <algorithm>
-#include <cmath>
 #include <map>
-#include <tuple>
 
 namespace {
 
-using Finding = std::tuple<QString, qsizetype, qsizetype, double>;
+using test_support::Finding;
 
 std::vector<Finding> sorted(std::vector<Finding> findings) {
     std::sort(findings.begin(), findings.end());
@@ -31,19 +31,10 @@ std::vector<Finding> ours(const QString &language, const QString &text) {
     if (recognizers.empty()) recognizers = analyzer::predefined::predefined_recognizers({language});
     std::vector<Finding> findings;
     for (const auto &recognizer : recognizers) {
-        for (const auto &r : recognizer->analyze(text, recognizer->supported_entities(), {})) {
-            findings.emplace_back(r.entity_type, r.start, r.end, std::round(r.score * 1e6) / 1e6);
-        }
+        test_support::add_findings(findings,
+                                   recognizer->analyze(text, recognizer->supported_entities(), {}));
     }
     return sorted(findings);
-}
-
-std::string describe(const std::vector<Finding> &findings) {
-    QStringList parts;
-    for (const auto &[type, start, end, score] : findings) {
-        parts << QStringLiteral("%1 %2-%3 %4").arg(type).arg(start).arg(end).arg(score);
-    }
-    return parts.join(QStringLiteral("; ")).toStdString();
 }
 
 // Where we differ on purpose: findings only one side makes.
@@ -89,16 +80,11 @@ TEST(PredefinedRecognizers, AgreeWithTheAnalyzerLibraryOnTheCorpus) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString language = lines[i].section('\t', 0, 0);
         const QString text = lines[i].section('\t', 1);
-        std::vector<Finding> expected;
-        for (const auto &value : cases[i].toObject()["findings"].toArray()) {
-            const QJsonArray f = value.toArray();
-            expected.emplace_back(f[0].toString(), f[1].toInteger(), f[2].toInteger(),
-                                  f[3].toDouble());
-        }
         std::vector<Finding> found = ours(language, text);
-        expected = sorted(expected);
+        std::vector<Finding> expected =
+            sorted(test_support::findings_from_json(cases[i].toObject()["findings"].toArray()));
         drop_known_differences(static_cast<int>(i + 1), found, expected);
-        EXPECT_EQ(describe(found), describe(expected))
+        EXPECT_EQ(test_support::describe(found), test_support::describe(expected))
             << "line " << i + 1 << ": " << text.toStdString();
     }
 }

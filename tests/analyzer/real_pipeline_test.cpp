@@ -10,19 +10,18 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include "findings.h"
+
 #include <algorithm>
-#include <cmath>
-#include <tuple>
 
 namespace {
 
-using Finding = std::tuple<QString, qsizetype, qsizetype, double>;
+using test_support::Finding;
 
 QString cache_dir() {
     const QString env = qEnvironmentVariable("VELMORA_NLP_WHEELS");
@@ -32,15 +31,6 @@ QString cache_dir() {
 QByteArray read(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-std::string describe(const std::vector<Finding> &findings) {
-    std::string out;
-    for (const auto &[type, start, end, score] : findings) {
-        out +=
-            QStringLiteral("%1 %2-%3 %4\n").arg(type).arg(start).arg(end).arg(score).toStdString();
-    }
-    return out;
 }
 
 class RealPipelines : public ::testing::TestWithParam<const char *> {};
@@ -66,17 +56,13 @@ TEST_P(RealPipelines, AnalyzerAgreesWithPresidio) {
     const QStringList entities = {"PERSON",        "LOCATION",     "ORGANIZATION", "DATE_TIME",
                                   "EMAIL_ADDRESS", "PHONE_NUMBER", "CREDIT_CARD",  "URL",
                                   "IP_ADDRESS",    "IBAN_CODE"};
-    std::vector<Finding> ours, presidio;
-    for (const auto &r : engine.analyze(text, language, entities, 0.5)) {
-        ours.emplace_back(r.entity_type, r.start, r.end, std::round(r.score * 1e6) / 1e6);
-    }
-    for (const auto &value : QJsonDocument::fromJson(expected_json).array()) {
-        const QJsonArray f = value.toArray();
-        presidio.emplace_back(f[0].toString(), f[1].toInteger(), f[2].toInteger(), f[3].toDouble());
-    }
+    std::vector<Finding> ours;
+    test_support::add_findings(ours, engine.analyze(text, language, entities, 0.5));
+    std::vector<Finding> presidio =
+        test_support::findings_from_json(QJsonDocument::fromJson(expected_json).array());
     std::sort(ours.begin(), ours.end());
     std::sort(presidio.begin(), presidio.end());
-    EXPECT_EQ(describe(ours), describe(presidio));
+    EXPECT_EQ(test_support::describe(ours), test_support::describe(presidio));
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, RealPipelines,

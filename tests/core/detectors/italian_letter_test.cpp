@@ -9,23 +9,22 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include "findings.h"
 #include "fixture_files.h"
 
 #include <algorithm>
-#include <cmath>
 #include <tuple>
 
 namespace {
 
 using core::detectors::DetectedEntity;
 using core::detectors::PresidioDetector;
-using Finding = std::tuple<QString, qsizetype, qsizetype, double>;
+using test_support::Finding;
 
 const QString kPipeline = QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike");
 
@@ -36,15 +35,6 @@ QString read(const QString &path) {
 }
 
 QString letter() { return read(VELMORA_FIXTURES_DIR "/core/detectors/lettera.txt"); }
-
-std::string describe(const std::vector<Finding> &findings) {
-    std::string out;
-    for (const auto &[type, start, end, score] : findings) {
-        out +=
-            QStringLiteral("%1 %2-%3 %4\n").arg(type).arg(start).arg(end).arg(score).toStdString();
-    }
-    return out;
-}
 
 // A copy of the tiny pipeline installed as the Italian model of the user models folder.
 void install_italian_pipeline() {
@@ -62,19 +52,13 @@ TEST(ItalianLetter, AnalyzerAgreesWithPresidioOnTheSamePipeline) {
                                   "EMAIL_ADDRESS", "PHONE_NUMBER", "CREDIT_CARD",  "URL",
                                   "IP_ADDRESS",    "IBAN_CODE"};
     std::vector<Finding> ours;
-    for (const auto &r : engine.analyze(letter(), "it", entities, 0.5)) {
-        ours.emplace_back(r.entity_type, r.start, r.end, std::round(r.score * 1e6) / 1e6);
-    }
-    std::vector<Finding> presidio;
+    test_support::add_findings(ours, engine.analyze(letter(), "it", entities, 0.5));
     const auto expected = QJsonDocument::fromJson(
         read(VELMORA_FIXTURES_DIR "/core/detectors/lettera_presidio.json").toUtf8());
-    for (const auto &value : expected.array()) {
-        const QJsonArray f = value.toArray();
-        presidio.emplace_back(f[0].toString(), f[1].toInteger(), f[2].toInteger(), f[3].toDouble());
-    }
+    std::vector<Finding> presidio = test_support::findings_from_json(expected.array());
     std::sort(ours.begin(), ours.end());
     std::sort(presidio.begin(), presidio.end());
-    EXPECT_EQ(describe(ours), describe(presidio));
+    EXPECT_EQ(test_support::describe(ours), test_support::describe(presidio));
 }
 
 class ItalianDetector : public ::testing::Test {
