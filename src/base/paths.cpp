@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace base {
 
@@ -16,6 +17,17 @@ const QString &app_dir() {
         return QFileInfo(exe).absolutePath();
     }();
     return dir;
+}
+
+QString join_path(const QString &folder, const QString &name) {
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+QString user_data_dir(const QString &name) {
+    const QString path =
+        join_path(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation), name);
+    make_dirs(path);
+    return path;
 }
 
 QByteArray read_file_bytes(const QString &path) {

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -14,12 +13,8 @@ namespace core {
 
 namespace {
 
-QString join(const QString &folder, const QString &name) {
-    return folder.isEmpty() ? name : QDir(folder).filePath(name);
-}
-
 bool holds_config(const QString &folder) {
-    return QFileInfo::exists(join(folder, QStringLiteral("config.cfg")));
+    return QFileInfo::exists(base::join_path(folder, QStringLiteral("config.cfg")));
 }
 
 }  // namespace
@@ -33,24 +28,20 @@ const ModelInfo ENGLISH_MODEL{
     config::spacy_package_url(QStringLiteral("en_core_web_lg"), QStringLiteral("3.7.0")), 730,
     std::nullopt};
 
-QString user_models_dir() {
-    const QString path =
-        join(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
-             QStringLiteral("models"));
-    base::make_dirs(path);
-    return path;
-}
+QString user_models_dir() { return base::user_data_dir(QStringLiteral("models")); }
 
 QString exe_dir() { return base::app_dir(); }
 
 std::optional<QString> installed_model_path(const ModelInfo &model) {
-    const QString bundled = join(join(exe_dir(), QStringLiteral("models")), model.name);
+    const QString bundled =
+        base::join_path(base::join_path(exe_dir(), QStringLiteral("models")), model.name);
     if (QFileInfo::exists(bundled)) return bundled;
 
-    const QString package = join(user_models_dir(), model.name);
+    const QString package = base::join_path(user_models_dir(), model.name);
     if (!QFileInfo(package).isDir()) return std::nullopt;
 
-    const QString versioned = join(package, model.name + QLatin1Char('-') + model.version);
+    const QString versioned =
+        base::join_path(package, model.name + QLatin1Char('-') + model.version);
     if (holds_config(versioned)) return versioned;
 
     QStringList entries = QDir(package).entryList(
@@ -59,7 +50,7 @@ std::optional<QString> installed_model_path(const ModelInfo &model) {
         return base::text::lower(a) < base::text::lower(b);
     });
     for (const QString &entry : entries) {
-        const QString candidate = join(package, entry);
+        const QString candidate = base::join_path(package, entry);
         if (QFileInfo(candidate).isDir() && holds_config(candidate)) return candidate;
     }
     if (holds_config(package)) return package;

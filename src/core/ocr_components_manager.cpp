@@ -6,15 +6,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace core {
 
 namespace {
-
-QString join(const QString &folder, const QString &name) {
-    return folder.isEmpty() ? name : QDir(folder).filePath(name);
-}
 
 TesseractBundle get_tesseract_bundle() {
     const std::shared_ptr<const config::AppConfig> configuration = config::current_config();
@@ -65,25 +60,19 @@ const std::optional<TesseractLanguage> &LANG_OSD() {
     return language;
 }
 
-QString user_tesseract_dir() {
-    const QString path =
-        join(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
-             QStringLiteral("tesseract"));
-    base::make_dirs(path);
-    return path;
-}
+QString user_tesseract_dir() { return base::user_data_dir(QStringLiteral("tesseract")); }
 
 QString user_tessdata_dir() {
-    const QString path = join(user_tesseract_dir(), QStringLiteral("tessdata"));
+    const QString path = base::join_path(user_tesseract_dir(), QStringLiteral("tessdata"));
     base::make_dirs(path);
     return path;
 }
 
 QString user_tesseract_exe() {
 #ifdef Q_OS_WIN
-    return join(user_tesseract_dir(), QStringLiteral("tesseract.exe"));
+    return base::join_path(user_tesseract_dir(), QStringLiteral("tesseract.exe"));
 #else
-    return join(user_tesseract_dir(), QStringLiteral("tesseract"));
+    return base::join_path(user_tesseract_dir(), QStringLiteral("tesseract"));
 #endif
 }
 

@@ -60,6 +60,13 @@ TEST(Paths, AppDirIsTheFolderOfTheRunningExecutable) {
     EXPECT_TRUE(QFileInfo(base::app_dir() + "/test_base").isExecutable());
 }
 
+TEST(Paths, JoinPathKeepsAnAbsoluteNameAndSkipsAnEmptyFolder) {
+    EXPECT_EQ(base::join_path("/data", "models"), "/data/models");
+    EXPECT_EQ(base::join_path("data/", "models"), "data/models");
+    EXPECT_EQ(base::join_path("", "models"), "models");
+    EXPECT_EQ(base::join_path("/data", "/opt/models"), "/opt/models");
+}
+
 TEST(Paths, AtomicWriteReplacesWholeAndMissingFilesRaise) {
     QTemporaryDir dir;
     const QString path = dir.filePath("session.bin");
