@@ -31,9 +31,24 @@ QStringList forced_word_order(const AnonymizeOptions &options) {
     return words;
 }
 
+// QRegularExpression finds nothing at all in a text that holds a lone surrogate. The copy it
+// searches has U+FFFD in place of each one, so every offset stays and the rest is still found.
+QString regex_subject(const QString &text) {
+    QString subject = text;
+    for (qsizetype i = 0; i < subject.size(); ++i) {
+        if (subject[i].isHighSurrogate() && i + 1 < subject.size() &&
+            subject[i + 1].isLowSurrogate())
+            ++i;
+        else if (subject[i].isSurrogate())
+            subject[i] = QChar::ReplacementCharacter;
+    }
+    return subject;
+}
+
 void append_forced_findings(const QString &text, const AnonymizeOptions &options,
                             std::vector<DetectedEntity> &findings) {
     const base::text::OffsetMap offsets(text);
+    const QString subject = regex_subject(text);
     for (const QString &word : forced_word_order(options)) {
         if (word.isEmpty() || options.excluded_mappings.contains(word) ||
             options.permanent_exclusions.contains(word))
@@ -41,11 +56,12 @@ void append_forced_findings(const QString &text, const AnonymizeOptions &options
         const QRegularExpression pattern(QRegularExpression::escape(word),
                                          QRegularExpression::CaseInsensitiveOption |
                                              QRegularExpression::UseUnicodePropertiesOption);
-        auto matches = pattern.globalMatch(text);
+        auto matches = pattern.globalMatch(subject);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
             findings.emplace_back(kForcedType, offsets.to_cp(match.capturedStart()),
-                                  offsets.to_cp(match.capturedEnd()), match.captured(), 1.0);
+                                  offsets.to_cp(match.capturedEnd()),
+                                  text.mid(match.capturedStart(), match.capturedLength()), 1.0);
         }
     }
 }

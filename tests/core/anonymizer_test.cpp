@@ -104,6 +104,17 @@ TEST(AnonymizerTest, ForcedWordsMatchLiterallyIgnoringCase) {
     }
 }
 
+// A lone surrogate (a broken pair, as pasted or extracted text may hold) must not hide the forced
+// words elsewhere in the text.
+TEST(AnonymizerTest, ForcedWordsAreFoundBesideALoneSurrogate) {
+    const QString lone = QString(QChar(0xD800));
+    Fixture f;
+    EXPECT_EQ(f.anonymizer.anonymize(QStringLiteral("Rossi ") + lone + QString::fromUtf8(" 😀ROSSI"),
+                                     {.forced_words = {"rossi"}}),
+              QStringLiteral("[FORCED_2] ") + lone + QString::fromUtf8(" 😀[FORCED_1]"));
+    EXPECT_EQ(f.aliases(), (QStringList{"FORCED|ROSSI|[FORCED_1]", "FORCED|Rossi|[FORCED_2]"}));
+}
+
 TEST(AnonymizerTest, FiltersByTypeCategoryAndExclusion) {
     const QString text = QStringLiteral("Mario Roma Acme");
     const std::vector<DetectedEntity> found = {finding(text, "Mario", "PERSON"),
