@@ -28,6 +28,12 @@ std::optional<char32_t> numeric_reference(QStringView body) {
     const bool hex = body.startsWith(u'x') || body.startsWith(u'X');
     const QStringView digits = hex ? body.mid(1) : body;
     if (digits.isEmpty() || digits.size() > 8) return std::nullopt;
+    // Only digits: the number conversion alone would also take a sign or blanks.
+    for (const QChar c : digits) {
+        const bool digit = c >= u'0' && c <= u'9';
+        const bool hex_letter = (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!digit && !(hex && hex_letter)) return std::nullopt;
+    }
     bool ok = false;
     const uint value = digits.toUInt(&ok, hex ? 16 : 10);
     if (!ok || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))

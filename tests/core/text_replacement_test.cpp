@@ -25,6 +25,8 @@ TEST(TextReplacementTest, HtmlMatchesDecodedCharactersOnly) {
         {"A&amp B", "A&amp B", "Z"},
         {"A&bogus;B", "A&bogus;B", "Z"},
         {"A&#0;B A&#xD800;B", "A&#0;B", "Z A&#xD800;B"},
+        {"A&#+38;B A&# 38;B A&#38 ;B A&#x+26;B A&#x 26;B", "A&B",
+         "A&#+38;B A&# 38;B A&#38 ;B A&#x+26;B A&#x 26;B"},
         // A needle never matches part of a reference.
         {"&amp;", "amp", "&amp;"},
     };
