@@ -8,12 +8,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include "fixture_files.h"
+#include "process_state.h"
 
 namespace core {
 namespace {
@@ -28,14 +28,14 @@ QString letter() {
     return QString::fromUtf8(file.readAll());
 }
 
-TEST(AnonymizerLetterTest, LetterLeavesWithoutItsDataAndComesBackWhole) {
+class AnonymizerLetterTest : public test_support::ProcessStateTest {};
+
+TEST_F(AnonymizerLetterTest, LetterLeavesWithoutItsDataAndComesBackWhole) {
     QSettings().setValue(QStringLiteral("languages/working"), QStringList{"it"});
-    // A copy of the tiny pipeline as the Italian model, removed again at the end.
+    // A copy of the tiny pipeline as the Italian model (the fixture removes it again).
     const QString folder = QDir(user_models_dir()).filePath(QStringLiteral("it_core_news_lg"));
-    QDir(folder).removeRecursively();
     ASSERT_TRUE(test_support::copy_tree(
         QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"), folder));
-    const auto remove_copy = qScopeGuard([&] { QDir(folder).removeRecursively(); });
     auto session = std::make_shared<Session>();
     Anonymizer anonymizer(
         session, std::make_shared<AliasProvider>(AliasStyle::PLACEHOLDER),

@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "core/detectors/presidio_detector.h"
 #include "core/models_manager.h"
+#include "process_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,9 @@ void install_italian_model() {
 
 // The anonymizer built without a detector uses the shared one, and finds what its pipelines
 // find: here a stand-in Italian pipeline that knows one person.
-TEST(AnonymizerSharedDetectorTest, TakesTheProcessWideDetector) {
+class AnonymizerSharedDetectorTest : public test_support::ProcessStateTest {};
+
+TEST_F(AnonymizerSharedDetectorTest, TakesTheProcessWideDetector) {
     QSettings().setValue(QStringLiteral("languages/working"), QStringList{"it"});
     auto session = std::make_shared<Session>();
     auto provider = std::make_shared<AliasProvider>(AliasStyle::PLACEHOLDER);

@@ -1,6 +1,7 @@
 #include "core/language_manager.h"
 
 #include "core/i18n.h"
+#include "process_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,14 +31,13 @@ QString system_default() {
     return language.isEmpty() ? QStringLiteral("en") : language;
 }
 
-// Every test starts with an empty settings store.
-class LanguageManagerTest : public ::testing::Test {
+// Every test starts with an empty settings store and no installed model.
+class LanguageManagerTest : public test_support::ProcessStateTest {
 protected:
     void SetUp() override {
-        QSettings().clear();
+        ProcessStateTest::SetUp();
         ASSERT_FALSE(core::is_trf_bundled()) << "a transformer model lies beside the tests";
     }
-    void TearDown() override { QSettings().clear(); }
 };
 
 TEST_F(LanguageManagerTest, CatalogueLookups) {

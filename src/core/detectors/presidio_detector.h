@@ -42,6 +42,9 @@ public:
     static void reload();
     // What instance() and reload() build with.
     static DetectorServices &default_services();
+    // Forgets the shared detector, so that the next instance() builds one; lets each test start
+    // as a fresh process does.
+    static void _reset_instance();
 
     std::vector<DetectedEntity> detect(const QString &text,
                                        const QString &language = QStringLiteral("it"),

@@ -49,4 +49,6 @@ void PresidioDetector::reload() {
     shared_instance() = std::make_shared<PresidioDetector>(default_services());
 }
 
+void PresidioDetector::_reset_instance() { shared_instance().reset(); }
+
 }  // namespace core::detectors

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../process_state.h"
 #include "findings.h"
 #include "fixture_files.h"
 
@@ -61,11 +62,10 @@ TEST(ItalianLetter, AnalyzerAgreesWithPresidioOnTheSamePipeline) {
     EXPECT_EQ(test_support::describe(ours), test_support::describe(presidio));
 }
 
-class ItalianDetector : public ::testing::Test {
+class ItalianDetector : public test_support::ProcessStateTest {
 protected:
     void SetUp() override {
-        QSettings().clear();
-        QDir(core::user_models_dir()).removeRecursively();
+        ProcessStateTest::SetUp();
         QSettings().setValue("languages/working", QStringList{"it"});
     }
 };

@@ -1,6 +1,7 @@
 #include "core/detectors/presidio_detector.h"
 
 #include "../../analyzer/fake_pipeline.h"
+#include "../process_state.h"
 #include "base/errors.h"
 #include "core/detectors/hf_recognizer.h"
 #include "core/models_manager.h"
@@ -72,12 +73,8 @@ struct Environment {
     }
 };
 
-class Detector : public ::testing::Test {
+class Detector : public test_support::ProcessStateTest {
 protected:
-    void SetUp() override {
-        QSettings().clear();
-        QDir(core::user_models_dir()).removeRecursively();
-    }
     static void set_working(const QStringList &codes) {
         QSettings().setValue("languages/working", codes);
     }

@@ -1,0 +1,31 @@
+#pragma once
+
+// The process-wide state that core tests change: the settings store, the user models folder and
+// the shared detector with the services it is built with. A fixture deriving from this starts
+// and ends each test without any of it, so the tests pass in any order in one process.
+
+#include "core/detectors/presidio_detector.h"
+#include "core/models_manager.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace test_support {
+
+inline void reset_process_state() {
+    QSettings().clear();
+    QDir(core::user_models_dir()).removeRecursively();
+    using core::detectors::PresidioDetector;
+    PresidioDetector::default_services() = core::detectors::DetectorServices::defaults();
+    PresidioDetector::_reset_instance();
+}
+
+class ProcessStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { reset_process_state(); }
+    void TearDown() override { reset_process_state(); }
+};
+
+}  // namespace test_support
