@@ -28,7 +28,6 @@ public:
     bool at_end() const { return position_ >= text_.size(); }
     bool peek(QChar c) const { return !at_end() && text_.at(position_) == c; }
     qsizetype position() const { return position_; }
-    void reset(qsizetype position) { position_ = position; }
 
     // The match at the reading position, advancing past it; none when it does not match here.
     std::optional<QRegularExpressionMatch> read(const QRegularExpression &regex) {
@@ -177,7 +176,8 @@ QList<DotenvBinding> parse_dotenv(const QString &text) {
                 .warning(QStringLiteral(
                              "Impossibile interpretare l'istruzione del file .env alla riga %1")
                              .arg(line));
-            reader.reset(start);
+            // Like python-dotenv, the rest of the line on which the statement failed is skipped,
+            // which for a quoted value spanning lines is a later line than the one it began on.
             reader.read(kRestOfLine);
         }
     }
@@ -188,10 +188,13 @@ void load_dotenv(const QString &path) {
     if (!QFileInfo(path).isFile()) return;
     const QByteArray bytes = base::read_file_bytes(path);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
+    QString text = decoder(bytes);
     if (decoder.hasError()) {
         throw base::ValueError(QStringLiteral("'utf-8' codec can't decode the file ") + path);
     }
+    // Read as a text file: CR LF and a lone CR end a line as LF does, also inside quoted values.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     // Variables already in the environment win, also inside the file's own expansions; of a
     // key bound twice the last binding counts.
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -39,6 +39,7 @@ TEST(Dotenv, ParsesStatementsLikePythonDotenv) {
         {"'Q K'=v\nBARE\nE=\n", {{"Q K", "v"}, {"BARE", std::nullopt}, {"E", ""}}},
         {"=nokey\nX=\"unterminated\nY=ok\n", {{"Y", "ok"}}},
         {"Z=\"quoted\" trailing\nW=è€😀\n", {{"W", "è€😀"}}},
+        {"K='a\nB=2'x\nC=3\n", {{"C", "3"}}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(config::parse_dotenv(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -103,6 +104,17 @@ TEST(Dotenv, MissingFileIsFineAndBrokenEncodingIsAnError) {
     ScopedEnv env{{"VT_LATIN", std::nullopt}};
     EXPECT_THROW(config::load_dotenv(path), base::ValueError);
     EXPECT_FALSE(qEnvironmentVariableIsSet("VT_LATIN"));
+}
+
+TEST(Dotenv, FileLineEndsAreReadAsLineFeeds) {
+    QTemporaryDir dir;
+    const QString path =
+        write_env_file(dir, "VT_CRLF=\"one\r\ntwo\"\r\nVT_CR='three\rfour'\rVT_END=5\r");
+    ScopedEnv env{{"VT_CRLF", std::nullopt}, {"VT_CR", std::nullopt}, {"VT_END", std::nullopt}};
+    config::load_dotenv(path);
+    EXPECT_EQ(qgetenv("VT_CRLF"), "one\ntwo");
+    EXPECT_EQ(qgetenv("VT_CR"), "three\nfour");
+    EXPECT_EQ(qgetenv("VT_END"), "5");
 }
 
 // The expected values come from python-dotenv (tools/make_dotenv_expectations.py).
