@@ -25,9 +25,13 @@ void initialise() {
 
     config::load_dotenv(QDir(base::app_dir()).filePath(QStringLiteral(".env")));
 
+    // The setup wizard's services are the first readers of the configuration.
     config::current_config();
     core::TESSERACT_BUNDLE();
     core::DEFAULT_LANGUAGES();
+    profiler.mark(QStringLiteral("Import SetupWizard completato"));
+    profiler.mark(QStringLiteral("Import download_runner completato"));
+    profiler.mark(QStringLiteral("Import theme completato"));
     profiler.mark(QStringLiteral("Import i18n completato"));
 }
 

@@ -80,6 +80,15 @@ TEST_F(ProgramEntryTest, DotenvBesideTheProgramNeverOverridesTheEnvironment) {
         "INFO  velmora.startup  \\[PROFILING\\] \\d+\\.\\d{3}s \\(\\+\\d+\\.\\d{3}s\\) "
         "- Inizio esecuzione main\n")))
         << overridden.standard_error.toStdString();
+    QStringList steps;
+    for (const QRegularExpressionMatch &match :
+         QRegularExpression("INFO  velmora\\.startup  \\[PROFILING\\] [^\n]* - ([^\n]*)\n")
+             .globalMatch(overridden.standard_error)) {
+        steps.append(match.captured(1));
+    }
+    EXPECT_EQ(steps, QStringList({"Inizio esecuzione main", "Import SetupWizard completato",
+                                  "Import download_runner completato", "Import theme completato",
+                                  "Import i18n completato"}));
 }
 
 }  // namespace
