@@ -50,7 +50,7 @@ DateTime DateTime::from_qdatetime(const QDateTime &t) {
 DateTime DateTime::from_isoformat(const QString &text) {
     static const QRegularExpression pattern(QStringLiteral(
         "^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2})(?::(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,6}))?)?)?"
-        "(Z|[+-]\\d{2}:?\\d{2}(?::?\\d{2})?)?)?$"));
+        "(Z|[+-]\\d{2}:?\\d{2}(?::?\\d{2})?)?)?\\z"));
     const auto fail = [&text]() {
         return ValueError(QStringLiteral("Invalid isoformat string: '%1'").arg(text));
     };
@@ -77,6 +77,10 @@ DateTime DateTime::from_isoformat(const QString &text) {
             digits.remove(QLatin1Char(':'));
             const int seconds = digits.left(2).toInt() * 3600 + digits.mid(2, 2).toInt() * 60 +
                                 digits.mid(4, 2).toInt();
+            if (seconds >= 24 * 3600)
+                throw ValueError(
+                    QStringLiteral("offset must be a timedelta strictly between "
+                                   "-timedelta(hours=24) and timedelta(hours=24)."));
             d.utc_offset_seconds = tz.startsWith(QLatin1Char('-')) ? -seconds : seconds;
         }
     }

@@ -202,6 +202,8 @@ TEST(SessionTest, FromDictRejectsMissingFieldsAndBadDates) {
          "'alias'"},
         {R"({"id": "X", "created_at": "yesterday"})", nullptr},
         {R"({"id": "X", "created_at": 5})", nullptr},
+        {"{\"id\": \"X\", \"created_at\": \"2024-01-01T00:00:00\\n\"}", nullptr},
+        {R"({"id": "X", "created_at": "2024-01-01T00:00:00+24:00"})", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
