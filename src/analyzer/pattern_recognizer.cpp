@@ -17,6 +17,21 @@ Pattern deny_list_pattern(const QStringList &deny_list, double score) {
                    score);
 }
 
+// The regular-expression engine finds nothing at all in a text holding a lone surrogate, so each
+// one is matched as U+FFFD instead: one unit for one unit, so every offset stays valid.
+QString matchable(const QString &text) {
+    if (QStringView(text).isValidUtf16()) return text;
+    QString copy = text;
+    for (qsizetype i = 0; i < copy.size(); ++i) {
+        if (copy[i].isHighSurrogate() && i + 1 < copy.size() && copy[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (copy[i].isSurrogate()) {
+            copy[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return copy;
+}
+
 QString name_or_default(const QString &name) {
     return name.isEmpty() ? QStringLiteral("PatternRecognizer") : name;
 }
@@ -55,8 +70,9 @@ double PatternRecognizer::score_match(const QString &matched_text, double patter
     return score;
 }
 
-std::vector<RecognizerResult> PatternRecognizer::analyze(const QString &text, const QStringList &,
+std::vector<RecognizerResult> PatternRecognizer::analyze(const QString &given, const QStringList &,
                                                          const NlpArtifacts &) const {
+    const QString text = matchable(given);
     std::vector<RecognizerResult> results;
     const base::text::OffsetMap offsets(text);
     for (std::size_t i = 0; i < patterns_.size(); ++i) {

@@ -68,6 +68,20 @@ TEST(PatternRecognizer, OffsetsCountCodePoints) {
     EXPECT_EQ(results[0].entity_type, QStringLiteral("NUMBER"));
 }
 
+TEST(PatternRecognizer, ALoneSurrogateHidesNoMatch) {
+    PatternRecognizer recognizer(digits_options(0.5));
+    QString text = QStringLiteral("😀 1234 ");
+    text += QChar(0xD800);
+    text += QStringLiteral(" 5678 ");
+    text += QChar(0xDC00);
+    const auto results = run(recognizer, text);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].start, 2);
+    EXPECT_EQ(results[0].end, 6);
+    EXPECT_EQ(results[1].start, 9);
+    EXPECT_EQ(results[1].end, 13);
+}
+
 TEST(PatternRecognizer, SameOrNestedMatchOfTwoPatternsKeepsTheHigherScore) {
     PatternRecognizerOptions options = digits_options(0.3);
     options.patterns.emplace_back(QStringLiteral("strong"), QStringLiteral("\\d{4}"), 0.6);
