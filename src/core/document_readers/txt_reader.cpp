@@ -16,9 +16,10 @@ namespace core::document_readers {
 namespace {
 
 std::optional<QString> decode_utf8(const QByteArray &bytes, bool drop_bom) {
-    QStringDecoder decoder(QStringConverter::Utf8, drop_bom
-                                                       ? QStringConverter::Flag::Stateless
-                                                       : QStringConverter::Flag::ConvertInitialBom);
+    // Stateless: a sequence cut off at the end of the file is an error, not a byte held back.
+    QStringConverter::Flags flags = QStringConverter::Flag::Stateless;
+    if (!drop_bom) flags |= QStringConverter::Flag::ConvertInitialBom;
+    QStringDecoder decoder(QStringConverter::Utf8, flags);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;

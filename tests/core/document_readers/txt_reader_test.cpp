@@ -46,6 +46,8 @@ TEST_F(ReadTxtTest, DecodesWithTheFirstStrictEncodingThatFits) {
         {"unassigned 0x81 gives latin-1", "\x80\x81\xe8", QString::fromUcs4(U"\u0080\u0081\u00e8")},
         {"utf-8 surrogate is not utf-8", "\xed\xa0\x80", QStringLiteral("í\u00a0\u20ac")},
         {"overlong utf-8 is not utf-8", "\xc0\xaf", QStringLiteral("À¯")},
+        {"utf-8 cut off at the end is not utf-8", "abc\xc3", QStringLiteral("abcÃ")},
+        {"utf-8 cut off after a mark", "\xef\xbb\xbf\xe2\x82", QStringLiteral("ï»¿â\u201a")},
     };
     for (const Case &c : cases) EXPECT_EQ(read_txt(write(c.bytes)), c.text) << c.name;
 }
