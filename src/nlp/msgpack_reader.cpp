@@ -54,31 +54,22 @@ std::size_t Reader::checked_count(std::uint64_t count) {
     return static_cast<std::size_t>(count);
 }
 
-std::size_t Reader::read_map_header() {
-    std::uint8_t b = peek_byte();
-    if (b >= 0x80 && b <= 0x8f) {
+std::size_t Reader::read_count_header(std::uint8_t fix, std::uint8_t wide, const char *expected) {
+    const std::uint8_t b = peek_byte();
+    if (b >= fix && b <= fix + 0x0f) {
         ++pos_;
         return b & 0x0f;
     }
-    if (b == 0xde || b == 0xdf) {
+    if (b == wide || b == wide + 1) {
         ++pos_;
-        return checked_count(read_be(b == 0xde ? 2 : 4));
+        return checked_count(read_be(b == wide ? 2 : 4));
     }
-    fail(QStringLiteral("expected a map"));
+    fail(QStringLiteral("expected %1").arg(QLatin1String(expected)));
 }
 
-std::size_t Reader::read_array_header() {
-    std::uint8_t b = peek_byte();
-    if (b >= 0x90 && b <= 0x9f) {
-        ++pos_;
-        return b & 0x0f;
-    }
-    if (b == 0xdc || b == 0xdd) {
-        ++pos_;
-        return checked_count(read_be(b == 0xdc ? 2 : 4));
-    }
-    fail(QStringLiteral("expected an array"));
-}
+std::size_t Reader::read_map_header() { return read_count_header(0x80, 0xde, "a map"); }
+
+std::size_t Reader::read_array_header() { return read_count_header(0x90, 0xdc, "an array"); }
 
 std::uint64_t Reader::read_uint() {
     std::uint8_t b = peek_byte();

@@ -58,6 +58,9 @@ private:
     std::uint64_t read_be(std::size_t bytes);
     std::string_view take(std::size_t n);
     std::size_t checked_count(std::uint64_t count);
+    // A map or array header: a fix form (`fix` to `fix` + 15) or a 16- or 32-bit count whose
+    // markers are `wide` and `wide` + 1.
+    std::size_t read_count_header(std::uint8_t fix, std::uint8_t wide, const char *expected);
 
     std::string_view data_;
     QString source_;
