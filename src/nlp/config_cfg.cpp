@@ -22,6 +22,18 @@ std::string trimmed(const std::string &s) {
 
 QString q(const std::string &s) { return QString::fromStdString(s); }
 
+// The items of a list whose every item is of the kind `is_kind` tests; none for anything else.
+template <class T>
+std::optional<std::vector<T>> list_items(const json &v, bool (json::*is_kind)() const noexcept) {
+    if (!v.is_array()) return std::nullopt;
+    std::vector<T> out;
+    for (const auto &item : v) {
+        if (!(item.*is_kind)()) return std::nullopt;
+        out.push_back(item.get<T>());
+    }
+    return out;
+}
+
 }  // namespace
 
 void ConfigCfg::fail(const QString &what) const {
@@ -148,26 +160,16 @@ std::string ConfigCfg::string(const std::string &section, const std::string &key
 
 std::vector<std::string> ConfigCfg::string_list(const std::string &section,
                                                 const std::string &key) const {
-    json v = value(section, key);
-    std::vector<std::string> out;
-    if (!v.is_array()) wrong_type(section, key, "a list of strings");
-    for (const auto &item : v) {
-        if (!item.is_string()) wrong_type(section, key, "a list of strings");
-        out.push_back(item.get<std::string>());
-    }
-    return out;
+    const auto items = list_items<std::string>(value(section, key), &json::is_string);
+    if (!items) wrong_type(section, key, "a list of strings");
+    return *items;
 }
 
 std::vector<std::int64_t> ConfigCfg::integer_list(const std::string &section,
                                                   const std::string &key) const {
-    json v = value(section, key);
-    std::vector<std::int64_t> out;
-    if (!v.is_array()) wrong_type(section, key, "a list of integers");
-    for (const auto &item : v) {
-        if (!item.is_number_integer()) wrong_type(section, key, "a list of integers");
-        out.push_back(item.get<std::int64_t>());
-    }
-    return out;
+    const auto items = list_items<std::int64_t>(value(section, key), &json::is_number_integer);
+    if (!items) wrong_type(section, key, "a list of integers");
+    return *items;
 }
 
 }  // namespace nlp
