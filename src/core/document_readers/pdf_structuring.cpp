@@ -14,6 +14,14 @@ namespace {
 
 enum class BlockKind { HEADING, BULLETS, PARAGRAPH };
 
+// The Unicode property Uppercase: the category Lu and the Other_Uppercase symbols (Roman
+// numerals, circled and squared capitals), which QChar::isUpper leaves out.
+bool has_uppercase_property(char32_t c) {
+    return base::text::is_upper(c) || (c >= 0x2160 && c <= 0x216F) ||
+           (c >= 0x24B6 && c <= 0x24CF) || (c >= 0x1F130 && c <= 0x1F149) ||
+           (c >= 0x1F150 && c <= 0x1F169) || (c >= 0x1F170 && c <= 0x1F189);
+}
+
 BlockKind kind_of(const Block &block) {
     if (block.size() == 1 && _looks_like_heading(block.front())) return BlockKind::HEADING;
     if (std::all_of(block.begin(), block.end(), _looks_like_bullet)) return BlockKind::BULLETS;
@@ -53,7 +61,7 @@ bool _looks_like_heading(const QString &line) {
     if (letters == 0) return false;
     const double uppercase_ratio = static_cast<double>(upper) / static_cast<double>(letters);
     const auto title_case_words = std::count_if(words.begin(), words.end(), [](const QString &w) {
-        return base::text::is_upper(base::text::cp_at(w, 0));
+        return has_uppercase_property(base::text::cp_at(w, 0));
     });
     return uppercase_ratio >= 0.6 || title_case_words >= std::max<qsizetype>(1, words.size() - 1);
 }

@@ -23,6 +23,8 @@ TEST(PdfStructuringTest, HeadingRule) {
         {"Il contratto è stipulato tra le parti", false},
         {"Il Contratto Tra le Parti", true},  // 4 title-case words of 5
         {"ÉTAT CIVIL 😀", true},
+        {"Ⅳ Parte Generale seconda", true},  // a Roman numeral sign is upper-case
+        {"ⓐ Parte Generale seconda", false},
     };
     for (const auto &[line, heading] : cases) EXPECT_EQ(_looks_like_heading(line), heading) << line;
     EXPECT_TRUE(_looks_like_heading(QString(70, 'A')));
