@@ -17,21 +17,6 @@ Pattern deny_list_pattern(const QStringList &deny_list, double score) {
                    score);
 }
 
-// The regular-expression engine finds nothing at all in a text holding a lone surrogate, so each
-// one is matched as U+FFFD instead: one unit for one unit, so every offset stays valid.
-QString matchable(const QString &text) {
-    if (QStringView(text).isValidUtf16()) return text;
-    QString copy = text;
-    for (qsizetype i = 0; i < copy.size(); ++i) {
-        if (copy[i].isHighSurrogate() && i + 1 < copy.size() && copy[i + 1].isLowSurrogate()) {
-            ++i;
-        } else if (copy[i].isSurrogate()) {
-            copy[i] = QChar::ReplacementCharacter;
-        }
-    }
-    return copy;
-}
-
 QString name_or_default(const QString &name) {
     return name.isEmpty() ? QStringLiteral("PatternRecognizer") : name;
 }
@@ -57,6 +42,19 @@ PatternRecognizer::PatternRecognizer(PatternRecognizerOptions options)
     for (const Pattern &pattern : patterns_) {
         compiled_.push_back(compiled_regex(pattern.regex(), options.global_regex_flags));
     }
+}
+
+QString PatternRecognizer::matchable(const QString &text) {
+    if (QStringView(text).isValidUtf16()) return text;
+    QString copy = text;
+    for (qsizetype i = 0; i < copy.size(); ++i) {
+        if (copy[i].isHighSurrogate() && i + 1 < copy.size() && copy[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (copy[i].isSurrogate()) {
+            copy[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return copy;
 }
 
 double PatternRecognizer::score_match(const QString &matched_text, double pattern_score) const {

@@ -1,5 +1,6 @@
 #include "analyzer/pattern_recognizer.h"
 
+#include "analyzer/predefined/iban_recognizer.h"
 #include "base/errors.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,14 @@ TEST(PatternRecognizer, ALoneSurrogateHidesNoMatch) {
     EXPECT_EQ(results[0].end, 6);
     EXPECT_EQ(results[1].start, 9);
     EXPECT_EQ(results[1].end, 13);
+    // The predefined IBAN recognizer matches with its own loop.
+    QString iban = QStringLiteral("😀 ");
+    iban += QChar(0xDC00);
+    iban += QStringLiteral(" NL91ABNA0417164300");
+    const auto ibans = run(analyzer::predefined::IbanRecognizer(QStringLiteral("it")), iban);
+    ASSERT_EQ(ibans.size(), 1u);
+    EXPECT_EQ(ibans[0].start, 4);
+    EXPECT_EQ(ibans[0].end, 22);
 }
 
 TEST(PatternRecognizer, SameOrNestedMatchOfTwoPatternsKeepsTheHigherScore) {

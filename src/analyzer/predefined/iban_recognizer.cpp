@@ -40,8 +40,9 @@ std::optional<bool> IbanRecognizer::validate(const QString &candidate) {
     return true;
 }
 
-std::vector<RecognizerResult> IbanRecognizer::analyze(const QString &text, const QStringList &,
+std::vector<RecognizerResult> IbanRecognizer::analyze(const QString &given, const QStringList &,
                                                       const NlpArtifacts &) const {
+    const QString text = matchable(given);
     std::vector<RecognizerResult> results;
     const base::text::OffsetMap offsets(text);
     const double pattern_score = patterns().front().score();
