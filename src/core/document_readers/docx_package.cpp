@@ -164,6 +164,18 @@ public:
                     .compare(part_name, Qt::CaseInsensitive) == 0)
                 return QString::fromUtf8(node.attribute("ContentType").value());
         }
+        // Without an override, the part has the default type of its extension.
+        const QString file_name = part.mid(part.lastIndexOf('/') + 1);
+        const qsizetype dot = file_name.lastIndexOf('.');
+        if (dot < 0) return {};
+        const QString extension = file_name.mid(dot + 1);
+        for (const pugi::xml_node node : types.document_element().children()) {
+            const QLatin1String name(node.name());
+            if (!name.endsWith(QLatin1String("Default"))) continue;
+            if (QString::fromUtf8(node.attribute("Extension").value())
+                    .compare(extension, Qt::CaseInsensitive) == 0)
+                return QString::fromUtf8(node.attribute("ContentType").value());
+        }
         return {};
     }
 

@@ -104,6 +104,12 @@ TEST(DocxReaderTest, MatchesElementsByNamespaceNotPrefix) {
     EXPECT_EQ(doc.rich_text_html, "<h1>Titolo</h1><p>Testo con prefisso</p>");
 }
 
+TEST(DocxReaderTest, MainPartTypedByTheDefaultOfItsExtension) {
+    const LoadedDocument doc = load_docx_document(fixture("default_type.docx"));
+    EXPECT_EQ(doc.plain_text, "Titolo\nTesto con prefisso");
+    EXPECT_EQ(doc.rich_text_html, "<h1>Titolo</h1><p>Testo con prefisso</p>");
+}
+
 TEST(DocxReaderTest, FilesThatAreNoWordPackageFailWithTheirReason) {
     QTemporaryDir dir;
     auto write = [&](const char *name, const QByteArray &bytes) {
