@@ -41,7 +41,10 @@ bool is_engine(const QString &path) {
 bool is_folder(const QString &path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 bool holds_traineddata(const QString &folder) {
-    return !QDir(folder).entryList({QStringLiteral("*.traineddata")}, QDir::AllEntries).isEmpty();
+    return !QDir(folder)
+                .entryList({QStringLiteral("*.traineddata")},
+                           QDir::AllEntries | QDir::CaseSensitive)
+                .isEmpty();
 }
 
 QString bundled_folder() { return base::app_dir() + "/tesseract"; }

@@ -66,6 +66,11 @@ TEST_F(OcrReaderTest, LanguageDataFolderLookup) {
     // An empty per-user folder is passed over for the environment's folder.
     qputenv("TESSDATA_PREFIX", dir_.path().toLocal8Bit());
     EXPECT_EQ(resolve_tessdata_dir(), dir_.path());
+    // The name pattern is case-sensitive, as the engine's own file lookup is.
+    QFile upper(core::user_tessdata_dir() + "/ITA.TRAINEDDATA");
+    ASSERT_TRUE(upper.open(QIODevice::WriteOnly));
+    upper.close();
+    EXPECT_EQ(resolve_tessdata_dir(), dir_.path());
     install_user_ocr_languages({"ita"});
     EXPECT_EQ(resolve_tessdata_dir(), core::user_tessdata_dir());
     QSettings().setValue("ocr/tessdata_dir", dir_.path());
