@@ -1,6 +1,7 @@
 #include "analyzer/pattern_recognizer.h"
 
 #include "base/errors.h"
+#include "base/python_regex.h"
 #include "base/text.h"
 
 namespace analyzer {
@@ -44,19 +45,6 @@ PatternRecognizer::PatternRecognizer(PatternRecognizerOptions options)
     }
 }
 
-QString PatternRecognizer::matchable(const QString &text) {
-    if (QStringView(text).isValidUtf16()) return text;
-    QString copy = text;
-    for (qsizetype i = 0; i < copy.size(); ++i) {
-        if (copy[i].isHighSurrogate() && i + 1 < copy.size() && copy[i + 1].isLowSurrogate()) {
-            ++i;
-        } else if (copy[i].isSurrogate()) {
-            copy[i] = QChar::ReplacementCharacter;
-        }
-    }
-    return copy;
-}
-
 double PatternRecognizer::score_match(const QString &matched_text, double pattern_score) const {
     double score = pattern_score;
     if (validate_result) {
@@ -70,7 +58,7 @@ double PatternRecognizer::score_match(const QString &matched_text, double patter
 
 std::vector<RecognizerResult> PatternRecognizer::analyze(const QString &given, const QStringList &,
                                                          const NlpArtifacts &) const {
-    const QString text = matchable(given);
+    const QString text = base::regex_subject(given);
     std::vector<RecognizerResult> results;
     const base::text::OffsetMap offsets(text);
     for (std::size_t i = 0; i < patterns_.size(); ++i) {

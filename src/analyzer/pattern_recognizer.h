@@ -45,9 +45,6 @@ public:
     Invalidator invalidate_result;
 
 protected:
-    // The regular-expression engine finds nothing at all in a text that holds a lone surrogate,
-    // so each one is matched as U+FFFD: one unit for one unit, every offset stays valid.
-    static QString matchable(const QString &text);
     // The score after the validator and the invalidator.
     double score_match(const QString &matched_text, double pattern_score) const;
     // The pattern of that index compiled with the recognizer's flags.

@@ -44,6 +44,20 @@ QString translate_python_regex(const QString &pattern) {
     return out;
 }
 
+QString regex_subject(const QString &text) {
+    if (QStringView(text).isValidUtf16()) return text;
+    QString subject = text;
+    for (qsizetype i = 0; i < subject.size(); ++i) {
+        if (subject[i].isHighSurrogate() && i + 1 < subject.size() &&
+            subject[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (subject[i].isSurrogate()) {
+            subject[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return subject;
+}
+
 QRegularExpression python_regex(const QString &pattern,
                                 QRegularExpression::PatternOptions options) {
     return QRegularExpression(translate_python_regex(pattern),

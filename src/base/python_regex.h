@@ -15,6 +15,11 @@ namespace base {
 // and "(*LF)" in front so that only "\n" ends a line. Offsets of matches are unchanged.
 QString translate_python_regex(const QString &pattern);
 
+// QRegularExpression finds nothing at all in a text that holds a lone surrogate (broken UTF-16,
+// as pasted or extracted text can carry), where Python matches normally. The subject to search
+// instead: each lone surrogate as U+FFFD, one unit for one unit, so every offset stays valid.
+QString regex_subject(const QString &text);
+
 // Compiles a Python pattern with Unicode properties and the given options.
 QRegularExpression python_regex(const QString &pattern,
                                 QRegularExpression::PatternOptions options = {});

@@ -1,5 +1,6 @@
 #include "core/anonymizer.h"
 
+#include "base/python_regex.h"
 #include "base/text.h"
 #include "core/detectors/presidio_detector.h"
 
@@ -31,24 +32,10 @@ QStringList forced_word_order(const AnonymizeOptions &options) {
     return words;
 }
 
-// QRegularExpression finds nothing at all in a text that holds a lone surrogate. The copy it
-// searches has U+FFFD in place of each one, so every offset stays and the rest is still found.
-QString regex_subject(const QString &text) {
-    QString subject = text;
-    for (qsizetype i = 0; i < subject.size(); ++i) {
-        if (subject[i].isHighSurrogate() && i + 1 < subject.size() &&
-            subject[i + 1].isLowSurrogate())
-            ++i;
-        else if (subject[i].isSurrogate())
-            subject[i] = QChar::ReplacementCharacter;
-    }
-    return subject;
-}
-
 void append_forced_findings(const QString &text, const AnonymizeOptions &options,
                             std::vector<DetectedEntity> &findings) {
     const base::text::OffsetMap offsets(text);
-    const QString subject = regex_subject(text);
+    const QString subject = base::regex_subject(text);
     for (const QString &word : forced_word_order(options)) {
         if (word.isEmpty() || options.excluded_mappings.contains(word) ||
             options.permanent_exclusions.contains(word))

@@ -1,6 +1,7 @@
 #include "analyzer/predefined/iban_recognizer.h"
 
 #include "analyzer/predefined/factories.h"
+#include "base/python_regex.h"
 #include "base/text.h"
 #include "stdnum/iban.h"
 
@@ -42,7 +43,7 @@ std::optional<bool> IbanRecognizer::validate(const QString &candidate) {
 
 std::vector<RecognizerResult> IbanRecognizer::analyze(const QString &given, const QStringList &,
                                                       const NlpArtifacts &) const {
-    const QString text = matchable(given);
+    const QString text = base::regex_subject(given);
     std::vector<RecognizerResult> results;
     const base::text::OffsetMap offsets(text);
     const double pattern_score = patterns().front().score();
