@@ -31,7 +31,9 @@ const QSet<QString> &SUPPORTED_IMAGE_EXTS() {
 
 QString _suffix(const QString &path) {
     QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith('/')) trimmed.chop(1);
+    // Trailing separators and "." components name no file of their own.
+    while (trimmed.size() > 1 && (trimmed.endsWith('/') || trimmed.endsWith(QLatin1String("/."))))
+        trimmed.chop(trimmed.endsWith('/') ? 1 : 2);
     const QString name = trimmed.mid(trimmed.lastIndexOf('/') + 1);
     const qsizetype dot = name.lastIndexOf('.');
     if (dot <= 0 || dot == name.size() - 1) return {};

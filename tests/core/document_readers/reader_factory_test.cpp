@@ -38,6 +38,10 @@ TEST(ReaderDispatchTest, SuffixIsTheLowerCasedTailOfTheFileName) {
         {"notes.", ""},
         {"dir.d/README", ""},
         {"/a/b/Notes.MD", ".md"},
+        {"docs/Report.PDF/", ".pdf"},
+        {"docs/Report.PDF/./.", ".pdf"},
+        {"docs/x.txt/..", ""},
+        {"/.", ""},
         {"", ""},
     };
     for (const auto &[path, suffix] : cases) EXPECT_EQ(_suffix(path), suffix) << path;
