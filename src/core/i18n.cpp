@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
+#include "config/settings_keys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,7 +112,7 @@ void set_language(const QString &lang_code, bool persist) {
     select_catalog(lang_code);
     if (!persist) return;
     QSettings settings;
-    settings.setValue(QStringLiteral("ui/language"), lang_code);
+    settings.setValue(config::settings_keys::UI_LANGUAGE.name(), lang_code);
     settings.sync();
 }
 

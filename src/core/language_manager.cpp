@@ -3,6 +3,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "config/models.h"
+#include "config/settings_keys.h"
 #include "config/settings.h"
 #include "core/document_readers/ocr_reader.h"
 #include "core/i18n.h"
@@ -51,7 +52,7 @@ ModelVariant variant(const char *code, const char *key, const char *package, int
 }
 
 QString variant_settings_key(const QString &language_code) {
-    return QStringLiteral("models/") + language_code + QStringLiteral("/variant");
+    return config::settings_keys::MODEL_VARIANT.name(language_code);
 }
 
 ModelInfo model_info_of(const LanguageModel &row) {
@@ -243,7 +244,7 @@ std::optional<LanguageModel> effective_language_model(const QString &language_co
 
 QStringList get_working_languages() {
     QSettings settings;
-    const QString key = QStringLiteral("languages/working");
+    const QString key = config::settings_keys::WORKING_LANGUAGES.name();
     if (!settings.contains(key)) return default_working_languages();
     const QVariant stored = settings.value(key);
     // Qt's settings files keep an empty list as an invalid value and a one-item list as a text.

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
+#include "config/settings_keys.h"
 #include "core/language_manager.h"
 #include "core/ocr_components_manager.h"
 
@@ -84,12 +85,14 @@ QString engine_languages(const QString &languages) {
     return codes.join('+');
 }
 
-QString setting(const char *key) { return QSettings().value(key, QString()).toString(); }
+QString setting(const config::settings_keys::SettingKey<const char *> &entry) {
+    return config::settings_keys::value(QSettings(), entry).toString();
+}
 
 }  // namespace
 
 QString resolve_tesseract_cmd() {
-    const QString stored = setting("ocr/tesseract_cmd");
+    const QString stored = setting(config::settings_keys::OCR_TESSERACT_CMD);
     if (!stored.isEmpty() && is_engine(stored)) return stored;
     const QString user_copy = core::user_tesseract_exe();
     if (is_engine(user_copy)) return user_copy;
@@ -100,7 +103,7 @@ QString resolve_tesseract_cmd() {
 }
 
 QString resolve_tessdata_dir() {
-    const QString stored = setting("ocr/tessdata_dir");
+    const QString stored = setting(config::settings_keys::OCR_TESSDATA_DIR);
     if (is_folder(stored)) return stored;
     const QString user_data = core::user_tessdata_dir();
     if (holds_traineddata(user_data)) return user_data;
