@@ -7,6 +7,7 @@
 #include "ui/app/failure_report.h"
 #include "ui/main_window/main_window.h"
 #include "ui/setup_wizard/setup_wizard.h"
+#include "ui/theme/theme.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -66,6 +67,7 @@ int run_desktop(int &argc, char **argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+    theme::apply_theme(&app);
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     QSettings settings;

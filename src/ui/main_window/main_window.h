@@ -44,6 +44,11 @@ class QTextEdit;
 
 namespace ui {
 
+namespace components {
+class EmptyState;
+class StatusFooter;
+}  // namespace components
+
 class DropZone;
 class MappingViewer;
 
@@ -215,7 +220,7 @@ private:
     QAction *save_pdf_remove_action_ = nullptr;
     QAction *save_pdf_scrambler_action_ = nullptr;
     QStackedWidget *anon_stack_ = nullptr;
-    QWidget *anon_empty_ = nullptr;
+    components::EmptyState *anon_empty_ = nullptr;
     QTextEdit *anon_output_ = nullptr;
     MappingViewer *mapping_viewer_ = nullptr;
     DropZone *response_drop_ = nullptr;
@@ -223,7 +228,7 @@ private:
     QTableWidget *deanon_mapping_table_ = nullptr;
     QPushButton *deanon_btn_ = nullptr;
     QTextEdit *final_output_ = nullptr;
-    QWidget *status_footer_ = nullptr;
+    components::StatusFooter *status_footer_ = nullptr;
 };
 
 template <typename Sender, typename Signal, typename Slot>

@@ -9,6 +9,7 @@
 #include "core/language_manager.h"
 #include "ui/app/busy_work.h"
 #include "ui/app/failure_report.h"
+#include "ui/components/empty_state.h"
 #include "ui/drop_zone/drop_zone.h"
 #include "ui/main_window/rich_text_scrub.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
@@ -75,7 +76,11 @@ QWidget *MainWindow::_build_anon_tab() {
     layout->addWidget(_build_anon_toolbar());
     anon_stack_ = new QStackedWidget;
     anon_stack_->setObjectName(QStringLiteral("anon_stack"));
-    anon_empty_ = new QWidget;
+    anon_empty_ = new components::EmptyState(
+        QStringLiteral("file-text"), t(QStringLiteral("empty.title")),
+        t(QStringLiteral("empty.subtitle")),
+        {t(QStringLiteral("empty.step1")), t(QStringLiteral("empty.step2")),
+         t(QStringLiteral("empty.step3"))});
     anon_empty_->setObjectName(QStringLiteral("anon_empty"));
     anon_stack_->addWidget(anon_empty_);
     anon_stack_->addWidget(_build_anon_content());

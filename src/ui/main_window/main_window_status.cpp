@@ -5,6 +5,7 @@
 #include "core/detectors/entity_catalogue.h"
 #include "core/i18n.h"
 #include "core/language_manager.h"
+#include "ui/components/status_footer.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
 #include "ui/prompter/prompter.h"
 
@@ -21,9 +22,15 @@ namespace ui {
 using core::t;
 namespace keys = config::settings_keys;
 
-void MainWindow::_build_status() { _update_status(); }
+void MainWindow::_build_status() {
+    status_footer_ = new components::StatusFooter;
+    status_footer_->setObjectName(QStringLiteral("status_footer"));
+    statusBar()->addPermanentWidget(status_footer_, 1);
+    _update_status();
+}
 
 void MainWindow::_update_status() {
+    status_footer_->set_session(session_->id(), static_cast<int>(session_->mapping_count()));
     QString language = QSettings()
                            .value(keys::NER_LANGUAGE_OVERRIDE.name(), QStringLiteral("it"))
                            .toString();
@@ -38,7 +45,7 @@ void MainWindow::_update_status() {
         // Only the engine label depends on the lookup.
         engine.clear();
     }
-    Q_UNUSED(engine);
+    status_footer_->set_ner_lang(language, engine);
     _update_deanon_button_state();
 }
 
