@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "core/detectors/entity_detector.h"
 #include "core/detectors/presidio_detector.h"
+#include "core/i18n.h"
 #include "core/models_manager.h"
 #include "ui/main_window/main_window.h"
 #include "ui/prompter/prompter.h"
@@ -137,6 +138,7 @@ protected:
         QSettings().clear();
         QDir(core::user_models_dir()).removeRecursively();
         core::detectors::PresidioDetector::_reset_instance();
+        core::init_i18n(QStringLiteral("en"));
         auto scripted = std::make_unique<ScriptedPrompter>();
         prompter_ = scripted.get();
         set_prompter(std::move(scripted));
