@@ -12,6 +12,8 @@ namespace ui::components {
 Card::Card(const std::optional<QString> &header_text, QWidget *right_widget, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("card"));
+    // A QWidget subclass paints its style-sheet background and border only with this.
+    setAttribute(Qt::WA_StyledBackground);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -2,6 +2,7 @@
 
 #include "ui/theme/icons.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,37 @@
 namespace ui::components {
 
 namespace {
+
+// The round icon badge. Its icon takes the colour that the style sheet gives the label (the
+// theme's accent), and is drawn again when a new theme re-polishes the label: an icon in the
+// fixed default grey would all but vanish on the dark theme's accent background.
+class IconLabel : public QLabel {
+public:
+    explicit IconLabel(const QString &icon_name) : icon_name_(icon_name) {
+        setObjectName(QStringLiteral("emptyStateIcon"));
+        ensurePolished();
+        draw_icon();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            draw_icon();
+    }
+
+private:
+    void draw_icon() {
+        const QString color = palette().color(foregroundRole()).name();
+        if (color == drawn_color_)
+            return;
+        drawn_color_ = color;
+        setPixmap(theme::Icon(icon_name_, 24, color).pixmap(24, 24));
+    }
+
+    QString icon_name_;
+    QString drawn_color_;
+};
 
 QLabel *muted_label(const QString &text) {
     auto *label = new QLabel(text);
@@ -32,11 +64,9 @@ void EmptyState::build_ui() {
     outer->setSpacing(12);
     outer->setContentsMargins(32, 32, 32, 32);
 
-    auto *icon_container = new QLabel;
-    icon_container->setObjectName(QStringLiteral("emptyStateIcon"));
+    auto *icon_container = new IconLabel(icon_name_);
     icon_container->setFixedSize(56, 56);
     icon_container->setAlignment(Qt::AlignCenter);
-    icon_container->setPixmap(theme::Icon(icon_name_, 24).pixmap(24, 24));
     outer->addWidget(icon_container, 0, Qt::AlignHCenter);
 
     auto *title_lbl = new QLabel(title_);

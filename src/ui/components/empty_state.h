@@ -13,8 +13,8 @@ namespace ui::components {
 class EmptyState : public QWidget {
     Q_OBJECT
 public:
-    // `icon_name` names an SVG of the icons folder, drawn at 24 pixels in the default icon
-    // colour; a missing icon file throws as ui::theme::Icon does. An empty `subtitle` or
+    // `icon_name` names an SVG of the icons folder, drawn at 24 pixels in the text colour that
+    // the style sheet gives "emptyStateIcon" (again after a change of theme); a missing icon file throws as ui::theme::Icon does. An empty `subtitle` or
     // `steps` adds nothing.
     EmptyState(const QString &icon_name, const QString &title, const QString &subtitle = {},
                const QStringList &steps = {}, QWidget *parent = nullptr);

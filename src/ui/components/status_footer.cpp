@@ -12,6 +12,8 @@ StatusFooter::StatusFooter(QWidget *parent)
       session_lbl_(new QLabel(QStringLiteral("\u2014"))),
       ner_lbl_(new QLabel(QStringLiteral("NER \u2014"))) {
     setObjectName(QStringLiteral("statusFooter"));
+    // A QWidget subclass paints its style-sheet background and border only with this.
+    setAttribute(Qt::WA_StyledBackground);
     session_lbl_->setProperty("role", QStringLiteral("muted"));
     ner_lbl_->setProperty("role", QStringLiteral("muted"));
     auto *layout = new QHBoxLayout(this);

@@ -2,8 +2,13 @@
 #include "base/paths.h"
 #include "core/i18n.h"
 #include "ui/components/components.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/qss_template.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QSet>
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -82,6 +87,33 @@ TEST(EmptyState, SubtitleAndStepsFollowInOrder) {
     auto *single = one.layout()->itemAt(2)->layout();
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(single->count(), 1);
+}
+
+// The colours of the fully opaque pixels of the icon label's pixmap.
+QSet<QRgb> opaque_colours(const QLabel *icon) {
+    const QImage image = icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                colours.insert(image.pixel(x, y));
+    return colours;
+}
+
+TEST(EmptyState, TheIconTakesTheAccentOfTheInstalledTheme) {
+    using namespace ui::theme;
+    qApp->setStyleSheet(build_qss(token_map(LIGHT_TOKENS)));
+    EmptyState state("file-text", "Title");
+    auto *icon = state.findChild<QLabel *>("emptyStateIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(opaque_colours(icon), QSet<QRgb>({QColor("#4f46e5").rgb()}));
+
+    qApp->setStyleSheet(build_qss(token_map(DARK_TOKENS)));
+    QApplication::processEvents();
+    EXPECT_EQ(icon->pixmap().size(), QSize(24, 24));
+    EXPECT_EQ(opaque_colours(icon), QSet<QRgb>({QColor("#818cf8").rgb()}));
+    qApp->setStyleSheet({});
+    ui::theme::clear_icon_cache();
 }
 
 TEST(EmptyState, AMissingIconFails) {
