@@ -62,7 +62,7 @@ protected:
 
     // The message of the failure, or "" when the download succeeded.
     std::string download(const QString &path, const core::ProgressCallback &progress = {},
-                     const CancelEvent *cancel = nullptr) {
+                         const CancelEvent *cancel = nullptr) {
         try {
             core::_download_with_progress(server_.url(path), dest_, progress, cancel);
             return {};
@@ -160,8 +160,8 @@ TEST_F(DownloadTest, IncompleteOrSilentBodiesFailAndLeaveTheDestination) {
         const char *path;
         HttpResponse response;
     };
-    for (const Case &c : {Case{"/short", short_body}, Case{"/silent", silent},
-                          Case{"/malformed", malformed}}) {
+    for (const Case &c :
+         {Case{"/short", short_body}, Case{"/silent", silent}, Case{"/malformed", malformed}}) {
         waits_.clear();
         server_.route(c.path, {c.response});
         const QString message = QString::fromStdString(download(c.path));
@@ -200,8 +200,8 @@ TEST_F(DownloadTest, CancellationIsNeverRetried) {
 
 TEST_F(DownloadTest, AddressesOtherThanHttpAreRefused) {
     server_.route("/to-file", {HttpResponse::redirect("file:///etc/passwd")});
-    for (const QString &url : {QString("file:///etc/hostname"), QString("ftp://127.0.0.1/x"),
-                               server_.url("/to-file")}) {
+    for (const QString &url :
+         {QString("file:///etc/hostname"), QString("ftp://127.0.0.1/x"), server_.url("/to-file")}) {
         waits_.clear();
         try {
             core::_download_with_progress(url, dest_);
