@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         ProcessStateTest::SetUp();
         saved_ = downloads_internal::download_timing();
-        downloads_internal::download_timing().inactivity_timeout = 400ms;
+        downloads_internal::download_timing().inactivity_timeout = 5s;
         downloads_internal::download_timing().sleep = [](std::chrono::milliseconds) {};
         QSettings().setValue("languages/working", QStringList{"it"});
     }

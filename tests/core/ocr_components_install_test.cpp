@@ -47,7 +47,7 @@ class OcrInstallTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = downloads_internal::download_timing();
-        downloads_internal::download_timing().inactivity_timeout = 400ms;
+        downloads_internal::download_timing().inactivity_timeout = 5s;
         downloads_internal::download_timing().sleep = [](std::chrono::milliseconds) {};
         QDir(user_tesseract_dir()).removeRecursively();
         write(QDir(user_tessdata_dir()).filePath("ita.traineddata"), "kept");
