@@ -5,11 +5,15 @@
 #include "base/paths.h"
 #include "config/dotenv.h"
 #include "config/settings.h"
+#include "core/batch_args.h"
+#include "core/batch_processor.h"
 #include "core/ocr_components_manager.h"
+#include "core/utils/crash_handler.h"
 #include "core/utils/startup_profiler.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringList>
 
 #include <cstdio>
 #include <exception>
@@ -35,9 +39,34 @@ void initialise() {
     profiler.mark(QStringLiteral("Import i18n completato"));
 }
 
+// --- Batch mode ---------------------------------------------------------------------------------
+// Selected by an argument that is exactly "--batch"; runs without any application object or
+// window and ends the process with the run's status, or 2 after "Batch mode error: ".
+int run_batch_mode(const QStringList &arguments) {
+    try {
+        const core::BatchArgs args = core::BatchArgs::parse(arguments);
+        core::BatchOptions options;
+        options.format = args.format;
+        options.style = args.style;
+        options.session_per_file = args.session_per_file;
+        options.verbose = args.verbose;
+        options.report_path = args.report;
+        return core::BatchProcessor(args.files, args.out, options).run();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "Batch mode error: %s\n", qUtf8Printable(base::error_message(e)));
+        return 2;
+    }
+}
+
+QStringList command_line(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
 }  // namespace
 
-int main(int, char **) {
+int main(int argc, char **argv) {
     // Settings and per-user folders depend on these names, in batch mode too.
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
@@ -53,5 +82,9 @@ int main(int, char **) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    core::utils::_install_fatal_exception_hook();
+
+    const QStringList arguments = command_line(argc, argv);
+    if (arguments.contains(QStringLiteral("--batch"))) return run_batch_mode(arguments);
     return 0;
 }

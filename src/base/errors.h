@@ -41,7 +41,11 @@ VELMORA_ERROR_KIND(FileNotFoundError, OSError)
 VELMORA_ERROR_KIND(PermissionError, OSError)
 VELMORA_ERROR_KIND(ImportError, Error)
 VELMORA_ERROR_KIND(InvalidToken, Error)
+VELMORA_ERROR_KIND(TypeError, Error)
 
 #undef VELMORA_ERROR_KIND
+
+// The message of any failure: that of one of our kinds, else the text of what().
+QString error_message(const std::exception &error);
 
 }  // namespace base
