@@ -5,8 +5,9 @@ them, for the opt-in real-pipeline test (test_nlp, RealWheels.*).
 
 For each wheel <cache>/<pkg>-<version>-py3-none-any.whl it writes <cache>/<pkg>.expected.json:
 the extracted pipeline folder, spaCy's tokens and entities with only the tokenizer and "ner"
-running (the runtime must match these exactly), and the entities of the full pipeline (parser
-included), which are compared as an agreement rate.
+running, and what the full pipeline (its enabled components, parser included) sets: per token
+the head, dependency label, sentence start, POS, tag, morphology and lemma, and the entities.
+The runtime must match both exactly.
 
 Needs spaCy (pip install "spacy>=3.7,<3.8"). Usage:
   tools/fetch_real_wheels.py [--cache DIR] [--sizes sm,md,lg] [--langs it,en,de,fr,es]
@@ -26,6 +27,7 @@ ROOT = Path(__file__).resolve().parent.parent
 DEFAULT_CACHE = Path(os.environ.get("VELMORA_NLP_WHEELS",
                                     Path.home() / ".cache" / "velmora-nlp-wheels"))
 GENRE = {"en": "web"}
+SENT_START = {True: 1, False: -1, None: 0}  # Token.is_sent_start -> spaCy's sent_start value
 
 
 def package_name(lang, size):
@@ -74,6 +76,15 @@ def ents_of(doc):
              "start": e.start, "end": e.end} for e in doc.ents]
 
 
+def analysis_of(doc):
+    return {
+        "tokens": [{"head": t.head.i, "dep": t.dep_, "sent_start": SENT_START[t.is_sent_start],
+                    "pos": t.pos_, "tag": t.tag_, "morph": str(t.morph),
+                    "lemma": t.lemma_} for t in doc],
+        "ents": ents_of(doc),
+    }
+
+
 def expected_output(pipeline_dir, wheel, lang, text):
     import spacy
 
@@ -90,7 +101,7 @@ def expected_output(pipeline_dir, wheel, lang, text):
         "spacy_version": spacy.__version__,
         "tokens": tokens_of(doc),
         "ents": ents_of(doc),
-        "full_pipeline_ents": ents_of(full(text)),
+        "full_pipeline": analysis_of(full(text)),
     }
 
 

@@ -17,6 +17,7 @@ PACKAGES=(
   tesseract-ocr tesseract-ocr-ita tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-fra
   tesseract-ocr-spa tesseract-ocr-osd fonts-dejavu-core
   libgtest-dev libgmock-dev xvfb xauth poppler-utils python3-docx python3-cryptography
+  libreoffice-writer-nogui
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "analyzer/pattern_recognizer.h"
 
+#include "analyzer/bounded_match.h"
 #include "base/errors.h"
 #include "base/python_regex.h"
 #include "base/text.h"
@@ -62,10 +63,7 @@ std::vector<RecognizerResult> PatternRecognizer::analyze(const QString &given, c
     std::vector<RecognizerResult> results;
     const base::text::OffsetMap offsets(text);
     for (std::size_t i = 0; i < patterns_.size(); ++i) {
-        auto it = compiled_[i].globalMatch(text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            if (match.capturedLength() == 0) continue;
+        for (const QRegularExpressionMatch &match : bounded_matches(compiled_[i], text)) {
             const double score = score_match(match.captured(), patterns_[i].score());
             if (score <= MIN_SCORE) continue;
             results.push_back({supported_entities().front(),

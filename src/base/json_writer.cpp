@@ -171,7 +171,7 @@ QByteArray dumps(const Json &value, const DumpOptions &options) {
 Json loads(const QByteArray &utf8) {
     try {
         return Json::parse(utf8.constData(), utf8.constData() + utf8.size());
-    } catch (const nlohmann::json::parse_error &e) {
+    } catch (const nlohmann::json::exception &e) {  // parse errors, numbers out of range
         throw ValueError(QString::fromUtf8(e.what()));
     }
 }

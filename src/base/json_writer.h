@@ -25,7 +25,8 @@ struct DumpOptions {
 // json.dumps(value, ...) as UTF-8 bytes. Floats use Python's repr (shortest round trip).
 QByteArray dumps(const Json &value, const DumpOptions &options = {});
 
-// Parses UTF-8 JSON; throws base::ValueError with the parser's message on malformed input.
+// Parses UTF-8 JSON; throws base::ValueError with the parser's message on malformed input and
+// on a number out of range ("1e999999").
 Json loads(const QByteArray &utf8);
 
 inline std::string to_std(const QString &s) { return s.toStdString(); }

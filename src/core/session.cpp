@@ -7,6 +7,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace core {
 
@@ -28,6 +30,26 @@ QString text_field(const base::json::Json &object, const char *name) {
     return base::json::to_q(value);
 }
 
+QString candidate_alias(const QString &proposed, int n) {
+    if (n == 1) return proposed;
+    return proposed + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+}
+
+// The proposal and suffix number of which `alias` is a candidate besides being its own (n = 1).
+std::optional<std::pair<QString, int>> as_suffixed_candidate(const QString &alias) {
+    const qsizetype open = alias.lastIndexOf(QStringLiteral(" ("));
+    if (open < 0 || !alias.endsWith(QLatin1Char(')'))) return std::nullopt;
+    const QStringView digits = QStringView(alias).sliced(open + 2, alias.size() - open - 3);
+    if (digits.isEmpty() || digits.size() > 9 || digits.front() == QLatin1Char('0'))
+        return std::nullopt;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    }
+    const int n = digits.toInt();
+    if (n < 2) return std::nullopt;
+    return std::make_pair(alias.left(open), n);
+}
+
 }  // namespace
 
 Session::Session(const std::optional<QString> &session_id)
@@ -41,17 +63,27 @@ std::optional<QString> Session::get_alias(const QString &entity_type,
     return forward_[*it].alias;
 }
 
-QString Session::unique_alias(const QString &proposed) const {
+QString Session::unique_alias(const QString &proposed) {
     if (proposed.isEmpty()) return proposed;
-    QString candidate = proposed;
-    for (int n = 2; reverse_.contains(candidate); ++n)
-        candidate = proposed + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
-    return candidate;
+    int n = first_free_candidate_.value(proposed, 1);
+    while (reverse_.contains(candidate_alias(proposed, n))) ++n;
+    if (n > 1) first_free_candidate_.insert(proposed, n);
+    return candidate_alias(proposed, n);
 }
 
 void Session::add_reverse(const QString &alias, const QString &original) {
     if (alias.isEmpty()) return;
     reverse_.insert(alias, ReverseEntry{original, next_reverse_order_++});
+}
+
+// A freed alias is again the first free candidate of the proposals it answers.
+void Session::remove_reverse(const QString &alias) {
+    reverse_.remove(alias);
+    first_free_candidate_.remove(alias);
+    if (const auto suffixed = as_suffixed_candidate(alias)) {
+        const auto it = first_free_candidate_.find(suffixed->first);
+        if (it != first_free_candidate_.end() && *it > suffixed->second) *it = suffixed->second;
+    }
 }
 
 void Session::register_(const QString &entity_type, const QString &original, const QString &alias) {
@@ -76,7 +108,7 @@ QString Session::update_alias(const QString &entity_type, const QString &origina
     if (trimmed == mapping.alias) return mapping.alias;
 
     const auto own = reverse_.constFind(mapping.alias);
-    if (own != reverse_.cend() && own->original == original) reverse_.remove(mapping.alias);
+    if (own != reverse_.cend() && own->original == original) remove_reverse(mapping.alias);
 
     mapping.alias = unique_alias(trimmed);
     add_reverse(mapping.alias, original);
@@ -100,6 +132,7 @@ void Session::clear() {
     forward_.clear();
     forward_index_.clear();
     reverse_.clear();
+    first_free_candidate_.clear();
 }
 
 void Session::replace_mappings(const std::vector<MappingEntry> &entries) {

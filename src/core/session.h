@@ -60,7 +60,8 @@ public:
     // The session document as one Fernet token. A bad key throws ValueError before any file
     // is touched; the file is replaced only once the new token is written whole.
     void save_encrypted(const QString &path, const QByteArray &key) const;
-    // Throws InvalidToken for a wrong key or a damaged file.
+    // Throws InvalidToken for a wrong key or a damaged file, ValueError for a plaintext that is
+    // not UTF-8 JSON.
     static Session load_encrypted(const QString &path, const QByteArray &key);
 
 private:
@@ -70,8 +71,9 @@ private:
         quint64 order;  // insertion order of the reverse map
     };
 
-    QString unique_alias(const QString &proposed) const;
+    QString unique_alias(const QString &proposed);
     void add_reverse(const QString &alias, const QString &original);
+    void remove_reverse(const QString &alias);
     void clear();
 
     QString id_;
@@ -80,6 +82,10 @@ private:
     QHash<Pair, qsizetype> forward_index_;
     QHash<QString, ReverseEntry> reverse_;
     quint64 next_reverse_order_ = 0;
+    // Per proposed alias, the first suffix number whose candidate may still be free (1 stands for
+    // the alias itself): every candidate before it is taken. Keeps making many equal proposals
+    // unique linear in their number.
+    QHash<QString, int> first_free_candidate_;
 };
 
 }  // namespace core

@@ -22,7 +22,11 @@ constexpr int kBlockSize = 16;
 constexpr int kTagSize = 32;
 constexpr int kHeaderSize = 1 + 8 + kBlockSize;  // version, timestamp, IV
 
-[[noreturn]] void invalid_token() { throw base::InvalidToken(QString()); }
+[[noreturn]] void invalid_token() {
+    throw base::InvalidToken(QStringLiteral(
+        "Invalid token: the key is not the one it was made with, or the token was changed or cut "
+        "short"));
+}
 
 QByteArray random_bytes(int count) {
     QByteArray bytes(count, Qt::Uninitialized);

@@ -24,8 +24,8 @@ public:
 
     // A token with the current time and a fresh random IV.
     QByteArray encrypt(const QByteArray &data) const;
-    // Any well-formed, authentic token, whatever its age. Throws base::InvalidToken (empty
-    // message) for everything else.
+    // Any well-formed, authentic token, whatever its age. Throws base::InvalidToken for
+    // everything else.
     QByteArray decrypt(const QByteArray &token) const;
 
     // encrypt with a given time (seconds since 1970) and 16-byte IV, for reproducible tokens.

@@ -3,8 +3,9 @@
 // The result of running a pipeline over a text: tokens and named entities.
 // All offsets and lengths count Unicode code points.
 //
-// Sentence starts are not computed by this runtime (there is no dependency parser or sentence
-// recognizer): a Doc carries no sentence boundaries.
+// The components that ran decide which fields carry values: without a parser every sent_start
+// but the first is 0 (unknown) and head is the token itself; without a tagger or morphologizer
+// pos, tag and morph are empty; without a lemmatizer lemma is empty.
 
 #include <QString>
 
@@ -19,13 +20,19 @@ struct Token {
     bool whitespace = false;  // followed by one trailing blank
     QString norm;
     QString lower;
-    QString lemma;  // lower-cased text until a lemmatizer exists
+    QString lemma;
     QString prefix;
     QString suffix;
     QString shape;
     bool is_space = false;
     bool is_punct = false;
     bool is_stop = false;
+    QString pos;    // universal part of speech, "NOUN"
+    QString tag;    // fine-grained tag
+    QString morph;  // "Gender=Fem|Number=Sing", features in spaCy's order
+    QString dep;    // dependency label; "ROOT" for a sentence root
+    int head = 0;   // index of the head token; the token itself for a root
+    int sent_start = 0;  // 1 starts a sentence, -1 does not, 0 unknown
 };
 
 struct Entity {

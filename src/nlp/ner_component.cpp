@@ -1,6 +1,7 @@
 #include "nlp/ner_component.h"
 
 #include "base/errors.h"
+#include "nlp/component_cfg.h"
 #include "nlp/config_cfg.h"
 #include "nlp/parser_model.h"
 #include "nlp/thinc_model.h"
@@ -8,60 +9,42 @@
 #include "nlp/vectors.h"
 
 #include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace nlp {
 
 struct NerComponent::Impl {
-    std::unique_ptr<Vectors> vectors;
+    std::shared_ptr<const Vectors> vectors;
     ParserModel model;
     TransitionSystem moves;
 };
 
-namespace {
-
-constexpr const char *kModelSection = "components.ner.model";
-
-// ner/cfg overrides the factory's settings; only greedy decoding (beam width 1) is implemented.
-void check_component_cfg(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw base::RuntimeError(QStringLiteral("%1: cannot read the component settings (%2)")
-                                     .arg(path, file.errorString()));
-    const QJsonDocument cfg = QJsonDocument::fromJson(file.readAll());
-    if (!cfg.isObject())
-        throw base::RuntimeError(QStringLiteral("%1: not a JSON object").arg(path));
-    const int beam_width = cfg.object().value(QStringLiteral("beam_width")).toInt(1);
-    if (beam_width != 1)
-        throw base::RuntimeError(
-            QStringLiteral("%1: beam_width %2 is not supported, only greedy decoding")
-                .arg(path)
-                .arg(beam_width));
-}
-
-}  // namespace
 
 NerComponent::NerComponent(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 NerComponent::~NerComponent() = default;
 
-std::unique_ptr<NerComponent> NerComponent::load(const QString &pipeline_dir) {
+std::unique_ptr<NerComponent> NerComponent::load(const QString &pipeline_dir,
+                                                 const std::string &name,
+                                                 std::shared_ptr<const Vectors> vectors) {
     const QDir dir(pipeline_dir);
     const ConfigCfg cfg = ConfigCfg::load(dir.filePath(QStringLiteral("config.cfg")));
-    if (!cfg.has_section("components.ner"))
-        cfg.fail(QStringLiteral("the pipeline has no \"ner\" component"));
-    if (cfg.string("components.ner", "factory") != "ner")
-        cfg.fail(QStringLiteral("[components.ner] is not made by the \"ner\" factory"));
-    const ParserModelConfig config = ParserModelConfig::read(cfg, kModelSection);
-    check_component_cfg(dir.filePath(QStringLiteral("ner/cfg")));
+    const std::string section = "components." + name;
+    const QString qname = QString::fromStdString(name);
+    if (!cfg.has_section(section))
+        cfg.fail(QStringLiteral("the pipeline has no \"%1\" component").arg(qname));
+    if (cfg.string(section, "factory") != "ner")
+        cfg.fail(QStringLiteral("[%1] is not made by the \"ner\" factory")
+                     .arg(QString::fromStdString(section)));
+    const ParserModelConfig config = ParserModelConfig::read(cfg, section + ".model");
+    const QString cfg_path = dir.filePath(qname + QStringLiteral("/cfg"));
+    check_greedy(read_component_cfg(cfg_path), cfg_path);
 
-    auto impl = std::make_unique<Impl>(Impl{
-        config.tok2vec.include_static_vectors ? Vectors::load(dir.filePath(QStringLiteral("vocab")))
-                                              : nullptr,
-        {},
-        TransitionSystem::load(dir.filePath(QStringLiteral("ner/moves")))});
-    const ThincModel model = ThincModel::load(dir.filePath(QStringLiteral("ner/model")));
+    const bool needs_vectors = !config.listens && config.tok2vec.include_static_vectors;
+    if (needs_vectors && !vectors) vectors = Vectors::load(dir.filePath(QStringLiteral("vocab")));
+    auto impl = std::make_unique<Impl>(
+        Impl{needs_vectors ? std::move(vectors) : nullptr,
+             {},
+             TransitionSystem::load(dir.filePath(qname + QStringLiteral("/moves")))});
+    const ThincModel model = ThincModel::load(dir.filePath(qname + QStringLiteral("/model")));
     impl->model = ParserModel::load(model, config, impl->vectors.get());
     if (static_cast<std::int64_t>(impl->moves.actions().size()) != impl->model.n_classes())
         model.fail(QStringLiteral("the model scores %1 actions, ner/moves lists %2")
@@ -71,18 +54,32 @@ std::unique_ptr<NerComponent> NerComponent::load(const QString &pipeline_dir) {
 }
 
 void NerComponent::annotate(Doc &doc) const {
+    DocRun run;
+    annotate(doc, run);
+}
+
+void NerComponent::annotate(Doc &doc, DocRun &run) const {
     doc.ents.clear();
     if (doc.tokens.empty()) return;
-    const Matrix precomputed = impl_->model.precompute(doc.tokens);
-    std::vector<bool> is_space;
-    is_space.reserve(doc.tokens.size());
-    for (const Token &t : doc.tokens) is_space.push_back(t.is_space);
+    const ParserModel &model = impl_->model;
+    if (model.listens() && run.tok2vec.rows() != static_cast<Eigen::Index>(doc.tokens.size()))
+        throw base::RuntimeError(QStringLiteral("the entity recognizer listens to a tok2vec "
+                                                "component that has not run"));
+    const Matrix precomputed = model.precompute(
+        model.listens() ? model.project(run.tok2vec) : model.token_vectors(doc.tokens));
+    TransitionSystem::TokenFlags flags;
+    flags.is_space.reserve(doc.tokens.size());
+    flags.sent_start.reserve(doc.tokens.size());
+    for (const Token &t : doc.tokens) {
+        flags.is_space.push_back(t.is_space);
+        flags.sent_start.push_back(t.sent_start == 1);
+    }
 
     const auto spans = impl_->moves.decode_greedy(
-        is_space, [&](const TransitionSystem::State &state, float *scores) {
+        flags, [&](const TransitionSystem::State &state, float *scores) {
             const int open = state.entity_start;
-            impl_->model.score(precomputed,
-                               {state.position, open, open >= 0 ? state.position - 1 : -1}, scores);
+            const int ids[] = {state.position, open, open >= 0 ? state.position - 1 : -1};
+            model.score(precomputed, ids, scores);
         });
     for (const EntitySpan &span : spans) {
         const Token &first = doc.tokens[span.start];
@@ -93,5 +90,6 @@ void NerComponent::annotate(Doc &doc) const {
 }
 
 QStringList NerComponent::labels() const { return impl_->moves.labels(); }
+bool NerComponent::listens() const { return impl_->model.listens(); }
 
 }  // namespace nlp

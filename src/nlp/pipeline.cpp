@@ -5,14 +5,19 @@
 #include "base/text.h"
 #include "nlp/lexeme_attrs.h"
 #include "nlp/lookups.h"
+#include "nlp/config_cfg.h"
+#include "nlp/dependency_parser.h"
 #include "nlp/meta.h"
 #include "nlp/ner_component.h"
+#include "nlp/tok2vec_component.h"
 #include "nlp/tokenizer_file.h"
+#include "nlp/vectors.h"
 #include "nlp/wheel.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <future>
 
 namespace nlp {
@@ -22,7 +27,8 @@ struct Pipeline::Impl {
     QString name;
     std::unique_ptr<Tokenizer> tokenizer;
     LexemeAttributes attrs;
-    std::unique_ptr<NerComponent> ner;
+    std::vector<std::unique_ptr<Component>> components;  // enabled ones, in pipeline order
+    const NerComponent *ner = nullptr;                   // one of them
 };
 
 namespace {
@@ -41,6 +47,89 @@ QString pipeline_folder(const QString &path) {
     throw base::RuntimeError(QStringLiteral("%1: no such pipeline folder or file").arg(path));
 }
 
+bool includes_static_vectors(const ConfigCfg &cfg, const std::string &component) {
+    for (const char *embed : {".model.embed", ".model.tok2vec.embed"}) {
+        const auto value =
+            cfg.find("components." + component + embed, "include_static_vectors");
+        if (value && *value == true) return true;
+    }
+    return false;
+}
+
+// Factories whose components do not change tokens, sentence starts or entities and that this
+// runtime does not run yet.
+bool is_skipped_factory(const std::string &factory) {
+    for (const char *name : {"tagger", "morphologizer", "attribute_ruler", "lemmatizer",
+                             "trainable_lemmatizer", "senter"})
+        if (factory == name) return true;
+    return false;
+}
+
+// The components config.cfg's [nlp] pipeline lists and does not disable, in order; each is
+// loaded on its own thread.
+std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const NerComponent *&ner) {
+    const ConfigCfg cfg = ConfigCfg::load(dir.filePath(QStringLiteral("config.cfg")));
+    const std::vector<std::string> names = cfg.string_list("nlp", "pipeline");
+    std::vector<std::string> disabled;
+    if (cfg.find("nlp", "disabled")) disabled = cfg.string_list("nlp", "disabled");
+    std::vector<std::string> enabled;
+    for (const std::string &name : names)
+        if (std::find(disabled.begin(), disabled.end(), name) == disabled.end())
+            enabled.push_back(name);
+
+    std::shared_ptr<const Vectors> vectors;
+    for (const std::string &name : enabled) {
+        if (includes_static_vectors(cfg, name)) {
+            vectors = Vectors::load(dir.filePath(QStringLiteral("vocab")));
+            break;
+        }
+    }
+    const QString path = dir.absolutePath();
+    std::vector<std::future<std::unique_ptr<Component>>> loading;
+    for (const std::string &name : enabled) {
+        const std::string section = "components." + name;
+        if (!cfg.has_section(section))
+            cfg.fail(QStringLiteral("the pipeline lists \"%1\" but has no [%2]")
+                         .arg(QString::fromStdString(name), QString::fromStdString(section)));
+        const std::string factory = cfg.string(section, "factory");
+        if (factory == "tok2vec") {
+            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
+                return Tok2VecComponent::load(path, name, vectors);
+            }));
+        } else if (factory == "parser") {
+            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
+                return DependencyParser::load(path, name, vectors);
+            }));
+        } else if (factory == "ner") {
+            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
+                return NerComponent::load(path, name, vectors);
+            }));
+        } else if (!is_skipped_factory(factory)) {
+            cfg.fail(QStringLiteral("component \"%1\" uses the factory \"%2\", which is not "
+                                    "supported")
+                         .arg(QString::fromStdString(name), QString::fromStdString(factory)));
+        }
+    }
+    std::vector<std::unique_ptr<Component>> components;
+    for (auto &future : loading) components.push_back(future.get());
+    bool tok2vec_ran = false;
+    for (const auto &component : components) {
+        bool listens = false;
+        if (dynamic_cast<const Tok2VecComponent *>(component.get())) tok2vec_ran = true;
+        if (const auto *parser = dynamic_cast<const DependencyParser *>(component.get()))
+            listens = parser->listens();
+        if (const auto *found = dynamic_cast<const NerComponent *>(component.get())) {
+            if (ner) cfg.fail(QStringLiteral("the pipeline has more than one \"ner\" component"));
+            ner = found;
+            listens = found->listens();
+        }
+        if (listens && !tok2vec_ran)
+            cfg.fail(QStringLiteral("a component listens to a tok2vec that does not run before it"));
+    }
+    if (!ner) cfg.fail(QStringLiteral("the pipeline runs no \"ner\" component"));
+    return components;
+}
+
 }  // namespace
 
 Pipeline::Pipeline(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -48,17 +137,19 @@ Pipeline::~Pipeline() = default;
 
 std::shared_ptr<const Pipeline> Pipeline::load(const QString &path) {
     const QDir dir(pipeline_folder(path));
-    // The entity recognizer's weights and the tokenizer's patterns are independent and both
-    // take a while: load them side by side.
-    auto ner = std::async(std::launch::async, NerComponent::load, dir.absolutePath());
+    // The components' weights and the tokenizer's patterns are independent and each take a
+    // while: load them side by side.
+    const NerComponent *ner = nullptr;
+    auto components = std::async(std::launch::async, [&] { return load_components(dir, ner); });
     PipelineMeta meta = PipelineMeta::load(dir.filePath(QStringLiteral("meta.json")));
     std::unique_ptr<Tokenizer> tokenizer =
         load_tokenizer(dir.filePath(QStringLiteral("tokenizer")));
     LexemeAttributes attrs(read_lexeme_norms(dir.filePath(QStringLiteral("vocab/lookups.bin"))),
                            read_stop_words(stop_words_path(meta.lang)));
     const QString name = meta.lang + QLatin1Char('_') + meta.name;
-    auto impl = std::make_unique<Impl>(
-        Impl{std::move(meta), name, std::move(tokenizer), std::move(attrs), ner.get()});
+    auto impl = std::make_unique<Impl>(Impl{std::move(meta), name, std::move(tokenizer),
+                                            std::move(attrs), components.get(), nullptr});
+    impl->ner = ner;
     return std::shared_ptr<const Pipeline>(new Pipeline(std::move(impl)));
 }
 
@@ -77,14 +168,17 @@ Doc Pipeline::tokenize(const QString &text) const {
         token.whitespace = span.whitespace;
         token.norm = span.norm;
         impl_->attrs.fill(token);
+        token.head = static_cast<int>(doc.tokens.size());
         doc.tokens.push_back(std::move(token));
     }
+    if (!doc.tokens.empty()) doc.tokens.front().sent_start = 1;
     return doc;
 }
 
 Doc Pipeline::process(const QString &text) const {
     Doc doc = tokenize(text);
-    impl_->ner->annotate(doc);
+    DocRun run;
+    for (const auto &component : impl_->components) component->annotate(doc, run);
     return doc;
 }
 

@@ -2,8 +2,8 @@
 
 // spaCy's BILUO transition system for entity recognition: the action list in the order the
 // model's output rows follow (derived from ner/moves), the validity rules, and greedy decoding.
-// Without a parser or preset entities there are neither sentence starts nor preset tags, so the
-// rules that depend on them never apply.
+// No component of these pipelines presets entities, so the rules for preset tags never apply;
+// sentence starts (set by a parser before this runs) keep a multi-token entity inside a sentence.
 
 #include <QByteArray>
 #include <QString>
@@ -43,13 +43,17 @@ public:
         int entity_start = -1;  // -1 when no entity is open
         std::string entity_label;
     };
-    bool is_valid(const Action &action, const State &state, int n_tokens,
-                  const std::vector<bool> &is_space) const;
+    // Per token: is_space, and sent_start (the token starts a sentence; sent_start == 1).
+    struct TokenFlags {
+        std::vector<bool> is_space;
+        std::vector<bool> sent_start;
+    };
+    bool is_valid(const Action &action, const State &state, const TokenFlags &tokens) const;
 
     // Picks the best valid action at each token (ties to the lowest index) from the scores that
     // score_state writes for the state; returns the entities.
     using ScoreFunction = std::function<void(const State &, float *scores)>;
-    std::vector<EntitySpan> decode_greedy(const std::vector<bool> &is_space,
+    std::vector<EntitySpan> decode_greedy(const TokenFlags &tokens,
                                           const ScoreFunction &score_state) const;
 
 private:

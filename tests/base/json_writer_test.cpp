@@ -55,6 +55,7 @@ TEST(JsonWriter, FloatsUsePythonRepr) {
 TEST(JsonWriter, LoadsRejectsMalformedInput) {
     EXPECT_EQ(base::json::loads(R"({"a": [1, 2]})")["a"][1], 2);
     EXPECT_THROW(base::json::loads("{\"a\": "), base::ValueError);
+    EXPECT_THROW(base::json::loads(R"({"a": 1e999999})"), base::ValueError);
 }
 
 }  // namespace

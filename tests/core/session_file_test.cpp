@@ -108,8 +108,12 @@ TEST_F(SessionFileTest, DamagedFileOrOtherKeyFailsWithInvalidToken) {
     QByteArray token = read_file(path("s.vmsession"));
     token[20] = token[20] == 'A' ? 'B' : 'A';
     write_file(path("damaged.vmsession"), token);
-    EXPECT_THROW(Session::load_encrypted(path("damaged.vmsession"), get_or_create_session_key()),
-                 base::InvalidToken);
+    try {
+        Session::load_encrypted(path("damaged.vmsession"), get_or_create_session_key());
+        FAIL() << "InvalidToken expected";
+    } catch (const base::InvalidToken &error) {
+        EXPECT_FALSE(error.message().isEmpty());  // a box that says only "Error:" helps nobody
+    }
 
     QFile::remove(key_path());  // a lost key file gets a new key
     EXPECT_THROW(Session::load_encrypted(path("s.vmsession"), get_or_create_session_key()),
@@ -128,6 +132,7 @@ TEST_F(SessionFileTest, PlaintextThatIsNoSessionDocumentIsRefused) {
     const Case cases[] = {
         {QByteArray("{\"id\": \"\xff\"}"), false},  // not UTF-8
         {QByteArray("not json"), false},
+        {QByteArray(R"({"id": 1e999999, "created_at": "2024-01-01T00:00:00"})"), false},
         {QByteArray(R"({"id": "X"})"), true},
     };
     for (const Case &c : cases) {

@@ -2,9 +2,14 @@
 
 #include "base/errors.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace core {
 namespace {
@@ -47,6 +52,64 @@ TEST(SessionTest, ClashingAliasesGetSuffixesOnTheProposedAlias) {
     EXPECT_EQ(aliases(session),
               (QStringList{"A", "A (2)", "A (3)", "A (2) (2)", "a", "%1", "%1 (2)"}));
     EXPECT_EQ(session.reverse_lookup("A (3)"), QStringLiteral("Three"));
+}
+
+// The uniqueness rule spelt out naively: try the alias, then " (2)", " (3)"... on the proposal.
+class NaiveAliases {
+public:
+    QString add(const QString &original, const QString &proposed) {
+        QString candidate = proposed;
+        for (int n = 2; taken_.contains(candidate); ++n)
+            candidate = proposed + QStringLiteral(" (%1)").arg(n);
+        taken_.insert(candidate);
+        alias_of_[original] = candidate;
+        return candidate;
+    }
+    QString update(const QString &original, const QString &proposed) {
+        if (alias_of_[original] == proposed) return proposed;
+        taken_.remove(alias_of_[original]);
+        return add(original, proposed);
+    }
+
+private:
+    QSet<QString> taken_;
+    std::map<QString, QString> alias_of_;
+};
+
+TEST(SessionTest, FreedAliasesAreTakenAgainAsTheRuleSays) {
+    const QStringList proposals{"A", "A (2)", "A (3)", "A (2) (2)", "A (02)", "B"};
+    QRandomGenerator random(7);
+    for (int round = 0; round < 200; ++round) {
+        Session session;
+        NaiveAliases naive;
+        for (int step = 0; step < 40; ++step) {
+            const QString proposed = proposals[random.bounded(proposals.size())];
+            if (session.mapping_count() > 0 && random.bounded(3) == 0) {
+                const Mapping mapping =
+                    session.iter_mappings()[random.bounded(int(session.mapping_count()))];
+                ASSERT_EQ(session.update_alias(mapping.entity_type, mapping.original, proposed),
+                          naive.update(mapping.original, proposed));
+            } else {
+                const QString original = QString::number(step);
+                session.register_("PERSON", original, proposed);
+                ASSERT_EQ(session.get_alias("PERSON", original), naive.add(original, proposed));
+            }
+        }
+    }
+}
+
+TEST(SessionTest, ManyEqualProposalsTakeLinearTime) {
+    constexpr int kCount = 30000;
+    QElapsedTimer timer;
+    timer.start();
+    Session session;
+    for (int i = 0; i < kCount; ++i) session.register_("PERSON", QString::number(i), "Mario Rossi");
+    const Session loaded = Session::from_dict(session.to_dict());
+    // Walking the taken candidates again for every proposal took minutes here.
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(loaded.get_alias("PERSON", QString::number(kCount - 1)),
+              QStringLiteral("Mario Rossi (%1)").arg(kCount));
+    EXPECT_EQ(loaded.to_dict(), session.to_dict());
 }
 
 TEST(SessionTest, SameOriginalUnderTwoTypesGetsTwoAliases) {

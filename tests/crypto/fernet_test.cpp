@@ -78,7 +78,7 @@ TEST(Fernet, DecryptAgreesWithPythonOnEveryCase) {
                 fernet.decrypt(text(c["token"]));
                 ADD_FAILURE() << "accepted";
             } catch (const base::InvalidToken &error) {
-                EXPECT_TRUE(error.message().isEmpty());
+                EXPECT_FALSE(error.message().isEmpty());
             }
         } else {
             EXPECT_EQ(fernet.decrypt(text(c["token"])), hex(c["plaintext_hex"]));

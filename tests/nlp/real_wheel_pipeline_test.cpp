@@ -1,5 +1,5 @@
 // Opt-in: the published pipeline wheels that tools/fetch_real_wheels.py downloaded, loaded as
-// .whl files and run end to end (tokenizer and entities) against spaCy's "ner"-only run.
+// .whl files and run end to end (tokenizer and entities) against spaCy's full pipeline.
 
 #include "nlp/pipeline.h"
 
@@ -56,7 +56,7 @@ TEST(RealWheelPipelines, TokensAndEntitiesEqualSpacys) {
                             {"start", e.start_token},
                             {"end", e.end_token}});
         }
-        EXPECT_EQ(ents, expected.at("ents"));
+        EXPECT_EQ(ents, expected.at("full_pipeline").at("ents"));
     }
 }
 

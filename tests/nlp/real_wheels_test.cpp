@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <tuple>
 
 namespace nlp {
 namespace {
@@ -33,16 +31,6 @@ std::vector<std::string> core_pipeline_names() {
             names.push_back(std::string(lang) +
                             (std::string(lang) == "en" ? "_core_web_" : "_core_news_") + size);
     return names;
-}
-
-using Span = std::tuple<std::string, int, int>;
-
-std::set<Span> spans_of(const nlohmann::json &ents) {
-    std::set<Span> out;
-    for (const auto &e : ents)
-        out.emplace(e.at("label").get<std::string>(), e.at("start_char").get<int>(),
-                    e.at("end_char").get<int>());
-    return out;
 }
 
 nlohmann::json entities_json(const Doc &doc) {
@@ -76,7 +64,16 @@ protected:
     QString text_;
 };
 
-// The whole runtime, from the .whl file: spaCy's tokens and entities exactly.
+// The token attributes the full pipeline sets, keyed as tools/fetch_real_wheels.py writes them.
+const char *const kParseKeys[] = {"head", "sent_start"};
+
+nlohmann::json token_json(const Token &t, const std::string &key) {
+    if (key == "head") return t.head;
+    if (key == "dep") return t.dep.toStdString();
+    return t.sent_start;
+}
+
+// The whole runtime, from the .whl file: spaCy's tokens, and what its full pipeline sets.
 TEST_P(RealWheels, WheelGivesSpacysTokensAndEntities) {
     const auto pipeline = Pipeline::load(
         QDir(cache_dir())
@@ -90,11 +87,23 @@ TEST_P(RealWheels, WheelGivesSpacysTokensAndEntities) {
         want.push_back(std::to_string(t.at("idx").get<int>()) + " " +
                        t.at("text").get<std::string>() +
                        (t.at("whitespace").get<bool>() ? " _" : ""));
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(entities_json(doc), expected_.at("ents"));
+    ASSERT_EQ(got, want);
+    const auto &full = expected_.at("full_pipeline");
+    for (const std::string key : kParseKeys) {
+        std::vector<std::string> differences;
+        for (std::size_t i = 0; i < doc.tokens.size(); ++i) {
+            const auto ours = token_json(doc.tokens[i], key);
+            const auto &spacys = full.at("tokens")[i].at(key);
+            if (ours != spacys)
+                differences.push_back(std::to_string(i) + " " + doc.tokens[i].text.toStdString() +
+                                      ": " + ours.dump() + ", spaCy " + spacys.dump());
+        }
+        EXPECT_EQ(differences, std::vector<std::string>{}) << key;
+    }
+    EXPECT_EQ(entities_json(doc), full.at("ents"));
 }
 
-// Given spaCy's tokens, the entities are spaCy's; the full pipeline is compared as a rate.
+// Given spaCy's tokens, the entity recognizer alone gives what spaCy's does alone.
 TEST_P(RealWheels, NerEqualsSpacysNerOnlyRun) {
     const auto &expected = expected_;
     Doc doc = doc_from_expected(text_, expected);
@@ -104,17 +113,6 @@ TEST_P(RealWheels, NerEqualsSpacysNerOnlyRun) {
     ner->annotate(doc);
     const nlohmann::json got = entities_json(doc);
     EXPECT_EQ(got, expected.at("ents"));
-
-    // The full pipeline's parser sets sentence starts that this runtime does not know.
-    const auto ours = spans_of(got), full = spans_of(expected.at("full_pipeline_ents"));
-    std::size_t common = 0;
-    for (const auto &span : ours) common += full.count(span);
-    const double agreement =
-        ours.empty() && full.empty() ? 1.0 : 2.0 * common / double(ours.size() + full.size());
-    std::cout << GetParam() << " (" << expected.at("wheel").get<std::string>()
-              << "): agreement with spaCy's full pipeline " << agreement * 100 << "% (" << common
-              << " common of " << ours.size() << " ours, " << full.size() << " full)\n";
-    RecordProperty("full_pipeline_agreement", std::to_string(agreement));
 }
 
 INSTANTIATE_TEST_SUITE_P(CorePipelines, RealWheels, ::testing::ValuesIn(core_pipeline_names()));

@@ -49,7 +49,8 @@ TEST(TransitionSystem, ValidityRules) {
     const auto system = TransitionSystem::from_moves_json(
         R"({"1":{"PER":1,"LOC":1},"2":{"PER":1},"3":{"PER":1},"4":{"PER":1,"":1},"5":{"":1}})",
         QStringLiteral("moves"));
-    const std::vector<bool> is_space = {false, true, false};  // the middle token is a blank
+    // The middle token is a blank.
+    const TransitionSystem::TokenFlags flags{{false, true, false}, {true, false, false}};
     using S = TransitionSystem::State;
     struct Case {
         Action action;
@@ -74,7 +75,7 @@ TEST(TransitionSystem, ValidityRules) {
         {{Move::Out, ""}, {1, 0, "PER"}, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(system.is_valid(c.action, c.state, 3, is_space), c.valid)
+        EXPECT_EQ(system.is_valid(c.action, c.state, flags), c.valid)
             << static_cast<int>(c.action.move) << c.action.label << " at " << c.state.position;
 }
 
@@ -92,8 +93,9 @@ TEST(TransitionSystem, GreedyDecodingTakesTheBestValidActionLowestIndexOnTies) {
         {9, 1, 5, 0, 0, 9},  // B and O invalid inside an entity: L-PER closes tokens 0-3
         {1, 1, 1, 1, 1, 1},  // all tie: B-PER would be lowest but is invalid at the end: U-PER
     };
-    const std::vector<bool> is_space(5, false);
-    const auto entities = system.decode_greedy(is_space, [&](const auto &state, float *out) {
+    const TransitionSystem::TokenFlags flags{std::vector<bool>(5, false),
+                                             std::vector<bool>(5, false)};
+    const auto entities = system.decode_greedy(flags, [&](const auto &state, float *out) {
         std::copy(scores[state.position].begin(), scores[state.position].end(), out);
     });
     ASSERT_EQ(entities.size(), 2u);

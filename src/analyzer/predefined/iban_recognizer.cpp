@@ -1,5 +1,6 @@
 #include "analyzer/predefined/iban_recognizer.h"
 
+#include "analyzer/bounded_match.h"
 #include "analyzer/predefined/factories.h"
 #include "base/python_regex.h"
 #include "base/text.h"
@@ -47,9 +48,7 @@ std::vector<RecognizerResult> IbanRecognizer::analyze(const QString &given, cons
     std::vector<RecognizerResult> results;
     const base::text::OffsetMap offsets(text);
     const double pattern_score = patterns().front().score();
-    auto it = compiled(0).globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
+    for (const QRegularExpressionMatch &match : bounded_matches(compiled(0), text)) {
         const qsizetype start = match.capturedStart();
         for (int group : {3, 2, 1}) {
             const qsizetype end = match.capturedEnd(group);

@@ -2,8 +2,6 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
-#include "base/python_regex.h"
-#include "base/text.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -62,28 +60,6 @@ QString read_txt(const QString &path) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QChar('\r'), QChar('\n'));
     return text;
-}
-
-QString markdown_to_plain_text(const QString &markdown_text) {
-    struct Step {
-        QRegularExpression pattern;
-        QString replacement;
-    };
-    static const std::array<Step, 9> steps = {{
-        {base::python_regex(R"(^\s{0,3}#{1,6}\s+)", QRegularExpression::MultilineOption), {}},
-        {base::python_regex(R"((`+)([^`]+?)\1)"), QStringLiteral("\\2")},
-        {base::python_regex(R"(\*\*(.*?)\*\*)"), QStringLiteral("\\1")},
-        {base::python_regex(R"((?<!\w)__(.+?)__(?!\w))"), QStringLiteral("\\1")},
-        {base::python_regex(R"(\*(.*?)\*)"), QStringLiteral("\\1")},
-        {base::python_regex(R"((?<!\w)_(.+?)_(?!\w))"), QStringLiteral("\\1")},
-        {base::python_regex(R"(\[([^\]]+)\]\(([^)]+)\))"), QStringLiteral("\\1")},
-        {base::python_regex(R"(^\s*[-*+]\s+)", QRegularExpression::MultilineOption), {}},
-        {base::python_regex(R"(^\s*\d+\.\s+)", QRegularExpression::MultilineOption), {}},
-    }};
-    QString text = markdown_text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const Step &step : steps) text.replace(step.pattern, step.replacement);
-    return base::text::strip(text);
 }
 
 }  // namespace core::document_readers

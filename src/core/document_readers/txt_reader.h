@@ -10,7 +10,7 @@ namespace core::document_readers {
 QString read_txt(const QString &path);
 
 // Removes headings, code spans, emphasis, link targets and list markers from Markdown and trims
-// the result. Never fails.
+// the result, in time linear in the text. Never fails.
 QString markdown_to_plain_text(const QString &markdown_text);
 
 }  // namespace core::document_readers

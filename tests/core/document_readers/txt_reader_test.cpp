@@ -1,13 +1,19 @@
 #include "core/document_readers/txt_reader.h"
 
 #include "base/errors.h"
+#include "base/python_regex.h"
+#include "base/text.h"
 #include "qstring_printer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace core::document_readers {
 namespace {
@@ -97,6 +103,65 @@ TEST(MarkdownToPlainTextTest, StripsMarkupStepByStep) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(markdown_to_plain_text(c.markdown), c.plain) << c.markdown.toStdString();
+}
+
+// The stripping as the series of pattern substitutions it is defined by; the scanners must give
+// exactly this on every input.
+QString strip_by_patterns(const QString &markdown_text) {
+    struct Step {
+        QRegularExpression pattern;
+        QString replacement;
+    };
+    static const std::array<Step, 9> steps = {{
+        {base::python_regex(R"(^\s{0,3}#{1,6}\s+)", QRegularExpression::MultilineOption), {}},
+        {base::python_regex(R"((`+)([^`]+?)\1)"), QStringLiteral("\\2")},
+        {base::python_regex(R"(\*\*(.*?)\*\*)"), QStringLiteral("\\1")},
+        {base::python_regex(R"((?<!\w)__(.+?)__(?!\w))"), QStringLiteral("\\1")},
+        {base::python_regex(R"(\*(.*?)\*)"), QStringLiteral("\\1")},
+        {base::python_regex(R"((?<!\w)_(.+?)_(?!\w))"), QStringLiteral("\\1")},
+        {base::python_regex(R"(\[([^\]]+)\]\(([^)]+)\))"), QStringLiteral("\\1")},
+        {base::python_regex(R"(^\s*[-*+]\s+)", QRegularExpression::MultilineOption), {}},
+        {base::python_regex(R"(^\s*\d+\.\s+)", QRegularExpression::MultilineOption), {}},
+    }};
+    QString text = markdown_text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const Step &step : steps) text.replace(step.pattern, step.replacement);
+    return base::text::strip(text);
+}
+
+TEST(MarkdownToPlainTextTest, AgreesWithThePatternsOnRandomMarkup) {
+    const QString alphabet = QStringLiteral("`*_[]()#-+1.a\u00e9\u0663 \n\t\r");
+    QRandomGenerator random(20261226);
+    for (int round = 0; round < 40000; ++round) {
+        QString markdown;
+        const int length = random.bounded(1, 24);
+        for (int i = 0; i < length; ++i) markdown += alphabet[random.bounded(alphabet.size())];
+        ASSERT_EQ(markdown_to_plain_text(markdown), strip_by_patterns(markdown))
+            << markdown.toStdString();
+    }
+}
+
+TEST(MarkdownToPlainTextTest, HostileMegabyteLinesTakeLinearTime) {
+    const QString lines[] = {
+        QStringLiteral("_a ").repeated(350000),
+        QStringLiteral("__a ").repeated(260000),
+        QStringLiteral("**a ").repeated(260000),
+        QStringLiteral("`").repeated(1000) + QString(1000000, 'a'),
+        QStringLiteral("[a").repeated(500000),
+        QStringLiteral("[a](").repeated(250000),
+        QStringLiteral("[a]x").repeated(250000),
+        QString(1000000, '\n') + "x",
+        QStringLiteral(" \n").repeated(500000) + "#x",
+        QStringLiteral("\n1").repeated(500000),
+    };
+    for (const QString &line : lines) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString plain = markdown_to_plain_text(line);
+        // A quadratic scan takes many minutes here; a linear one about half a second unoptimised.
+        EXPECT_LT(timer.elapsed(), 5000) << line.left(8).toStdString();
+        EXPECT_FALSE(plain.isEmpty());
+    }
 }
 
 }  // namespace

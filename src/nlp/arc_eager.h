@@ -1,0 +1,57 @@
+#pragma once
+
+// spaCy's arc-eager transition system for dependency parsing (non-monotonic, with a Break move
+// that starts a sentence): the action list in the order the model's output rows follow (derived
+// from parser/moves), the validity rules, the transitions and greedy decoding.
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nlp {
+
+enum class ArcMove { Shift = 0, Reduce = 1, Left = 2, Right = 3, Break = 4 };
+
+struct ArcAction {
+    ArcMove move;
+    std::string label;
+    bool operator==(const ArcAction &other) const = default;
+};
+
+// The parse of one doc: per token the index of its head (itself for a root) and the label.
+struct DependencyParse {
+    std::vector<int> heads;
+    std::vector<std::string> labels;
+};
+
+class ArcEager {
+public:
+    static constexpr int kFeatures = 8;  // state_type "parser" without extra state tokens
+
+    // The moves file: a msgpack map whose "moves" is a JSON text {action code: {label: freq}}.
+    static ArcEager load(const QString &path);
+    static ArcEager from_moves_json(const std::string &json, const QString &source);
+
+    const std::vector<ArcAction> &actions() const { return actions_; }
+
+    class State;
+    // The tokens the model looks at: B0, B1, S0, S1, S2, the latest left child of B0 and the
+    // latest left and right children of S0; -1 where there is none.
+    using FeatureIds = std::array<int, kFeatures>;
+    using ScoreFunction = std::function<void(const FeatureIds &, float *scores)>;
+
+    // Picks the best valid action at each step (ties to the lowest index) until every token is
+    // attached. preset_sent_start: per token 1 where a sentence must start, -1 where it must not,
+    // 0 where it is open.
+    DependencyParse parse(const std::vector<int> &preset_sent_start,
+                          const ScoreFunction &score_state) const;
+
+private:
+    std::vector<ArcAction> actions_;
+    std::vector<bool> is_subtok_;  // actions with the label "subtok" check adjacency
+};
+
+}  // namespace nlp

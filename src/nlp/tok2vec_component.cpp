@@ -1,0 +1,28 @@
+#include "nlp/tok2vec_component.h"
+
+#include "nlp/config_cfg.h"
+#include "nlp/vectors.h"
+
+#include <QDir>
+
+namespace nlp {
+
+std::unique_ptr<Tok2VecComponent> Tok2VecComponent::load(const QString &pipeline_dir,
+                                                         const std::string &name,
+                                                         std::shared_ptr<const Vectors> vectors) {
+    const QDir dir(pipeline_dir);
+    const ConfigCfg cfg = ConfigCfg::load(dir.filePath(QStringLiteral("config.cfg")));
+    const Tok2VecConfig config = Tok2VecConfig::read(cfg, "components." + name + ".model");
+    auto component = std::make_unique<Tok2VecComponent>();
+    if (config.include_static_vectors) component->vectors_ = std::move(vectors);
+    component->model_ = Tok2Vec::load(
+        ThincModel::load(dir.filePath(QString::fromStdString(name) + QStringLiteral("/model"))),
+        config, component->vectors_.get());
+    return component;
+}
+
+void Tok2VecComponent::annotate(Doc &doc, DocRun &run) const {
+    run.tok2vec = model_.forward(doc.tokens);
+}
+
+}  // namespace nlp

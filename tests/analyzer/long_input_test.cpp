@@ -1,0 +1,81 @@
+#include "analyzer/predefined/phone_recognizer.h"
+
+#include "analyzer/entity_recognizer.h"
+#include "base/text.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+namespace {
+
+// The phone matcher gives up after 65,535 candidates: 66,000 references ahead of a
+// number used to hide it. Each candidate also copied the rest of the text, so the search was
+// quadratic.
+TEST(LongInput, PhoneNumbersAfterManyNumberLikeStringsAreFound) {
+    QString text;
+    for (int i = 0; i < 66000; ++i) text += QStringLiteral("Rif. 12345\n");
+    text += QStringLiteral("Chiamare il +39 02 1234 5678 entro sera.");
+    QElapsedTimer timer;
+    timer.start();
+    const auto results =
+        analyzer::predefined::PhoneRecognizer(QStringLiteral("it")).analyze(text, {}, {});
+    EXPECT_LT(timer.elapsed(), 20000);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(base::text::cp_slice(text, results[0].start, results[0].end),
+              QStringLiteral("+39 02 1234 5678"));
+}
+
+// The plain reading of the de-duplication rule, to hold the indexed one against.
+std::vector<analyzer::RecognizerResult> nested_removed(
+    const std::vector<analyzer::RecognizerResult> &in) {
+    std::vector<analyzer::RecognizerResult> unique;
+    for (const auto &r : in) {
+        if (std::find(unique.begin(), unique.end(), r) == unique.end()) unique.push_back(r);
+    }
+    std::stable_sort(unique.begin(), unique.end(), [](const auto &a, const auto &b) {
+        if (a.score != b.score) return a.score > b.score;
+        if (a.start != b.start) return a.start < b.start;
+        return a.length() > b.length();
+    });
+    std::vector<analyzer::RecognizerResult> kept;
+    for (const auto &r : unique) {
+        const bool nested = std::any_of(kept.begin(), kept.end(), [&](const auto &k) {
+            return k.entity_type == r.entity_type && r.contained_in(k);
+        });
+        if (r.score != 0.0 && !nested) kept.push_back(r);
+    }
+    return kept;
+}
+
+// Findings of a long text are de-duplicated in n log n: the same results as the plain rule on
+// overlapping, nested and repeated spans of two types, and 200,000 results in well under a
+// second.
+TEST(LongInput, DuplicatesAndNestedResultsAreRemovedInLogLinearTime) {
+    quint32 state = 7;
+    const auto next = [&](quint32 bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
+    };
+    std::vector<analyzer::RecognizerResult> results;
+    for (int i = 0; i < 1500; ++i) {
+        const qsizetype start = next(200);
+        results.push_back({next(2) ? QStringLiteral("A") : QStringLiteral("B"), start,
+                           start + 1 + next(12), next(4) / 4.0 + 0.25 * (next(5) == 0), {}, {}});
+    }
+    const auto expected = nested_removed(results);
+    EXPECT_EQ(analyzer::EntityRecognizer::remove_duplicates(results), expected);
+
+    std::vector<analyzer::RecognizerResult> many;
+    for (qsizetype i = 0; i < 200000; ++i) {
+        many.push_back({QStringLiteral("A"), 2 * i, 2 * i + 1, 0.5, {}, {}});
+    }
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(analyzer::EntityRecognizer::remove_duplicates(many).size(), many.size());
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+}  // namespace

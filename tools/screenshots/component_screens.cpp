@@ -1,0 +1,60 @@
+// The shared widgets.
+
+#include "screen_registry.h"
+
+#include "ui/components/components.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+
+namespace {
+
+using screenshots::in_dialog;
+
+std::unique_ptr<QWidget> empty_state() {
+    return in_dialog(new ui::components::EmptyState(
+        "file-text", "No document yet",
+        "Paste a text or drop a file to anonymize it before you share it.",
+        {"Paste or open a document", "Check the findings", "Copy the anonymized text"}));
+}
+
+std::unique_ptr<QWidget> status_footer() {
+    auto window = std::make_unique<QMainWindow>();
+    window->setCentralWidget(new QWidget);
+    auto *footer = new ui::components::StatusFooter;
+    footer->set_session("3F9A1C7B", 12);
+    footer->set_ner_lang("it", "trf (HF)");
+    window->statusBar()->addPermanentWidget(footer, 1);
+    return window;
+}
+
+std::unique_ptr<QWidget> badges() {
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (const char *variant : {"success", "warning", "danger", "info", "muted"})
+        layout->addWidget(new ui::components::Badge(variant, variant));
+    layout->addStretch(1);
+    return in_dialog(row);
+}
+
+std::unique_ptr<QWidget> card() {
+    auto *card = new ui::components::Card("Findings", new ui::components::Badge("12 found", "info"));
+    auto *body = new QLabel("Mario Rossi → Luca Bianchi\nVia Roma 12, Milano → Via Po 3, Torino");
+    body->setContentsMargins(12, 10, 12, 12);
+    card->body_layout()->addWidget(body);
+    card->body_layout()->addStretch(1);
+    return in_dialog(card);
+}
+
+const bool registered = screenshots::add_screens({
+    {"empty-state", empty_state, QSize(720, 420)},
+    {"status-footer", status_footer, QSize(640, 90)},
+    {"badges", badges, {}},
+    {"card", card, QSize(420, 180)},
+});
+
+}  // namespace
