@@ -7,6 +7,7 @@
 #include "core/batch_report.h"
 #include "core/detectors/alias_provider.h"
 #include "core/document_readers/reader_factory.h"
+#include "core/document_writers/docx_writer.h"
 #include "core/text_file.h"
 
 #include <QDir>
@@ -287,8 +288,8 @@ BatchWriters BatchWriters::defaults() {
         ensure_gui_application();
         throw base::RuntimeError(QStringLiteral("PDF output is not available in this build"));
     };
-    writers.write_docx = [](const AnonymizedDocument &, const QString &) {
-        throw base::RuntimeError(QStringLiteral("DOCX output is not available in this build"));
+    writers.write_docx = [](const AnonymizedDocument &document, const QString &output_path) {
+        document_writers::write_anonymized_docx(document, output_path);
     };
     return writers;
 }
