@@ -3,8 +3,8 @@
 the library's predefined recognizers plus the NER recognizer, threshold 0.5.
 
 Writes the findings (JSON, sorted) or, with --bench, the time per 1,000 words.
-Tokens get their lower-cased text as lemma, as Velmora's NLP runtime gives them (pipelines
-without a lemmatizer otherwise have empty lemmas, which no context word can match).
+Tokens that the pipeline leaves without a lemma (pipelines without a lemmatizer) get their
+lower-cased text, as Velmora's NLP runtime gives them (an empty lemma matches no context word).
 
 Needs: pip install presidio-analyzer==2.2.363 spacy==3.7.5.
 Usage: tools/detect_oracle.py --pipeline DIR --text FILE [--language it] [--out FILE] [--bench]
@@ -28,7 +28,8 @@ ENTITIES = ["PERSON", "LOCATION", "ORGANIZATION", "DATE_TIME", "EMAIL_ADDRESS", 
 @Language.component("lower_lemmas")
 def lower_lemmas(doc):
     for token in doc:
-        token.lemma_ = token.lower_
+        if not token.lemma_:
+            token.lemma_ = token.lower_
     return doc
 
 

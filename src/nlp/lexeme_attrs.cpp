@@ -89,7 +89,6 @@ bool LexemeAttributes::is_stop(const QString &word) const {
 
 void LexemeAttributes::fill(Token &token) const {
     token.lower = text::lower(token.text);
-    token.lemma = token.lower;
     if (token.norm.isNull()) token.norm = norm(token.text);
     token.prefix = lexeme_prefix(token.text);
     token.suffix = lexeme_suffix(token.text);

@@ -5,10 +5,13 @@
 #include "base/text.h"
 #include "nlp/lexeme_attrs.h"
 #include "nlp/lookups.h"
+#include "nlp/attribute_ruler.h"
 #include "nlp/config_cfg.h"
 #include "nlp/dependency_parser.h"
 #include "nlp/meta.h"
 #include "nlp/ner_component.h"
+#include "nlp/rule_lemmatizer.h"
+#include "nlp/tagger.h"
 #include "nlp/tok2vec_component.h"
 #include "nlp/tokenizer_file.h"
 #include "nlp/vectors.h"
@@ -57,17 +60,13 @@ bool includes_static_vectors(const ConfigCfg &cfg, const std::string &component)
 }
 
 // Factories whose components do not change tokens, sentence starts or entities and that this
-// runtime does not run yet.
-bool is_skipped_factory(const std::string &factory) {
-    for (const char *name : {"tagger", "morphologizer", "attribute_ruler", "lemmatizer",
-                             "trainable_lemmatizer", "senter"})
-        if (factory == name) return true;
-    return false;
-}
+// runtime does not run yet: their attributes keep what the earlier components set.
+bool is_skipped_factory(const std::string &factory) { return factory == "trainable_lemmatizer"; }
 
 // The components config.cfg's [nlp] pipeline lists and does not disable, in order; each is
 // loaded on its own thread.
-std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const NerComponent *&ner) {
+std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const QString &lang,
+                                                        const NerComponent *&ner) {
     const ConfigCfg cfg = ConfigCfg::load(dir.filePath(QStringLiteral("config.cfg")));
     const std::vector<std::string> names = cfg.string_list("nlp", "pipeline");
     std::vector<std::string> disabled;
@@ -103,6 +102,22 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const N
         } else if (factory == "ner") {
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
                 return NerComponent::load(path, name, vectors);
+            }));
+        } else if (factory == "tagger" || factory == "morphologizer") {
+            const auto kind =
+                factory == "tagger" ? Tagger::Kind::Tagger : Tagger::Kind::Morphologizer;
+            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
+                return Tagger::load(path, name, kind);
+            }));
+        } else if (factory == "attribute_ruler") {
+            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
+                return AttributeRuler::load(path, name);
+            }));
+        } else if (factory == "lemmatizer" && !RuleLemmatizer::supports(path, name, lang)) {
+            // Not implemented (Spanish rules): lemmas stay the lower-cased text.
+        } else if (factory == "lemmatizer") {
+            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
+                return RuleLemmatizer::load(path, name, lang);
             }));
         } else if (!is_skipped_factory(factory)) {
             cfg.fail(QStringLiteral("component \"%1\" uses the factory \"%2\", which is not "
@@ -140,8 +155,9 @@ std::shared_ptr<const Pipeline> Pipeline::load(const QString &path) {
     // The components' weights and the tokenizer's patterns are independent and each take a
     // while: load them side by side.
     const NerComponent *ner = nullptr;
-    auto components = std::async(std::launch::async, [&] { return load_components(dir, ner); });
     PipelineMeta meta = PipelineMeta::load(dir.filePath(QStringLiteral("meta.json")));
+    auto components = std::async(std::launch::async,
+                                 [&, lang = meta.lang] { return load_components(dir, lang, ner); });
     std::unique_ptr<Tokenizer> tokenizer =
         load_tokenizer(dir.filePath(QStringLiteral("tokenizer")));
     LexemeAttributes attrs(read_lexeme_norms(dir.filePath(QStringLiteral("vocab/lookups.bin"))),
@@ -179,6 +195,10 @@ Doc Pipeline::process(const QString &text) const {
     Doc doc = tokenize(text);
     DocRun run;
     for (const auto &component : impl_->components) component->annotate(doc, run);
+    // Without a lemmatizer spaCy leaves lemmas empty; the context rule reads the lower-cased
+    // text instead.
+    for (Token &token : doc.tokens)
+        if (token.lemma.isEmpty()) token.lemma = token.lower;
     return doc;
 }
 

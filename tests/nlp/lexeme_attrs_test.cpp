@@ -57,7 +57,7 @@ TEST(LexemeAttributes, MatchSpacyOnCodePoints) {
         attrs.fill(token);
         EXPECT_EQ(token.norm, QString::fromUtf8(c.norm)) << c.text;
         EXPECT_EQ(token.lower, QString::fromUtf8(c.lower)) << c.text;
-        EXPECT_EQ(token.lemma, token.lower) << c.text;
+        EXPECT_TRUE(token.lemma.isEmpty()) << c.text;  // set by the lemmatizer, not here
         EXPECT_EQ(token.prefix, QString::fromUtf8(c.prefix)) << c.text;
         EXPECT_EQ(token.suffix, QString::fromUtf8(c.suffix)) << c.text;
         EXPECT_EQ(token.shape, QString::fromUtf8(c.shape)) << c.text;

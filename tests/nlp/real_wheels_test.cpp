@@ -65,12 +65,18 @@ protected:
 };
 
 // The token attributes the full pipeline sets, keyed as tools/fetch_real_wheels.py writes them.
-const char *const kParseKeys[] = {"head", "sent_start"};
+const char *const kAnalysisKeys[] = {"head", "dep", "sent_start", "pos", "tag", "morph",
+                                     "lemma"};
 
 nlohmann::json token_json(const Token &t, const std::string &key) {
     if (key == "head") return t.head;
-    if (key == "dep") return t.dep.toStdString();
-    return t.sent_start;
+    if (key == "sent_start") return t.sent_start;
+    const QString &value = key == "dep"     ? t.dep
+                           : key == "pos"   ? t.pos
+                           : key == "tag"   ? t.tag
+                           : key == "morph" ? t.morph
+                                            : t.lemma;
+    return value.toStdString();
 }
 
 // The whole runtime, from the .whl file: spaCy's tokens, and what its full pipeline sets.
@@ -89,7 +95,14 @@ TEST_P(RealWheels, WheelGivesSpacysTokensAndEntities) {
                        (t.at("whitespace").get<bool>() ? " _" : ""));
     ASSERT_EQ(got, want);
     const auto &full = expected_.at("full_pipeline");
-    for (const std::string key : kParseKeys) {
+    for (const std::string key : kAnalysisKeys) {
+        // The Spanish rule lemmatizer is not implemented: lemmas are the lower-cased text.
+        if (key == "lemma" && expected_.at("lang") == "es") {
+            std::size_t lower = 0;
+            for (const Token &t : doc.tokens) lower += t.lemma == t.lower;
+            EXPECT_EQ(lower, doc.tokens.size());
+            continue;
+        }
         std::vector<std::string> differences;
         for (std::size_t i = 0; i < doc.tokens.size(); ++i) {
             const auto ours = token_json(doc.tokens[i], key);

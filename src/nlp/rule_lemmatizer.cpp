@@ -1,0 +1,241 @@
+#include "nlp/rule_lemmatizer.h"
+
+#include "base/errors.h"
+#include "base/text.h"
+#include "nlp/config_cfg.h"
+#include "nlp/morphology.h"
+#include "nlp/msgpack_reader.h"
+#include "nlp/strings.h"
+#include "nlp/utf8.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace nlp {
+
+namespace {
+
+using Value = msgpack::Value;
+
+const char *const kPosNames[] = {"adj",  "adp",  "adv",   "aux", "cconj", "conj", "det",
+                                 "intj", "noun", "num",   "part", "pron", "propn", "punct",
+                                 "sconj", "sym", "verb",  "x",   "eol",   "space"};
+
+// Drops repeated forms, keeping the first of each.
+std::vector<QString> unique(std::vector<QString> forms) {
+    std::vector<QString> out;
+    for (QString &form : forms)
+        if (std::find(out.begin(), out.end(), form) == out.end()) out.push_back(std::move(form));
+    return out;
+}
+
+}  // namespace
+
+bool RuleLemmatizer::supports(const QString &pipeline_dir, const std::string &name,
+                              const QString &lang) {
+    const ConfigCfg cfg = ConfigCfg::load(QDir(pipeline_dir).filePath(QStringLiteral("config.cfg")));
+    const auto mode = cfg.find("components." + name, "mode");
+    return !(lang == QLatin1String("es") && mode && *mode == "rule");
+}
+
+std::unique_ptr<RuleLemmatizer> RuleLemmatizer::load(const QString &pipeline_dir,
+                                                     const std::string &name, const QString &lang) {
+    const QDir dir(pipeline_dir);
+    const ConfigCfg cfg = ConfigCfg::load(dir.filePath(QStringLiteral("config.cfg")));
+    const std::string section = "components." + name;
+    const std::string mode = cfg.find(section, "mode").value_or("lookup").get<std::string>();
+    auto lemmatizer = std::make_unique<RuleLemmatizer>();
+    lemmatizer->overwrite_ = cfg.find(section, "overwrite").value_or(false) == true;
+    if (mode == "lookup") {
+        lemmatizer->mode_ = Mode::Lookup;
+    } else if (mode == "rule") {
+        if (lang == QLatin1String("es"))
+            cfg.fail(QStringLiteral("the Spanish rule lemmatizer is not supported"));
+        lemmatizer->mode_ = lang == QLatin1String("fr")   ? Mode::FrenchRule
+                            : lang == QLatin1String("en") ? Mode::EnglishRule
+                                                          : Mode::Rule;
+    } else {
+        cfg.fail(QStringLiteral("[%1] mode \"%2\" is not supported")
+                     .arg(QString::fromStdString(section), QString::fromStdString(mode)));
+    }
+
+    const QString path =
+        dir.filePath(QString::fromStdString(name) + QStringLiteral("/lookups/lookups.bin"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    const Value root =
+        msgpack::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())), path);
+    const auto fail = [&](const QString &what) {
+        throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, what));
+    };
+    if (root.type != Value::Type::Map) fail(QStringLiteral("not a map of tables"));
+    const auto text = [&](const Value &v) {
+        if (!v.is_text()) fail(QStringLiteral("a table holds a value that is not a string"));
+        return decode_utf8(v.bytes);
+    };
+    const auto texts = [&](const Value &v) {
+        std::vector<QString> out;
+        if (v.is_text()) return std::vector<QString>{text(v)};
+        if (v.type != Value::Type::Array) fail(QStringLiteral("a table holds no list of strings"));
+        for (const Value &item : v.items) out.push_back(text(item));
+        return out;
+    };
+    // Tables keyed by the string ID of a POS name.
+    const auto pos_entries = [&](const char *table, auto &&each) {
+        const Value *found = root.find(table);
+        if (!found) return;
+        if (found->type != Value::Type::Map) fail(QStringLiteral("%1 is not a map").arg(table));
+        for (const char *pos : kPosNames) {
+            const std::uint64_t id = string_id(std::string_view(pos));
+            for (const auto &[key, value] : found->entries)
+                if (key.type == Value::Type::UInt && key.uint_value == id)
+                    each(lemmatizer->by_pos_[QString::fromLatin1(pos)], value);
+        }
+    };
+    if (const Value *table = root.find("lemma_lookup")) {
+        if (table->type != Value::Type::Map) fail(QStringLiteral("lemma_lookup is not a map"));
+        lemmatizer->lookup_.reserve(table->entries.size());
+        for (const auto &[key, value] : table->entries) {
+            if (key.type != Value::Type::UInt) fail(QStringLiteral("a key is not a string ID"));
+            const std::vector<QString> lemmas = texts(value);
+            if (!lemmas.empty()) lemmatizer->lookup_.emplace(key.uint_value, lemmas.front());
+        }
+    } else if (mode == "lookup" || lemmatizer->mode_ == Mode::FrenchRule) {
+        fail(QStringLiteral("no lemma_lookup table"));
+    }
+    pos_entries("lemma_index", [&](PosTables &pos, const Value &value) {
+        for (const QString &word : texts(value)) pos.index.insert(word);
+    });
+    pos_entries("lemma_exc", [&](PosTables &pos, const Value &value) {
+        if (value.type != Value::Type::Map) fail(QStringLiteral("lemma_exc holds no map"));
+        for (const auto &[word, lemmas] : value.entries) pos.exceptions[text(word)] = texts(lemmas);
+    });
+    lemmatizer->has_rules_table_ = root.find("lemma_rules") != nullptr;
+    pos_entries("lemma_rules", [&](PosTables &pos, const Value &value) {
+        if (value.type != Value::Type::Array) fail(QStringLiteral("lemma_rules holds no list"));
+        for (const Value &rule : value.items) {
+            const std::vector<QString> pair = texts(rule);
+            if (pair.size() != 2) fail(QStringLiteral("a lemma rule is not a pair"));
+            pos.rules.emplace_back(pair[0], pair[1]);
+        }
+    });
+    return lemmatizer;
+}
+
+void RuleLemmatizer::annotate(Doc &doc, DocRun &) const {
+    for (Token &token : doc.tokens)
+        if (overwrite_ || token.lemma.isEmpty()) token.lemma = lemmatize(token).front();
+}
+
+std::vector<QString> RuleLemmatizer::lemmatize(const Token &token) const {
+    switch (mode_) {
+        case Mode::Lookup: return lookup(token);
+        case Mode::FrenchRule: return french_rule(token);
+        case Mode::Rule:
+        case Mode::EnglishRule: return rule(token);
+    }
+    return {token.text};
+}
+
+std::vector<QString> RuleLemmatizer::lookup(const Token &token) const {
+    const auto found = lookup_.find(string_id(token.text));
+    return {found == lookup_.end() ? token.text : found->second};
+}
+
+bool RuleLemmatizer::english_base_form(const Token &token) const {
+    const QString pos = token.pos.toLower();
+    const auto morph = morph_to_map(token.morph);
+    const auto get = [&](const char *feature) {
+        const auto it = morph.find(QString::fromLatin1(feature));
+        return it == morph.end() ? QString() : it->second;
+    };
+    const bool has_number = morph.count(QStringLiteral("Number")) > 0;
+    if (pos == QLatin1String("noun") && get("Number") == QLatin1String("Sing")) return true;
+    if (pos == QLatin1String("verb") && get("VerbForm") == QLatin1String("Inf")) return true;
+    if (pos == QLatin1String("verb") && get("VerbForm") == QLatin1String("Fin") &&
+        get("Tense") == QLatin1String("Pres") && !has_number)
+        return true;
+    if (pos == QLatin1String("adj") && get("Degree") == QLatin1String("Pos")) return true;
+    return get("VerbForm") == QLatin1String("Inf") || get("VerbForm") == QLatin1String("None") ||
+           get("Degree") == QLatin1String("Pos");
+}
+
+// spaCy's Lemmatizer.rule_lemmatize.
+std::vector<QString> RuleLemmatizer::rule(const Token &token) const {
+    const QString pos = token.pos.toLower();
+    if (pos.isEmpty() || pos == QLatin1String("eol") || pos == QLatin1String("space"))
+        return {token.lower};
+    if (mode_ == Mode::EnglishRule && english_base_form(token)) return {token.lower};
+    const auto tables = by_pos_.constFind(pos);
+    const bool any = tables != by_pos_.cend() &&
+                     (!tables->index.isEmpty() || !tables->exceptions.isEmpty() ||
+                      !tables->rules.empty());
+    if (!any) return {pos == QLatin1String("propn") ? token.text : token.lower};
+    const PosTables &t = *tables;
+    const QString &string = token.lower;
+    std::vector<QString> forms, oov_forms;
+    for (const auto &[old, replacement] : t.rules) {
+        if (!string.endsWith(old)) continue;
+        const QString form = string.left(string.size() - old.size()) + replacement;
+        if (form.isEmpty()) continue;
+        if (t.index.contains(form) || !base::text::all_letters(form))
+            forms.push_back(form);
+        else
+            oov_forms.push_back(form);
+    }
+    forms = unique(std::move(forms));
+    // Exceptions go first, the last listed in front.
+    if (const auto exc = t.exceptions.constFind(string); exc != t.exceptions.cend())
+        for (const QString &form : *exc)
+            if (std::find(forms.begin(), forms.end(), form) == forms.end())
+                forms.insert(forms.begin(), form);
+    if (forms.empty()) forms = std::move(oov_forms);
+    if (forms.empty()) forms.push_back(token.text);
+    return forms;
+}
+
+// spaCy's FrenchLemmatizer.rule_lemmatize.
+std::vector<QString> RuleLemmatizer::french_rule(const Token &token) const {
+    static const char *const kRulePos[] = {"noun", "verb", "adj",  "adp",   "adv", "aux",
+                                           "cconj", "det", "pron", "punct", "sconj"};
+    const QString pos = token.pos.toLower();
+    if (pos.isEmpty() || pos == QLatin1String("eol") || pos == QLatin1String("space"))
+        return {token.lower};
+    bool rule_pos = false;
+    for (const char *p : kRulePos) rule_pos = rule_pos || pos == QLatin1String(p);
+    if (!has_rules_table_ || !rule_pos) return lookup(token);
+
+    static const PosTables kNone;
+    const auto found = by_pos_.constFind(pos);
+    const PosTables &t = found == by_pos_.cend() ? kNone : *found;
+    const QString &string = token.lower;
+    if (t.index.contains(string)) return {string};
+    std::vector<QString> forms;
+    if (const auto exc = t.exceptions.constFind(string); exc != t.exceptions.cend())
+        forms = *exc;
+    std::vector<QString> oov_forms;
+    if (forms.empty()) {
+        for (const auto &[old, replacement] : t.rules) {
+            if (!string.endsWith(old)) continue;
+            const QString form = string.left(string.size() - old.size()) + replacement;
+            if (form.isEmpty()) continue;
+            if (t.index.contains(form) || !base::text::all_letters(form))
+                forms.push_back(form);
+            else
+                oov_forms.push_back(form);
+        }
+    }
+    if (forms.empty()) forms = std::move(oov_forms);
+    if (forms.empty()) {
+        // The lookup table is keyed by the lower-cased text here.
+        const auto hit = lookup_.find(string_id(string));
+        forms.push_back(hit == lookup_.end() ? string : hit->second);
+    }
+    return unique(std::move(forms));
+}
+
+}  // namespace nlp

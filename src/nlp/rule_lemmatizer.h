@@ -1,0 +1,59 @@
+#pragma once
+
+// The "lemmatizer" component in its lookup and rule modes, with the tables of
+// <name>/lookups/lookups.bin. The rule mode follows the pipeline's language: English (base forms
+// by POS and features are kept), French (index, exceptions, suffix rules, then the lookup table,
+// for more parts of speech), and spaCy's generic rules for other languages. Like spaCy it sets
+// only lemmas that no earlier component set (unless "overwrite" is on). Spanish has its own rule
+// engine in spaCy (regular-expression rules chosen by morphology), which is not implemented:
+// supports() is false for it and loading raises.
+
+#include "nlp/component.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace nlp {
+
+class RuleLemmatizer : public Component {
+public:
+    // Whether the component of that pipeline's config can be loaded.
+    static bool supports(const QString &pipeline_dir, const std::string &name, const QString &lang);
+    // lang: the pipeline's language. Throws base::RuntimeError.
+    static std::unique_ptr<RuleLemmatizer> load(const QString &pipeline_dir,
+                                                const std::string &name, const QString &lang);
+
+    void annotate(Doc &doc, DocRun &run) const override;
+    // The lemmas spaCy's lemmatize() returns for a token; the first is the one set.
+    std::vector<QString> lemmatize(const Token &token) const;
+
+    enum class Mode { Lookup, Rule, FrenchRule, EnglishRule };
+
+private:
+    using Rules = std::vector<std::pair<QString, QString>>;
+    struct PosTables {
+        QSet<QString> index;
+        QHash<QString, std::vector<QString>> exceptions;
+        Rules rules;
+    };
+
+    std::vector<QString> lookup(const Token &token) const;
+    std::vector<QString> rule(const Token &token) const;
+    std::vector<QString> french_rule(const Token &token) const;
+    bool english_base_form(const Token &token) const;
+
+    Mode mode_ = Mode::Rule;
+    bool overwrite_ = false;
+    bool has_rules_table_ = false;
+    std::unordered_map<std::uint64_t, QString> lookup_;  // string ID of the text -> lemma
+    QHash<QString, PosTables> by_pos_;      // lower-case POS -> its tables
+};
+
+}  // namespace nlp
