@@ -10,7 +10,11 @@
 #include "core/ocr_components_manager.h"
 #include "core/utils/crash_handler.h"
 #include "core/utils/startup_profiler.h"
+#include "ui/app/desktop_main.h"
+#include "ui/app/failure_report.h"
+#include "ui/prompter/prompter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
@@ -58,6 +62,23 @@ int run_batch_mode(const QStringList &arguments) {
     }
 }
 
+// --- Crash hook ---------------------------------------------------------------------------------
+// Uncaught failures end in the crash log; the desktop's guards write theirs there too, and while
+// the Qt application exists the handler's message is a critical box.
+void install_crash_hook() {
+    core::utils::_install_fatal_exception_hook();
+    ui::set_crash_log_writer([](const QString &report) {
+        return core::utils::write_crash_log(QString::fromLatin1(core::utils::CRASH_LOG_TITLE), report);
+    });
+    core::utils::set_crash_message_presenter([](const QString &title, const QString &text) {
+        // Batch mode may have a GUI application for its PDF outputs, but no widgets.
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) {
+            throw base::RuntimeError(QStringLiteral("no desktop application"));
+        }
+        ui::prompter().critical(nullptr, title, text);
+    });
+}
+
 QStringList command_line(int argc, char **argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -82,9 +103,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    core::utils::_install_fatal_exception_hook();
+    install_crash_hook();
 
     const QStringList arguments = command_line(argc, argv);
     if (arguments.contains(QStringLiteral("--batch"))) return run_batch_mode(arguments);
-    return 0;
+    return ui::run_desktop(argc, argv);
 }

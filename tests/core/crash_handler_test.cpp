@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -44,9 +45,6 @@ class CrashHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         env_.set("LOCALAPPDATA", dir_.path().toUtf8());
-        set_crash_message_presenter([this](const QString &title, const QString &text) {
-            shown_.append(title + "|" + text);
-        });
     }
     void TearDown() override { set_crash_message_presenter(nullptr); }
 
@@ -54,7 +52,6 @@ protected:
 
     QTemporaryDir dir_;
     test_support::ScopedEnv env_;
-    QStringList shown_;
 };
 
 TEST_F(CrashHandlerTest, LogFolderFollowsLocalAppDataElseTheHomeFolder) {
@@ -67,16 +64,17 @@ TEST_F(CrashHandlerTest, LogFolderFollowsLocalAppDataElseTheHomeFolder) {
     }
 }
 
-TEST_F(CrashHandlerTest, GuardWritesTheLogAndShowsWhereItIs) {
-    const bool finished = run_guarded([] {
-        throw base::ValueError(QString::fromUtf8("città non valida: 東京"));
-    });
-    EXPECT_FALSE(finished);
-    const QStringList logs = crash_logs(log_folder());
-    ASSERT_EQ(logs.size(), 1);
-    EXPECT_TRUE(QRegularExpression(R"(^startup-crash-\d{8}-\d{6}\.log$)").match(logs[0]).hasMatch());
-    const QString path = QDir(log_folder()).filePath(logs[0]);
-    const QStringList lines = read_text(path).split('\n');
+TEST_F(CrashHandlerTest, LogHoldsItsLinesAndTheReportInUtf8) {
+    const QString report = failure_report(
+        failure_of([] { throw base::ValueError(QString::fromUtf8("città non valida: 東京")); }),
+        current_call_chain());
+    const QString path = write_crash_log(CRASH_LOG_TITLE, report);
+    EXPECT_EQ(crash_logs(log_folder()), QStringList{QFileInfo(path).fileName()});
+    EXPECT_TRUE(QRegularExpression(R"(^startup-crash-\d{8}-\d{6}\.log$)")
+                    .match(QFileInfo(path).fileName())
+                    .hasMatch());
+    const QString content = read_text(path);
+    const QStringList lines = content.split('\n');
     ASSERT_GE(lines.size(), 9);
     EXPECT_EQ(lines[0], "Velmora startup crash");
     EXPECT_TRUE(QRegularExpression(R"(^Timestamp: \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?$)")
@@ -88,10 +86,10 @@ TEST_F(CrashHandlerTest, GuardWritesTheLogAndShowsWhereItIs) {
     EXPECT_EQ(lines[4], "CWD: " + QDir::currentPath());
     EXPECT_EQ(lines[5], "");
     EXPECT_EQ(lines[6], "Traceback (most recent call last):");
-    EXPECT_TRUE(read_text(path).endsWith(QString::fromUtf8("ValueError: città non valida: 東京\n")));
-
-    EXPECT_EQ(shown_, QStringList{"Velmora - Errore avvio|Velmora ha riscontrato un errore "
-                                  "irreversibile all'avvio.\n\nDettagli salvati in:\n" + path});
+    EXPECT_TRUE(lines[7].startsWith("  at ")) << content.toStdString();  // the call chain
+    EXPECT_TRUE(content.endsWith(QString::fromUtf8("ValueError: città non valida: 東京\n")));
+    EXPECT_EQ(crash_message(path), "Velmora ha riscontrato un errore irreversibile all'avvio."
+                                   "\n\nDettagli salvati in:\n" + path);
 }
 
 TEST_F(CrashHandlerTest, ReportGivesTheEarlierFailureFirstAndNamesForeignKinds) {
@@ -119,37 +117,43 @@ TEST_F(CrashHandlerTest, MainWindowWriterHasItsOwnTitleAndShowsNothing) {
     const QString content = read_text(QDir(log_folder()).filePath(logs[0]));
     EXPECT_TRUE(content.startsWith("Velmora startup crash (MainWindow init)\n"));
     EXPECT_TRUE(content.endsWith("RuntimeError: no window\n"));
-    EXPECT_TRUE(shown_.isEmpty());
 }
 
-TEST_F(CrashHandlerTest, LogFolderThatCannotBeMadeMeansNoLogAndNoMessage) {
+TEST_F(CrashHandlerTest, FolderThatCannotBeMadeFailsAndUnwritableLogIsStillNamed) {
     QDir().mkpath(dir_.filePath("Velmora"));
-    QFile blocker(log_folder());  // a file where the folder should be
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    EXPECT_TRUE(report_unhandled_failure(failure_of([] { throw 1; }), {}).isEmpty());
-    write_main_window_crash_log(failure_of([] { throw 1; }));
-    EXPECT_TRUE(shown_.isEmpty());
-}
+    {
+        QFile blocker(log_folder());  // a file where the folder should be
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    EXPECT_THROW(write_crash_log(CRASH_LOG_TITLE, "report"), base::OSError);
+    write_main_window_crash_log(failure_of([] { throw 1; }));  // gives up silently
+    QFile::remove(log_folder());
 
-TEST_F(CrashHandlerTest, LogThatCannotBeWrittenIsStillNamedInTheMessage) {
     // Folders in the place of the log files of the next seconds make every write fail.
     const base::DateTime now = base::DateTime::now_local();
-    QDateTime moment(now.date, QTime(now.hour, now.minute, now.second));
+    const QDateTime moment(now.date, QTime(now.hour, now.minute, now.second));
     for (int second = 0; second < 5; ++second) {
         QDir().mkpath(QDir(log_folder()).filePath(
             "startup-crash-" + moment.addSecs(second).toString("yyyyMMdd-HHmmss") + ".log"));
     }
-    const QString path = report_unhandled_failure(failure_of([] { throw 1; }), {});
-    ASSERT_FALSE(path.isEmpty());
+    const QString path = write_crash_log(CRASH_LOG_TITLE, "report");
     EXPECT_TRUE(QFileInfo(path).isDir());
-    ASSERT_EQ(shown_.size(), 1);
-    EXPECT_TRUE(shown_[0].endsWith("Dettagli salvati in:\n" + path));
+}
+
+TEST_F(CrashHandlerTest, UncaughtFailureShowsItsMessageThroughThePresenter) {
+    EXPECT_EXIT(
+        {
+            set_crash_message_presenter([](const QString &title, const QString &text) {
+                std::fprintf(stderr, "BOX %s\n", qUtf8Printable(title + "|" + text));
+            });
+            _install_fatal_exception_hook();
+            std::thread([] { throw base::OSError("disco pieno"); }).join();
+        },
+        ::testing::ExitedWithCode(1), "BOX Velmora - Errore avvio\\|Velmora ha riscontrato");
 }
 
 TEST_F(CrashHandlerTest, UncaughtFailureEndsWithStatusOneAfterLogAndReport) {
-    set_crash_message_presenter(nullptr);  // the message goes to standard error
-    EXPECT_EXIT(
+    EXPECT_EXIT(  // without a presenter the message goes to standard error
         {
             _install_fatal_exception_hook();
             // Test frameworks catch what escapes a test; a thread lets nothing catch it.

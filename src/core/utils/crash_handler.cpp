@@ -104,7 +104,7 @@ void write_standard_error(const QString &text) {
 }
 
 void show_message(const QString &text) {
-    if (presenter()) {
+    if (presenter() && QCoreApplication::instance() != nullptr) {
         try {
             presenter()(QString::fromLatin1(CRASH_MESSAGE_TITLE), text);
             return;
@@ -114,12 +114,11 @@ void show_message(const QString &text) {
     write_standard_error(text + QLatin1Char('\n'));
 }
 
-// Steps of the handler that may fail: the folder, the content; the write itself is guarded.
-QString write_log_and_tell(const QString &report) {
-    const QString path = prepare_crash_log_path();
-    write_crash_log(path, crash_log_content(QString::fromLatin1(CRASH_LOG_TITLE), report));
-    show_message(crash_message(path));
-    return path;
+QString crash_log_content(const QString &title, const QString &report) {
+    return title + QStringLiteral("\nTimestamp: ") + base::DateTime::now_local().isoformat() +
+           QLatin1Char('\n') + QString::fromUtf8(kRuntimeLine) + QStringLiteral("\nExecutable: ") +
+           executable_path() + QStringLiteral("\nCWD: ") + QDir::currentPath() +
+           QStringLiteral("\n\n") + report;
 }
 
 [[noreturn]] void on_terminate() noexcept {
@@ -132,7 +131,7 @@ QString write_log_and_tell(const QString &report) {
                       current_call_chain(1).join(QLatin1Char('\n')) +
                       QStringLiteral("\nstd::terminate called without an active exception\n");
     try {
-        write_log_and_tell(report);
+        show_message(crash_message(write_crash_log(QString::fromLatin1(CRASH_LOG_TITLE), report)));
     } catch (const std::exception &error) {
         // The handler's own failure, then the one it was given.
         write_standard_error(QStringLiteral("Error in the crash handler: ") +
@@ -185,28 +184,17 @@ QString failure_report(const std::exception_ptr &failure, const QStringList &cal
     return report + failure_line(failure) + QLatin1Char('\n');
 }
 
-QString crash_log_content(const QString &title, const QString &report) {
-    return title + QStringLiteral("\nTimestamp: ") + base::DateTime::now_local().isoformat() +
-           QLatin1Char('\n') + QString::fromUtf8(kRuntimeLine) + QStringLiteral("\nExecutable: ") +
-           executable_path() + QStringLiteral("\nCWD: ") + QDir::currentPath() +
-           QStringLiteral("\n\n") + report;
-}
-
-QString prepare_crash_log_path() {
+QString write_crash_log(const QString &title, const QString &report) {
     const QString stamp = base::DateTime::now_local().strftime(QStringLiteral("%Y%m%d-%H%M%S"));
     const QString folder = _startup_log_dir();
     base::make_dirs(folder);
-    return QDir(folder).filePath(QStringLiteral("startup-crash-") + stamp +
-                                 QStringLiteral(".log"));
-}
-
-bool write_crash_log(const QString &path, const QString &content) {
+    const QString path =
+        QDir(folder).filePath(QStringLiteral("startup-crash-") + stamp + QStringLiteral(".log"));
     try {
-        write_text_file(path, content);
-        return true;
-    } catch (const std::exception &) {
-        return false;
+        write_text_file(path, crash_log_content(title, report));
+    } catch (const base::Error &) {  // the message still names the file
     }
+    return path;
 }
 
 QString crash_message(const QString &log_path) {
@@ -219,30 +207,10 @@ void set_crash_message_presenter(CrashMessagePresenter message_presenter) {
     presenter() = std::move(message_presenter);
 }
 
-QString report_unhandled_failure(const std::exception_ptr &failure,
-                                 const QStringList &call_chain) {
-    try {
-        return write_log_and_tell(failure_report(failure, call_chain));
-    } catch (...) {
-        return QString();
-    }
-}
-
-bool run_guarded(const std::function<void()> &work) {
-    try {
-        work();
-        return true;
-    } catch (...) {
-        report_unhandled_failure(std::current_exception(), current_call_chain(0));
-        return false;
-    }
-}
-
 void write_main_window_crash_log(const std::exception_ptr &failure) {
     try {
-        const QString path = prepare_crash_log_path();
-        write_crash_log(path, crash_log_content(QString::fromLatin1(MAIN_WINDOW_CRASH_LOG_TITLE),
-                                                failure_report(failure, current_call_chain(0))));
+        write_crash_log(QString::fromLatin1(MAIN_WINDOW_CRASH_LOG_TITLE),
+                        failure_report(failure, current_call_chain(0)));
     } catch (...) {  // abandoned silently: the failure itself goes on to the handler
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The process-wide handler of failures that nothing else handles: it writes a crash log with the
-// failure's full report into the per-user log folder, tells the user where the log is, writes
-// the report on standard error and ends the process with status 1.
+// The process-wide handler of failures that nothing else handles (std::terminate): it writes a
+// crash log with the failure's full report into the per-user log folder, tells the user where the
+// log is, writes the report on standard error and ends the process with status 1. The desktop's
+// guards write their crash logs through write_crash_log too.
 
 #include <QString>
 #include <QStringList>
@@ -28,36 +29,20 @@ QStringList current_call_chain(int skip = 0);
 // failure raised while another was handled (std::nested_exception) reports that one first.
 QString failure_report(const std::exception_ptr &failure, const QStringList &call_chain);
 
-// The crash log's text: title, "Timestamp: " (now), the runtime line, "Executable: ", "CWD: ",
-// an empty line, then the report.
-QString crash_log_content(const QString &title, const QString &report);
-
-// "startup-crash-<%Y%m%d-%H%M%S now>.log" in the log folder, which is created first. Throws the
-// file system's OSError when the folder cannot be made.
-QString prepare_crash_log_path();
-
-// Writes the content in UTF-8 as text, replacing a log of the same second. Answers false when
-// the file could not be written.
-bool write_crash_log(const QString &path, const QString &content);
+// Writes a crash log: "startup-crash-<%Y%m%d-%H%M%S now>.log" in the log folder (created first)
+// holding the title, "Timestamp: " (now), the runtime line, "Executable: ", "CWD: ", an empty line
+// and the report, in UTF-8, replacing a log of the same second. Answers the log's path, also when
+// writing the file failed; throws the file system's OSError when the folder cannot be made.
+QString write_crash_log(const QString &title, const QString &report);
 
 // "Velmora ha riscontrato un errore irreversibile all'avvio.\n\nDettagli salvati in:\n<path>".
 QString crash_message(const QString &log_path);
 
 // Shows the crash message (title, text) and returns once the user has closed it. The desktop
-// application installs one that shows a critical message box; without one, or when it throws,
-// the text goes to standard error.
+// program installs one that shows a critical message box; it is used only while a Qt
+// application exists. Otherwise, or when it throws, the text goes to standard error.
 using CrashMessagePresenter = std::function<void(const QString &title, const QString &text)>;
 void set_crash_message_presenter(CrashMessagePresenter presenter);
-
-// The crash log and the message for a failure that a guard has stopped; the caller goes on.
-// Answers the log's path, or an empty text when the log folder could not be made (nothing is
-// written or shown then). Never throws.
-QString report_unhandled_failure(const std::exception_ptr &failure,
-                                 const QStringList &call_chain);
-
-// The application's guard: runs `work`; a failure that escapes it is reported as above and the
-// guard answers false.
-bool run_guarded(const std::function<void()> &work);
 
 // The main-window writer: the crash log titled "Velmora startup crash (MainWindow init)" for
 // `failure`, without a message; a failure of its own abandons the log silently.
