@@ -16,6 +16,9 @@ struct TesseractConfig {
     int size_mb = 0;
     int timeout_seconds = 30;
     int max_retries = 3;
+    // Expected SHA-256 of the archive (TESSERACT_SHA256); an archive is installed only when it
+    // matches, so an address without a digest cannot be installed automatically.
+    std::optional<QString> sha256;
     bool operator==(const TesseractConfig &) const = default;
 };
 

@@ -105,6 +105,8 @@ TesseractConfig load_tesseract() {
     tesseract.size_mb = env_whole_number("TESSERACT_SIZE_MB", QStringLiteral("60"));
     tesseract.timeout_seconds = env_whole_number("DOWNLOAD_TIMEOUT_SECONDS", QStringLiteral("30"));
     tesseract.max_retries = env_whole_number("DOWNLOAD_MAX_RETRIES", QStringLiteral("3"));
+    const QString digest = base::text::strip(env_text("TESSERACT_SHA256", QString()));
+    if (!digest.isEmpty()) tesseract.sha256 = digest;
     return tesseract;
 }
 

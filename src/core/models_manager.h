@@ -3,9 +3,11 @@
 // The NER model store: the description of a downloadable model package, the two built-in
 // packages, and where an installed model lives.
 
+#include "core/progress.h"
+
+#include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace core {
@@ -23,9 +25,6 @@ struct ModelInfo {
 extern const ModelInfo ITALIAN_MODEL;
 extern const ModelInfo ENGLISH_MODEL;
 
-// Progress of a long operation as (done, total); total is 0 when unknown. Downloads count bytes.
-using ProgressCallback = std::function<void(qint64 done, qint64 total)>;
-
 // "models" in the writable application-local data location, created on every call.
 // Throws the file system's base::OSError when it cannot be created.
 QString user_models_dir();
@@ -41,5 +40,34 @@ QString exe_dir();
 std::optional<QString> installed_model_path(const ModelInfo &model);
 
 bool is_model_installed(const ModelInfo &model);
+
+// --- installation and clean-up ---
+
+// The packages that the working languages require (required_spacy_models()), in their order.
+QList<ModelInfo> _get_selected_models();
+// Those of _get_selected_models() that are not installed, in the same order.
+QList<ModelInfo> missing_models();
+
+// Downloads the model's archive to "<name>.whl" in the user models folder, checks its SHA-256
+// when the record has one, and unpacks it; returns the package folder "<name>" there. The
+// archive is unpacked into a new folder first: the installed package folder (every version it
+// holds) is replaced only once that succeeded, and an archive without a package folder of that
+// name leaves it as it is. The archive is deleted after unpacking. Throws the download's
+// base::RuntimeError (cancelled, all attempts failed) and the checksum error with nothing else
+// changed (a mismatching archive stays); base::RuntimeError "Il file scaricato per '<name>' non
+// è un archivio ZIP valido. ..." for a file that is not a ZIP archive; the limits' and the file
+// system's errors of extract_zip_archive. `cancel_event` counts only while downloading.
+QString download_and_install_model(const ModelInfo &model,
+                                   const ProgressCallback &on_progress = {},
+                                   const CancelEvent *cancel_event = nullptr);
+
+// Installed packages in the user models folder of variants that the working languages no longer
+// select (a language whose selected package is missing keeps all of its own), each name once.
+QList<ModelInfo> get_obsolete_installed_models();
+
+// Deletes the package folder "<model_name>" from the user models folder; false when there is no
+// such folder, the name is not a plain folder name, or the deletion failed (logged on
+// core.models_manager).
+bool remove_model(const QString &model_name);
 
 }  // namespace core

@@ -14,7 +14,7 @@ namespace {
 TesseractBundle get_tesseract_bundle() {
     const std::shared_ptr<const config::AppConfig> configuration = config::current_config();
     const config::TesseractConfig &tesseract = configuration->tesseract;
-    return {tesseract.version, tesseract.url, tesseract.size_mb, std::nullopt};
+    return {tesseract.version, tesseract.url, tesseract.size_mb, tesseract.sha256};
 }
 
 QList<TesseractLanguage> get_ocr_languages() {

@@ -89,7 +89,7 @@ TEST_F(ConfigTest, DefaultsWithNoVariableSet) {
     EXPECT_EQ(c.log_level, "INFO");
     EXPECT_EQ(c.cache_dir_name, "Velmora");
     EXPECT_TRUE(c.enable_cache);
-    EXPECT_EQ(c.tesseract, (config::TesseractConfig{"5.5.0", QString(), 60, 30, 3}));
+    EXPECT_EQ(c.tesseract, (config::TesseractConfig{"5.5.0", QString(), 60, 30, 3, std::nullopt}));
     EXPECT_EQ(c.download, (config::DownloadConfig{30, 3, true, false, std::nullopt}));
 
     ASSERT_EQ(names(c), QStringList({"it_core_news_lg", "en_core_web_lg", "de_core_news_lg",
@@ -214,7 +214,7 @@ TEST_F(ConfigTest, VariablesReachTheirFields) {
                   {"SPACY_IT_MODEL_VERSION", "3.8.0"},
                   {"OCR_ITALIAN_SIZE_MB", "4"}};
     const config::AppConfig c = config::load_from_env();
-    EXPECT_EQ(c.tesseract, (config::TesseractConfig{"5.5.0", c.tesseract.url, 60, -5, 0}));
+    EXPECT_EQ(c.tesseract, (config::TesseractConfig{"5.5.0", c.tesseract.url, 60, -5, 0, std::nullopt}));
     EXPECT_EQ(c.download, (config::DownloadConfig{-5, 0, false, false, std::nullopt}));
     EXPECT_TRUE(c.debug);
     EXPECT_FALSE(c.enable_cache);

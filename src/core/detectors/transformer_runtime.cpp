@@ -25,6 +25,7 @@ public:
 
 struct RuntimeSlot {
     std::shared_ptr<TransformerRuntime> runtime = std::make_shared<AbsentTransformerRuntime>();
+    bool present = false;
     std::shared_ptr<const TokenClassificationPipeline> shared_pipeline;
 };
 
@@ -37,7 +38,10 @@ RuntimeSlot &slot() {
 
 TransformerRuntime &transformer_runtime() { return *slot().runtime; }
 
+bool transformer_runtime_present() { return slot().present; }
+
 void set_transformer_runtime(std::shared_ptr<TransformerRuntime> runtime) {
+    slot().present = runtime != nullptr;
     slot().runtime = runtime ? std::move(runtime) : std::make_shared<AbsentTransformerRuntime>();
     slot().shared_pipeline.reset();
 }

@@ -49,6 +49,8 @@ public:
 
 // The process's runtime.
 TransformerRuntime &transformer_runtime();
+// Whether a runtime was installed with set_transformer_runtime; nothing is loaded.
+bool transformer_runtime_present();
 // Replaces the process's runtime (null: none installed); pipelines made by the previous one
 // are no longer shared.
 void set_transformer_runtime(std::shared_ptr<TransformerRuntime> runtime);

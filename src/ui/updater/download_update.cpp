@@ -1,0 +1,271 @@
+#include "ui/updater/download_update.h"
+
+#include "base/errors.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "ui/updater/http_wait.h"
+#include "ui/updater/update_settings.h"
+#include "ui/updater/updater_internal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace ui::updater {
+
+namespace {
+
+constexpr int DOWNLOAD_TIMEOUT_MS = 15000;
+constexpr qint64 PIECE_BYTES = 8192;
+// A detached Ed25519 signature is 64 bytes; anything much larger is not one.
+constexpr qint64 MAX_SIGNATURE_BYTES = 4096;
+
+base::log::Logger &logger() { return base::log::get_logger(QStringLiteral("ui.updater")); }
+
+QString &download_dir_override() {
+    static QString folder;
+    return folder;
+}
+
+QString reason_phrase(const QNetworkReply *reply) {
+    return QString::fromUtf8(
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+}
+
+QNetworkRequest request_for(const QString &address) {
+    QNetworkRequest request{QUrl(address)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    return request;
+}
+
+}  // namespace
+
+DownloadUpdateThread::DownloadUpdateThread(const QString &download_url, QObject *parent)
+    : QThread(parent), download_url_(download_url) {}
+
+DownloadUpdateThread::~DownloadUpdateThread() {
+    requestInterruption();
+    wait();
+}
+
+void DownloadUpdateThread::run() {
+    QNetworkAccessManager network;
+    const int timeout = effective_timeout_ms(DOWNLOAD_TIMEOUT_MS);
+    std::unique_ptr<QNetworkReply> reply(network.get(request_for(download_url_)));
+    // Bound what Qt buffers ahead of us, so memory stays flat whatever the installer's size.
+    reply->setReadBufferSize(16 * PIECE_BYTES);
+
+    QFile file;
+    QString failure;
+    qint64 total = 0, written = 0;
+    bool started = false, cancelled = false;
+
+    // Headers first: a failing status or a bad length stops before any file is touched.
+    auto start = [&]() -> bool {
+        if (started)
+            return true;
+        const int status = http_status(reply.get());
+        if (status == 0)
+            return false;  // no answer yet
+        started = true;
+        if (status >= 400 && status <= 599) {
+            failure = QStringLiteral("%1 %2 Error: %3 for url: %4")
+                          .arg(status)
+                          .arg(status < 500 ? QStringLiteral("Client") : QStringLiteral("Server"),
+                               reason_phrase(reply.get()), reply->url().toString());
+            return false;
+        }
+        if (reply->hasRawHeader("content-length")) {
+            bool ok = false;
+            total = QString::fromLatin1(reply->rawHeader("content-length")).trimmed().toLongLong(&ok);
+            if (!ok) {
+                failure = QStringLiteral("invalid literal for int() with base 10: '%1'")
+                              .arg(QString::fromLatin1(reply->rawHeader("content-length")));
+                return false;
+            }
+        }
+        try {
+            const QString path =
+                QDir(internal::download_dir()).filePath(internal::installer_file_name(download_url_));
+            QFile::remove(path + QStringLiteral(".sig"));  // never pair a new file with an old one
+            file.setFileName(path);
+        } catch (const base::Error &e) {
+            failure = e.message();
+            return false;
+        }
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            failure = QStringLiteral("%1: %2").arg(file.errorString(), file.fileName());
+            return false;
+        }
+        return true;
+    };
+    // One piece of at most 8192 bytes, unless the download stops.
+    auto take_piece = [&](qint64 limit) -> bool {
+        const QByteArray piece = reply->read(std::min(limit, PIECE_BYTES));
+        if (stopped()) {
+            cancelled = true;
+            return false;
+        }
+        if (piece.isEmpty())
+            return true;
+        if (file.write(piece) != piece.size()) {
+            failure = QStringLiteral("%1: %2").arg(file.errorString(), file.fileName());
+            return false;
+        }
+        written += piece.size();
+        emit progress(written, total);
+        return true;
+    };
+    auto on_data = [&] {
+        if (!failure.isEmpty() || cancelled)
+            return;
+        if (!start()) {
+            if (!failure.isEmpty())
+                reply->abort();
+            return;
+        }
+        // Whole pieces while they are there; the rest once the body has ended.
+        while (reply->bytesAvailable() >= PIECE_BYTES)
+            if (!take_piece(PIECE_BYTES)) {
+                reply->abort();
+                return;
+            }
+    };
+
+    const WaitOutcome outcome =
+        wait_for_reply(reply.get(), timeout, on_data, [this] { return isInterruptionRequested(); });
+    if (outcome.interrupted)
+        return;
+    if (failure.isEmpty() && !cancelled) {
+        if (!started && !start() && failure.isEmpty())
+            failure = request_failure(reply.get(), outcome, timeout);
+        else if (reply->error() != QNetworkReply::NoError && http_status(reply.get()) < 400)
+            failure = request_failure(reply.get(), outcome, timeout);
+        else
+            while (failure.isEmpty() && !cancelled && reply->bytesAvailable() > 0)
+                take_piece(PIECE_BYTES);
+    }
+    if (file.isOpen())
+        file.close();
+    // After a cancel no signal follows, also when the transfer broke off meanwhile.
+    if (cancelled || is_cancelled_.load())
+        return;
+    if (!failure.isEmpty())
+        return fail(failure);
+    fetch_signature(file.fileName());
+    if (stopped())
+        return;
+    emit download_complete(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+}
+
+void DownloadUpdateThread::fetch_signature(const QString &installer_path) {
+    QNetworkAccessManager network;
+    const int timeout = effective_timeout_ms(DOWNLOAD_TIMEOUT_MS);
+    std::unique_ptr<QNetworkReply> reply(
+        network.get(request_for(download_url_ + QStringLiteral(".sig"))));
+    bool too_large = false;
+    const WaitOutcome outcome = wait_for_reply(
+        reply.get(), timeout,
+        [&] {
+            if (reply->bytesAvailable() > MAX_SIGNATURE_BYTES) {
+                too_large = true;
+                reply->abort();
+            }
+        },
+        [this] { return stopped(); });
+    if (outcome.interrupted)
+        return;
+    const int status = http_status(reply.get());
+    QString problem;
+    if (too_large)
+        problem = QStringLiteral("firma troppo grande");
+    else if (status == 0)
+        problem = request_failure(reply.get(), outcome, timeout);
+    else if (status >= 400)
+        problem = QStringLiteral("HTTP %1").arg(status);
+    if (problem.isEmpty()) {
+        QFile signature(installer_path + QStringLiteral(".sig"));
+        const QByteArray bytes = reply->readAll();
+        if (signature.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+            signature.write(bytes) == bytes.size())
+            return;
+        problem = signature.errorString();
+    }
+    // The installer is kept; without its signature it will not be started.
+    logger().warning(QStringLiteral("Firma dell'aggiornamento non disponibile: ") + problem);
+}
+
+void DownloadUpdateThread::fail(const QString &message) {
+    logger().error(QStringLiteral("Errore download aggiornamento: ") + message);
+    emit error_occurred(message);
+}
+
+void run_installer_and_exit(const QString &installer_path) {
+    const std::optional<QString> failure = internal::launch_installer(
+        installer_path, update_public_key(), [](const QString &program, const QStringList &args) {
+            return QProcess::startDetached(program, args);
+        });
+    if (failure) {
+        logger().error(QStringLiteral("Impossibile avviare l'installer: ") + *failure);
+        return;
+    }
+    std::fflush(nullptr);
+    std::exit(0);
+}
+
+namespace internal {
+
+void set_download_dir_override(const QString &folder) { download_dir_override() = folder; }
+
+QString download_dir() {
+    const QString folder = download_dir_override().isEmpty()
+                               ? base::user_data_dir(QStringLiteral("updates"))
+                               : download_dir_override();
+    base::make_dirs(folder);
+    const QFileInfo info(folder);
+    if (info.isSymLink() || !info.isDir())
+        throw base::OSError(QStringLiteral("cartella degli aggiornamenti non sicura: ") + folder);
+    if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw base::OSError(QStringLiteral("impossibile proteggere la cartella: ") + folder);
+    return folder;
+}
+
+QString installer_file_name(const QString &download_url) {
+    const QString name = download_url.section(QLatin1Char('/'), -1);
+    if (name.endsWith(QLatin1String(".exe")) && !name.contains(QLatin1Char('\\')) &&
+        !name.contains(QLatin1Char(':')))
+        return name;
+    return QStringLiteral("velmora_update.exe");
+}
+
+std::optional<QString> launch_installer(const QString &installer_path,
+                                        const QByteArray &public_key,
+                                        const ProcessStarter &start) {
+    const QString signature_path = installer_path + QStringLiteral(".sig");
+    QFile signature(signature_path);
+    if (!signature.exists())
+        return QStringLiteral("firma mancante (%1)").arg(signature_path);
+    if (!signature.open(QIODevice::ReadOnly))
+        return QStringLiteral("firma illeggibile (%1): %2").arg(signature_path, signature.errorString());
+    if (const auto bad = verify_signature(installer_path, signature.read(MAX_SIGNATURE_BYTES),
+                                          public_key))
+        return bad;
+    // Owner-only in the private folder: nobody else may run or replace it.
+    QFile::setPermissions(installer_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!start(installer_path, {QStringLiteral("/VERYSILENT"), QStringLiteral("/SUPPRESSMSGBOXES"),
+                                QStringLiteral("/FORCECLOSEAPPLICATIONS")}))
+        return QStringLiteral("avvio non riuscito: ") + installer_path;
+    return std::nullopt;
+}
+
+}  // namespace internal
+
+}  // namespace ui::updater

@@ -1,0 +1,256 @@
+#include "core/downloads.h"
+
+#include "base/errors.h"
+#include "core/downloads_internal.h"
+#include "loopback_http_server.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using core::CancelEvent;
+using core::downloads_internal::DownloadTiming;
+using test_support::HttpResponse;
+using test_support::LoopbackHttpServer;
+using namespace std::chrono_literals;
+
+QByteArray bytes_of(qsizetype size) {
+    QByteArray data(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) data[i] = char(i * 7 + i / 251);
+    return data;
+}
+
+QByteArray read(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void write(const QString &path, const QByteArray &data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+struct Progress {
+    std::vector<std::pair<qint64, qint64>> calls;
+    core::ProgressCallback callback() {
+        return [this](qint64 done, qint64 total) { calls.emplace_back(done, total); };
+    }
+};
+
+// Waits recorded instead of slept, and a short inactivity time-out.
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = core::downloads_internal::download_timing();
+        DownloadTiming &timing = core::downloads_internal::download_timing();
+        timing.inactivity_timeout = 400ms;
+        timing.sleep = [this](std::chrono::milliseconds wait) { waits_.push_back(wait); };
+        dest_ = dir_.filePath("out/file.bin");
+    }
+    void TearDown() override { core::downloads_internal::download_timing() = saved_; }
+
+    // The message of the failure, or "" when the download succeeded.
+    std::string download(const QString &path, const core::ProgressCallback &progress = {},
+                     const CancelEvent *cancel = nullptr) {
+        try {
+            core::_download_with_progress(server_.url(path), dest_, progress, cancel);
+            return {};
+        } catch (const base::RuntimeError &error) {
+            return error.message().toStdString();
+        }
+    }
+    QString exhausted(const QString &path) const {
+        return "Errore durante il download di " + server_.url(path) + " dopo 3 tentativi: ";
+    }
+
+    DownloadTiming saved_;
+    std::vector<std::chrono::milliseconds> waits_;
+    QTemporaryDir dir_;
+    QString dest_;
+    LoopbackHttpServer server_;
+};
+
+TEST_F(DownloadTest, BodyArrivesInChunksThroughTheTemporaryFile) {
+    const QByteArray body = bytes_of(200000);
+    server_.route("/file", {HttpResponse::ok(body)});
+    Progress progress;
+    EXPECT_EQ(download("/file", progress.callback()), "");
+    EXPECT_EQ(read(dest_), body);
+    EXPECT_FALSE(QFileInfo::exists(dest_ + ".tmp"));
+    ASSERT_GE(progress.calls.size(), 4u);  // at most 64 KiB per chunk
+    qint64 previous = 0;
+    for (const auto &[done, total] : progress.calls) {
+        EXPECT_EQ(total, body.size());
+        EXPECT_GT(done, previous);
+        EXPECT_LE(done - previous, 65536);
+        previous = done;
+    }
+    EXPECT_EQ(previous, body.size());
+    EXPECT_TRUE(waits_.empty());
+}
+
+TEST_F(DownloadTest, BodiesWithoutLengthEmptyOrRedirected) {
+    const QByteArray body = bytes_of(70000);
+    HttpResponse unannounced = HttpResponse::ok(body);
+    unannounced.announce_length = false;
+    server_.route("/unannounced", {unannounced});
+    server_.route("/empty", {HttpResponse::ok("")});
+    server_.route("/moved", {HttpResponse::redirect("/again")});
+    server_.route("/again", {HttpResponse::redirect(server_.url("/file").toUtf8())});
+    server_.route("/file", {HttpResponse::ok(body)});
+
+    Progress progress;
+    EXPECT_EQ(download("/unannounced", progress.callback()), "");
+    EXPECT_EQ(read(dest_), body);
+    ASSERT_FALSE(progress.calls.empty());
+    for (const auto &call : progress.calls) EXPECT_EQ(call.second, 0);
+
+    Progress none;
+    EXPECT_EQ(download("/empty", none.callback()), "");
+    EXPECT_TRUE(QFileInfo(dest_).isFile());
+    EXPECT_EQ(read(dest_), "");
+    EXPECT_TRUE(none.calls.empty());
+
+    EXPECT_EQ(download("/moved"), "");
+    EXPECT_EQ(read(dest_), body);
+    EXPECT_EQ(server_.requests("/file"), 1);
+}
+
+TEST_F(DownloadTest, FailedAttemptsAreRetriedAfterOneAndThreeSeconds) {
+    const QByteArray body = bytes_of(100000);
+    const HttpResponse broken = HttpResponse::with(500, "Internal Server Error", "boom");
+    server_.route("/flaky", {broken, HttpResponse::ok(body)});
+    Progress progress;
+    EXPECT_EQ(download("/flaky", progress.callback()), "");
+    EXPECT_EQ(read(dest_), body);
+    EXPECT_EQ(waits_, (std::vector<std::chrono::milliseconds>{1s}));
+    EXPECT_EQ(server_.requests("/flaky"), 2);
+
+    waits_.clear();
+    server_.route("/missing", {HttpResponse::with(404, "Not Found", "<html>nothing</html>")});
+    const QString message = QString::fromStdString(download("/missing"));
+    EXPECT_TRUE(message.startsWith(exhausted("/missing"))) << message.toStdString();
+    EXPECT_TRUE(message.contains("404")) << message.toStdString();
+    EXPECT_EQ(waits_, (std::vector<std::chrono::milliseconds>{1s, 3s}));
+    EXPECT_EQ(server_.requests("/missing"), 3);
+    EXPECT_EQ(read(dest_), body);  // the earlier download stays untouched
+}
+
+TEST_F(DownloadTest, IncompleteOrSilentBodiesFailAndLeaveTheDestination) {
+    write(QDir(dir_.path()).filePath("out/file.bin"), "previous");
+    HttpResponse short_body = HttpResponse::ok(bytes_of(100000));
+    short_body.send_only = 50000;
+    HttpResponse silent = HttpResponse::ok(bytes_of(1000));
+    silent.send_only = 10;
+    silent.stall = true;
+    HttpResponse malformed = HttpResponse::ok("abc");
+    malformed.content_length = "three";
+    struct Case {
+        const char *path;
+        HttpResponse response;
+    };
+    for (const Case &c : {Case{"/short", short_body}, Case{"/silent", silent},
+                          Case{"/malformed", malformed}}) {
+        waits_.clear();
+        server_.route(c.path, {c.response});
+        const QString message = QString::fromStdString(download(c.path));
+        EXPECT_TRUE(message.startsWith(exhausted(c.path))) << message.toStdString();
+        EXPECT_EQ(server_.requests(c.path), 3) << c.path;
+        EXPECT_EQ(waits_.size(), 2u) << c.path;
+        EXPECT_EQ(read(dest_), "previous") << c.path;
+        EXPECT_FALSE(QFileInfo::exists(dest_ + ".tmp")) << c.path;
+    }
+}
+
+TEST_F(DownloadTest, CancellationIsNeverRetried) {
+    server_.route("/file", {HttpResponse::ok(bytes_of(300000))});
+    write(QDir(dir_.path()).filePath("out/file.bin"), "previous");
+    write(dest_ + ".tmp", "left by an earlier run");
+
+    CancelEvent before;
+    before.set();
+    EXPECT_EQ(download("/file", {}, &before), "Download annullato dall'utente");
+    EXPECT_EQ(server_.requests("/file"), 0);
+    EXPECT_FALSE(QFileInfo::exists(dest_ + ".tmp"));
+
+    CancelEvent during;
+    Progress progress;
+    const auto cancel_at_first_chunk = [&](qint64 done, qint64 total) {
+        progress.calls.emplace_back(done, total);
+        during.set();
+    };
+    EXPECT_EQ(download("/file", cancel_at_first_chunk, &during), "Download annullato dall'utente");
+    EXPECT_EQ(progress.calls.size(), 1u);  // checked before the next read
+    EXPECT_EQ(server_.requests("/file"), 1);
+    EXPECT_TRUE(waits_.empty());
+    EXPECT_EQ(read(dest_), "previous");
+    EXPECT_FALSE(QFileInfo::exists(dest_ + ".tmp"));
+}
+
+TEST_F(DownloadTest, AddressesOtherThanHttpAreRefused) {
+    server_.route("/to-file", {HttpResponse::redirect("file:///etc/passwd")});
+    for (const QString &url : {QString("file:///etc/hostname"), QString("ftp://127.0.0.1/x"),
+                               server_.url("/to-file")}) {
+        waits_.clear();
+        try {
+            core::_download_with_progress(url, dest_);
+            ADD_FAILURE() << url.toStdString();
+        } catch (const base::RuntimeError &error) {
+            EXPECT_TRUE(error.message().startsWith("Errore durante il download di " + url))
+                << error.message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(dest_)) << url.toStdString();
+    }
+}
+
+TEST_F(DownloadTest, WorksOnAThreadWithoutAnEventLoop) {
+    const QByteArray body = bytes_of(150000);
+    server_.route("/file", {HttpResponse::ok(body)});
+    QString failure = "not run";
+    qint64 last_done = 0;
+    const QString url = server_.url("/file");
+    std::thread worker([&] {
+        try {
+            core::_download_with_progress(url, dest_,
+                                          [&](qint64 done, qint64) { last_done = done; });
+            failure.clear();
+        } catch (const base::Error &error) {
+            failure = error.message();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(last_done, body.size());
+    EXPECT_EQ(read(dest_), body);
+}
+
+TEST(VerifySha256, ComparesHexIgnoringLetterCaseOnly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("archive.whl");
+    write(path, bytes_of(200000));
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(bytes_of(200000), QCryptographicHash::Sha256).toHex());
+    EXPECT_NO_THROW(core::_verify_sha256(path, digest));
+    EXPECT_NO_THROW(core::_verify_sha256(path, digest.toUpper()));
+    try {
+        core::_verify_sha256(path, digest + " ");
+        ADD_FAILURE();
+    } catch (const base::RuntimeError &error) {
+        EXPECT_EQ(error.message(), "Checksum SHA-256 non valido per archive.whl.\n  Atteso:  " +
+                                       digest + " \n  Trovato: " + digest);
+    }
+    EXPECT_THROW(core::_verify_sha256(dir.filePath("missing"), digest), base::OSError);
+}
+
+}  // namespace

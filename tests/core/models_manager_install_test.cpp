@@ -1,0 +1,239 @@
+// Installing NER model wheels served from loopback into the user models folder, and cleaning the
+// folder up again.
+
+#include "core/models_manager.h"
+
+#include "base/errors.h"
+#include "base/paths.h"
+#include "core/detectors/presidio_detector.h"
+#include "core/downloads_internal.h"
+#include "core/language_manager.h"
+#include "loopback_http_server.h"
+#include "process_state.h"
+#include "zip_fixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace core {
+namespace {
+
+using detectors::PresidioDetector;
+using test_support::HttpResponse;
+using namespace std::chrono_literals;
+
+const QString kItalian = QStringLiteral("it_core_news_lg");
+
+QByteArray read(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void touch(const QString &path, const QByteArray &content = {}) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(content);
+}
+
+// A pipeline folder as an installed model: "<name>/<name>-<version>/config.cfg".
+void install_folder(const QString &name, const QString &version) {
+    touch(QDir(user_models_dir()).filePath(name + "/" + name + "-" + version + "/config.cfg"));
+}
+
+// The PERSON that the tiny Italian pipeline finds at the start of the letter's greeting.
+bool finds_the_letters_first_person() {
+    QFile file(QStringLiteral(VELMORA_FIXTURES_DIR "/core/detectors/lettera.txt"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    PresidioDetector detector(detectors::DetectorServices::defaults());
+    const auto found = detector.detect(QString::fromUtf8(file.readAll()));
+    return std::any_of(found.begin(), found.end(), [](const detectors::DetectedEntity &f) {
+        return f.entity_type() == "PERSON" && f.start() == 39 && f.end() == 53;
+    });
+}
+
+class ModelInstallTest : public test_support::ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        saved_ = downloads_internal::download_timing();
+        downloads_internal::download_timing().inactivity_timeout = 400ms;
+        downloads_internal::download_timing().sleep = [](std::chrono::milliseconds) {};
+        QSettings().setValue("languages/working", QStringList{"it"});
+    }
+    void TearDown() override {
+        downloads_internal::download_timing() = saved_;
+        ProcessStateTest::TearDown();
+    }
+
+    // The tiny Italian pipeline packed as the wheel of `name` at `version`, served at `path`.
+    QByteArray serve_wheel(const QString &path, const QString &name, const QString &version) {
+        const QString wheel = dir_.filePath(name + "-" + version + ".whl");
+        EXPECT_TRUE(test_support::write_zip(
+            wheel, test_support::pipeline_wheel(
+                       QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"), name,
+                       version)));
+        const QByteArray bytes = read(wheel);
+        server_.route(path, {HttpResponse::ok(bytes)});
+        return bytes;
+    }
+    ModelInfo model(const QString &path, const QString &version = "3.7.0") const {
+        return {kItalian, version, server_.url(path), 1, std::nullopt};
+    }
+    QString package() const { return QDir(user_models_dir()).filePath(kItalian); }
+    QStringList models_folder() const {
+        return QDir(user_models_dir())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+
+    downloads_internal::DownloadTiming saved_;
+    QTemporaryDir dir_;
+    test_support::LoopbackHttpServer server_;
+};
+
+TEST_F(ModelInstallTest, WheelFromLoopbackIsInstalledFoundAndLoaded) {
+    install_folder(kItalian, "3.6.0");  // an older version in the package folder
+    serve_wheel("/it.whl", kItalian, "3.7.0");
+    qint64 last_done = 0;
+    const QString result = download_and_install_model(
+        model("/it.whl"), [&](qint64 done, qint64) { last_done = done; });
+
+    EXPECT_EQ(result, package());
+    EXPECT_GT(last_done, 0);
+    EXPECT_EQ(installed_model_path(model("/it.whl")),
+              std::optional(QDir(package()).filePath("it_core_news_lg-3.7.0")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(package()).filePath("it_core_news_lg-3.6.0")));
+    EXPECT_EQ(models_folder(), (QStringList{kItalian, "it_core_news_lg-3.7.0.dist-info"}))
+        << "archive, temporary and staging files are gone";
+    EXPECT_TRUE(finds_the_letters_first_person());
+}
+
+TEST_F(ModelInstallTest, BrokenArchivesLeaveThePreviousModelWorking) {
+    serve_wheel("/good.whl", kItalian, "3.7.0");
+    download_and_install_model(model("/good.whl"));
+    const std::optional<QString> installed = installed_model_path(model("/good.whl"));
+    ASSERT_TRUE(installed);
+
+    const QByteArray wheel = read(dir_.filePath("it_core_news_lg-3.7.0.whl"));
+    server_.route("/page.html", {HttpResponse::ok("<html><body>Not a wheel</body></html>")});
+    server_.route("/truncated.whl", {HttpResponse::ok(wheel.left(wheel.size() / 2))});
+    QByteArray damaged = wheel;
+    damaged[damaged.size() / 3] = char(damaged[damaged.size() / 3] ^ 0x55);  // inside a member
+    server_.route("/damaged.whl", {HttpResponse::ok(damaged)});
+    for (const char *path : {"/page.html", "/truncated.whl", "/damaged.whl"}) {
+        try {
+            download_and_install_model(model(path));
+            ADD_FAILURE() << path;
+        } catch (const base::RuntimeError &error) {
+            EXPECT_EQ(error.message(),
+                      "Il file scaricato per 'it_core_news_lg' non è un archivio ZIP valido. "
+                      "Potrebbe essere corrotto o l'URL errato.")
+                << path;
+        }
+        EXPECT_EQ(installed_model_path(model("/good.whl")), installed) << path;
+        EXPECT_EQ(models_folder(), (QStringList{kItalian, "it_core_news_lg-3.7.0.dist-info"}))
+            << path;
+    }
+    PresidioDetector::_reset_instance();
+    EXPECT_TRUE(finds_the_letters_first_person());
+}
+
+TEST_F(ModelInstallTest, ChecksumAndCancellationKeepThePreviousModel) {
+    install_folder(kItalian, "3.6.0");
+    const QByteArray wheel = serve_wheel("/it.whl", kItalian, "3.7.0");
+    const QString digest =
+        QString::fromLatin1(QCryptographicHash::hash(wheel, QCryptographicHash::Sha256).toHex());
+    const QString archive = QDir(user_models_dir()).filePath(kItalian + ".whl");
+
+    ModelInfo wrong = model("/it.whl");
+    wrong.sha256 = QString(64, '0');
+    try {
+        download_and_install_model(wrong);
+        ADD_FAILURE();
+    } catch (const base::RuntimeError &error) {
+        EXPECT_TRUE(error.message().startsWith("Checksum SHA-256 non valido per "
+                                               "it_core_news_lg.whl.\n"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(QDir(package()).filePath("it_core_news_lg-3.6.0/config.cfg")));
+    EXPECT_TRUE(QFileInfo::exists(archive));  // kept until the next installation
+
+    CancelEvent cancel;
+    EXPECT_THROW(download_and_install_model(model("/it.whl"),
+                                            [&](qint64, qint64) { cancel.set(); }, &cancel),
+                 base::RuntimeError);
+    EXPECT_TRUE(QFileInfo::exists(QDir(package()).filePath("it_core_news_lg-3.6.0/config.cfg")));
+    EXPECT_FALSE(QFileInfo::exists(archive + ".tmp"));
+
+    ModelInfo right = model("/it.whl");
+    right.sha256 = digest.toUpper();
+    download_and_install_model(right);
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_EQ(installed_model_path(right),
+              std::optional(QDir(package()).filePath("it_core_news_lg-3.7.0")));
+}
+
+TEST_F(ModelInstallTest, ArchiveWithoutThePackageFolderKeepsTheInstalledOne) {
+    install_folder(kItalian, "3.6.0");
+    serve_wheel("/other.whl", "xx_other_pkg", "1.0");
+    EXPECT_EQ(download_and_install_model(model("/other.whl")), package());
+    EXPECT_TRUE(QFileInfo::exists(QDir(package()).filePath("it_core_news_lg-3.6.0/config.cfg")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(user_models_dir()).filePath("xx_other_pkg")));
+}
+
+TEST_F(ModelInstallTest, MissingModelsFollowTheWorkingLanguages) {
+    QSettings().setValue("languages/working", QStringList{"en", "it"});
+    set_selected_variant("en", "md");
+    const QList<ModelInfo> required = _get_selected_models();
+    ASSERT_EQ(required.size(), 2);
+    EXPECT_EQ(missing_models(), required);
+    install_folder("en_core_web_md", "3.7.0");
+    EXPECT_EQ(missing_models(), QList<ModelInfo>{required[1]});
+    install_folder(kItalian, "3.7.0");
+    EXPECT_TRUE(missing_models().isEmpty());
+}
+
+TEST_F(ModelInstallTest, ObsoleteModelsAreOtherInstalledVariantsInTheUserFolder) {
+    QSettings().setValue("languages/working", QStringList{"it", "it"});
+    set_selected_variant("it", "lg");
+    install_folder("it_core_news_sm", "3.7.0");
+    install_folder("it_core_news_md", "3.7.0");
+    EXPECT_TRUE(get_obsolete_installed_models().isEmpty()) << "the selected lg is missing";
+
+    install_folder(kItalian, "3.7.0");
+    const QList<ModelInfo> obsolete = get_obsolete_installed_models();
+    ASSERT_EQ(obsolete.size(), 2);  // once each, although "it" is listed twice
+    EXPECT_EQ(obsolete[0].name, "it_core_news_sm");
+    EXPECT_EQ(obsolete[0].size_mb, 13);
+    EXPECT_EQ(obsolete[0].url, get_model_variants_for_language("it")[0].url);
+    EXPECT_EQ(obsolete[1].name, "it_core_news_md");
+
+    set_selected_variant("it", "trf");  // the same package as lg: neither makes the other obsolete
+    EXPECT_EQ(get_obsolete_installed_models().size(), 2);
+    for (const ModelInfo &m : get_obsolete_installed_models()) EXPECT_NE(m.name, kItalian);
+
+    EXPECT_TRUE(remove_model("it_core_news_sm"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(user_models_dir()).filePath("it_core_news_sm")));
+    EXPECT_EQ(get_obsolete_installed_models().size(), 1);
+}
+
+TEST_F(ModelInstallTest, RemoveModelOnlyDeletesAPackageFolder) {
+    QTemporaryDir outside;
+    touch(QDir(outside.path()).filePath("victim/config.cfg"));
+    touch(QDir(user_models_dir()).filePath("plain_file"));
+    const QString escape = QDir(user_models_dir()).relativeFilePath(outside.path() + "/victim");
+    for (const QString &name : {QString("not_there"), QString("plain_file"), QString(""),
+                                QString(".."), escape}) {
+        EXPECT_FALSE(remove_model(name)) << name.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(QDir(outside.path()).filePath("victim/config.cfg")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(user_models_dir()).filePath("plain_file")));
+}
+
+}  // namespace
+}  // namespace core
