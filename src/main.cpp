@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "core/ocr_components_manager.h"
 #include "core/utils/startup_profiler.h"
+#include "ui/app/desktop_main.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,7 +38,7 @@ void initialise() {
 
 }  // namespace
 
-int main(int, char **) {
+int main(int argc, char **argv) {
     // Settings and per-user folders depend on these names, in batch mode too.
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
@@ -53,5 +54,5 @@ int main(int, char **) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    return 0;
+    return ui::run_desktop(argc, argv);
 }

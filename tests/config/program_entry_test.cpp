@@ -30,17 +30,38 @@ protected:
         file.write(content);
     }
 
-    ProgramRun run(const QList<std::pair<QString, QString>> &variables) {
+    QProcessEnvironment environment(const QList<std::pair<QString, QString>> &variables) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"VELMORA_ENV", "SPACY_AVAILABLE_MODELS", "OCR_ITALIAN_SIZE_MB"}) {
             environment.remove(name);
         }
         for (const auto &[name, value] : variables) environment.insert(name, value);
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        return environment;
+    }
+
+    ProgramRun run(const QList<std::pair<QString, QString>> &variables) {
         QProcess process;
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(environment(variables));
         process.start(program_, {});
         EXPECT_TRUE(process.waitForFinished(30000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // A valid configuration goes on into the desktop start-up, which does not end by itself:
+    // the standard error up to the first step after the initialisation, then the run is ended.
+    QString run_until_desktop(const QList<std::pair<QString, QString>> &variables) {
+        QProcess process;
+        process.setProcessEnvironment(environment(variables));
+        process.setReadChannel(QProcess::StandardError);
+        process.start(program_, {});
+        QString standard_error;
+        while (!standard_error.contains("Lingua e configurazioni base inizializzate") &&
+               process.waitForReadyRead(30000))
+            standard_error += QString::fromUtf8(process.readAllStandardError());
+        process.kill();
+        process.waitForFinished(5000);
+        return standard_error + QString::fromUtf8(process.readAllStandardError());
     }
 
     QTemporaryDir folder_;
@@ -74,21 +95,22 @@ TEST_F(ProgramEntryTest, DotenvBesideTheProgramNeverOverridesTheEnvironment) {
     EXPECT_EQ(from_file.status, 1);
     EXPECT_TRUE(from_file.standard_error.contains("VELMORA_ENV non riconosciuto: bogus-from-file"));
 
-    const ProgramRun overridden = run({{"VELMORA_ENV", "production"}});
-    EXPECT_EQ(overridden.status, 0) << overridden.standard_error.toStdString();
-    EXPECT_TRUE(overridden.standard_error.contains(QRegularExpression(
+    const QString overridden = run_until_desktop({{"VELMORA_ENV", "production"}});
+    EXPECT_FALSE(overridden.contains("non riconosciuto")) << overridden.toStdString();
+    EXPECT_TRUE(overridden.contains(QRegularExpression(
         "INFO  velmora.startup  \\[PROFILING\\] \\d+\\.\\d{3}s \\(\\+\\d+\\.\\d{3}s\\) "
         "- Inizio esecuzione main\n")))
-        << overridden.standard_error.toStdString();
+        << overridden.toStdString();
     QStringList steps;
     for (const QRegularExpressionMatch &match :
          QRegularExpression("INFO  velmora\\.startup  \\[PROFILING\\] [^\n]* - ([^\n]*)\n")
-             .globalMatch(overridden.standard_error)) {
+             .globalMatch(overridden)) {
         steps.append(match.captured(1));
     }
-    EXPECT_EQ(steps, QStringList({"Inizio esecuzione main", "Import SetupWizard completato",
+    EXPECT_EQ(steps.mid(0, 6), QStringList({"Inizio esecuzione main", "Import SetupWizard completato",
                                   "Import download_runner completato", "Import theme completato",
-                                  "Import i18n completato"}));
+                                  "Import i18n completato",
+                                  "Lingua e configurazioni base inizializzate"}));
 }
 
 }  // namespace

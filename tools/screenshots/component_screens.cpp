@@ -3,7 +3,12 @@
 #include "screen_registry.h"
 
 #include "ui/components/components.h"
+#include "ui/theme/design_tokens.h"
+#include "ui/theme/theme.h"
+#include "ui/theme/icons_internal.h"
 
+#include <QDir>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -50,11 +55,37 @@ std::unique_ptr<QWidget> card() {
     return in_dialog(card);
 }
 
+// Every icon of resources/icons with its name, at the size the windows use, in the theme's
+// secondary text colour.
+std::unique_ptr<QWidget> icons() {
+    const bool dark = ui::theme::current_theme() == QLatin1String("dark");
+    const QString color = ui::theme::token_map(dark ? ui::theme::DARK_TOKENS
+                                                    : ui::theme::LIGHT_TOKENS)
+                              .value("color.text-2");
+    auto *sheet = new QWidget;
+    auto *grid = new QGridLayout(sheet);
+    grid->setHorizontalSpacing(18);
+    grid->setVerticalSpacing(10);
+    const QStringList files =
+        QDir(ui::theme::internal::icons_dir()).entryList({"*.svg"}, QDir::Files, QDir::Name);
+    for (int i = 0; i < files.size(); ++i) {
+        const QString name = files[i].chopped(4);
+        auto *icon = new QLabel;
+        icon->setPixmap(ui::theme::Icon(name, 24, color).pixmap(24, 24));
+        auto *label = new QLabel(name);
+        label->setProperty("role", "muted");
+        grid->addWidget(icon, i / 4, (i % 4) * 2);
+        grid->addWidget(label, i / 4, (i % 4) * 2 + 1);
+    }
+    return in_dialog(sheet);
+}
+
 const bool registered = screenshots::add_screens({
     {"empty-state", empty_state, QSize(720, 420)},
     {"status-footer", status_footer, QSize(640, 90)},
     {"badges", badges, {}},
     {"card", card, QSize(420, 180)},
+    {"icons", icons, {}},
 });
 
 }  // namespace

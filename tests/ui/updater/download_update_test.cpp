@@ -100,6 +100,21 @@ TEST_F(DownloadTest, WritesTheBodyInPiecesWithProgressAndFetchesTheSignature) {
     EXPECT_EQ(QFileInfo(folder_.path()).permissions() & 0x0077, QFileDevice::Permissions());
 }
 
+TEST_F(DownloadTest, TenMegabytesStreamThroughInWholePieces) {
+    const QByteArray body = body_of(10 * 1024 * 1024);
+    server_.route("/large.exe", Route{.body = body});
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome out = download(url("/large.exe"));
+    ASSERT_EQ(out.complete.size(), 1);
+    EXPECT_EQ(out.progress.size(), 1280);
+    EXPECT_EQ(out.progress.last().at(0).toLongLong(), body.size());
+    QFile file(target("large.exe"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == body);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
 TEST_F(DownloadTest, WithoutLengthTheTotalIsZeroAndAMissingSignatureIsNoDownloadError) {
     server_.route("/download", Route{.body = body_of(9000), .send_length = false});
     QFile stale(target("velmora_update.exe.sig"));

@@ -130,6 +130,12 @@ TEST_F(UpdateCheckerTest, RequestFailures) {
     ASSERT_EQ(log_.lines().size(), 2);
     EXPECT_TRUE(log_.lines()[0].startsWith("ERROR Errore controllo aggiornamenti: "));
 
+    // An endless reply is cut off, not held in memory.
+    release(QByteArray(3 * 1024 * 1024, ' '));
+    Outcome huge = check("1.0", true);
+    ASSERT_EQ(huge.errors.size(), 1);
+    EXPECT_TRUE(huge.errors[0].at(0).toString().contains("troppo grande"));
+
     // A closed port: one log line, nothing shown by a silent check.
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost);

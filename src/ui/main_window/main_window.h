@@ -1,0 +1,239 @@
+#pragma once
+
+// The one top-level window of the desktop program: the input panel on the left (typed text or
+// loaded documents), the anonymize and de-anonymize tabs on the right, the session with its
+// anonymizer, and the File, Tools and Help menus.
+//
+// The class is split over files by concern: main_window.cpp (frame, menus, closing),
+// main_window_input.cpp (input panel and input source), main_window_output.cpp (output modes and
+// rendering), main_window_loading.cpp (reading documents), main_window_session.cpp (session
+// lifecycle and mapping export), main_window_anonymize.cpp (anonymize tab, NER language and the
+// anonymize flow), main_window_status.cpp (status footer, mapping views, document warnings).
+//
+// GUI thread only. Reading documents and anonymizing run on a worker thread while the window
+// shows the wait cursor and takes no input (ui/app/busy_work.h).
+
+#include "core/anonymizer.h"
+#include "core/deanonymizer.h"
+#include "core/detectors/alias_provider.h"
+#include "core/document_readers/document_models.h"
+#include "core/session.h"
+#include "ui/app/guarded.h"
+#include "ui/main_window/main_window_services.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QTableWidget;
+class QTabWidget;
+class QTextEdit;
+
+namespace ui {
+
+namespace components {
+class EmptyState;
+class StatusFooter;
+}  // namespace components
+
+class DropZone;
+class MappingViewer;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    using LoadedDocument = core::document_readers::LoadedDocument;
+    using AnonymizedDocument = core::document_readers::AnonymizedDocument;
+    using OutputMode = core::document_readers::OutputMode;
+
+    // Language code → display name of the NER-language selector, in this order.
+    static const std::array<std::pair<const char *, const char *>, 5> &NER_LANGUAGE_NAMES();
+
+    // Builds the whole window (the first session loads the NER pipelines), loads the initial
+    // files and starts the silent update check; it does not show the window. Failures of the
+    // construction reach the caller.
+    explicit MainWindow(const QStringList &initial_files = {},
+                        MainWindowServices services = MainWindowServices::defaults());
+    ~MainWindow() override;
+
+    // State the other parts of the program and the tests read.
+    const std::shared_ptr<core::Session> &session() const { return session_; }
+    const std::shared_ptr<core::Anonymizer> &anonymizer() const { return anonymizer_; }
+    const std::optional<LoadedDocument> &current_loaded_document() const {
+        return current_loaded_document_;
+    }
+    const std::optional<AnonymizedDocument> &current_anonymized_document() const {
+        return current_anonymized_document_;
+    }
+    const QString &input_source_kind() const { return input_source_kind_; }
+    const QString &input_source_label_text() const { return input_source_label_text_; }
+    bool input_has_rich_source() const { return input_has_rich_source_; }
+    OutputMode input_widget_mode() const { return input_widget_mode_; }
+    QSplitter *main_splitter() const { return main_splitter_; }
+
+    // --- frame (main_window.cpp) ---
+    void _build_menu();
+    void _build_central();
+    QSplitter *_build_splitter();
+
+    // --- input panel (main_window_input.cpp) ---
+    QWidget *_build_left_panel();
+    void _on_input_text_dropped(const QString &text);
+    static QString _source_icon_for_format(const QString &source_format);
+    void _set_input_source_banner_for_document(const std::vector<LoadedDocument> &loaded_documents,
+                                               const QStringList &paths);
+    void _set_input_source_banner_for_text();
+    // Whether the editor's HTML carries formatting of its own, beyond what the editor writes
+    // for any plain text.
+    bool _html_has_rich_content(const QString &html) const;
+    void _on_input_editor_text_changed();
+    bool _is_force_plain_enabled() const;
+    void _on_force_plain_toggled(bool checked);
+    void _open_input_preview();
+
+    // --- output modes and rendering (main_window_output.cpp) ---
+    static QString _mode_label(OutputMode mode);
+    OutputMode _selected_input_mode() const;
+    static OutputMode _preferred_mode_for_loaded_document(const LoadedDocument &loaded);
+    void _update_input_mode_selector();
+    void _on_input_mode_changed();
+    void _capture_input_source_if_plain();
+    LoadedDocument _resolve_loaded_document_for_input(const QString &text) const;
+    void _render_input_preview();
+    void _apply_input_preview_style(OutputMode mode);
+    void _render_anonymized_output();
+    void _apply_output_render_style(OutputMode mode);
+    void _update_anon_stack();
+    bool _can_save_preserved_docx() const;
+    bool _can_save_preserved_pdf() const;
+    void _update_docx_save_action();
+
+    // --- document loading (main_window_loading.cpp) ---
+    void _on_open_files();
+    void _load_files(const QStringList &paths);
+    void _load_response_files(const QStringList &paths);
+
+    // --- session lifecycle (main_window_session.cpp) ---
+    void _new_session();
+    void _on_new_session();
+    // Returns whether the session was written (false when cancelled or failed).
+    bool _on_save_session();
+    void _on_load_session();
+    void _apply_loaded_session(core::Session loaded_session);
+    void _on_export_mappings();
+    // Whether the session holds mappings that no saved or loaded file has.
+    bool _has_unsaved_mappings() const;
+
+    // --- anonymize tab and flow (main_window_anonymize.cpp) ---
+    QTabWidget *_build_right_tabs();
+    QWidget *_build_anon_tab();
+    QWidget *_build_anon_toolbar();
+    QWidget *_build_anon_content();
+    QWidget *_build_deanon_tab();
+    void _populate_ner_language_combo();
+    void _on_ner_language_changed(int index);
+    void _apply_saved_ner_override();
+    void _on_anonymize();
+    void _on_apply_exclusions();
+    void _anonymize_with_options(bool apply_exclusions);
+    void _copy_anon_as(const QString &fmt);
+    void _save_anon_as(const QString &fmt, const QString &strategy = QStringLiteral("auto"));
+    void _anon_output_context_menu(const QPoint &pos);
+    void _on_deanonymize();
+    void _on_exclusion_changed(const QString &original, bool is_excluded);
+    void _on_alias_changed(const QString &original, const QString &alias);
+    void _on_permanent_exclusions_updated();
+
+    // --- status, mapping views and warnings (main_window_status.cpp) ---
+    void _build_status();
+    void _update_status();
+    void _update_deanon_button_state();
+    void _refresh_mapping_views();
+    void _show_document_warnings(const QStringList &warnings,
+                                 const QString &title = QStringLiteral("Avvisi documento"));
+
+    // --- Tools and Help ---
+    void _on_preferences();
+    void _on_run_setup();
+    void _on_view_logs();
+    void _on_about();
+    void _check_for_updates(bool manual);
+
+protected:
+    // Asks once before a session with unsaved mappings is lost; refuses while work runs.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    core::detectors::AliasStyle read_alias_style() const;
+    void install_session(std::shared_ptr<core::Session> session);
+    void mark_session_saved();
+    // Connects a signal to a member operation through the slot guard.
+    template <typename Sender, typename Signal, typename Slot>
+    void connect_guarded(Sender *sender, Signal signal, Slot slot);
+
+    MainWindowServices services_;
+
+    // Window state, in the order the constructor sets it.
+    std::shared_ptr<core::Session> session_;
+    std::shared_ptr<core::Anonymizer> anonymizer_;
+    std::shared_ptr<core::DeAnonymizer> deanonymizer_;
+    std::optional<LoadedDocument> current_loaded_document_;
+    std::optional<AnonymizedDocument> current_anonymized_document_;
+    QString input_plain_source_;
+    QString input_rich_html_source_;
+    bool input_has_rich_source_ = false;
+    QString input_source_kind_ = QStringLiteral("text");
+    QString input_source_label_text_;
+    bool is_rendering_input_preview_ = false;
+    OutputMode input_widget_mode_ = OutputMode::PLAIN;
+    std::optional<QString> last_warning_fingerprint_;
+    // The mappings as last saved or loaded, to tell whether closing would lose any.
+    std::vector<core::Mapping> saved_mappings_;
+
+    // Widgets, created once by the builders.
+    QSplitter *main_splitter_ = nullptr;
+    QLabel *input_source_label_ = nullptr;
+    DropZone *input_drop_ = nullptr;
+    QComboBox *input_mode_selector_ = nullptr;
+    QCheckBox *force_plain_checkbox_ = nullptr;
+    QTextEdit *input_edit_ = nullptr;
+    QPushButton *anon_btn_ = nullptr;
+    QComboBox *ner_language_combo_ = nullptr;
+    QAction *save_docx_action_ = nullptr;
+    QMenu *save_pdf_submenu_ = nullptr;
+    QAction *save_pdf_auto_action_ = nullptr;
+    QAction *save_pdf_precise_action_ = nullptr;
+    QAction *save_pdf_visual_action_ = nullptr;
+    QAction *save_pdf_remove_action_ = nullptr;
+    QAction *save_pdf_scrambler_action_ = nullptr;
+    QStackedWidget *anon_stack_ = nullptr;
+    components::EmptyState *anon_empty_ = nullptr;
+    QTextEdit *anon_output_ = nullptr;
+    MappingViewer *mapping_viewer_ = nullptr;
+    DropZone *response_drop_ = nullptr;
+    QTextEdit *response_edit_ = nullptr;
+    QTableWidget *deanon_mapping_table_ = nullptr;
+    QPushButton *deanon_btn_ = nullptr;
+    QTextEdit *final_output_ = nullptr;
+    components::StatusFooter *status_footer_ = nullptr;
+};
+
+template <typename Sender, typename Signal, typename Slot>
+void MainWindow::connect_guarded(Sender *sender, Signal signal, Slot slot) {
+    connect(sender, signal, this, guarded(std::move(slot)));
+}
+
+}  // namespace ui

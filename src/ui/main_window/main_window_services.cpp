@@ -1,0 +1,29 @@
+#include "ui/main_window/main_window_services.h"
+
+#include "base/errors.h"
+#include "core/detectors/presidio_detector.h"
+#include "core/document_readers/reader_factory.h"
+#include "core/session_key.h"
+
+namespace ui {
+
+MainWindowServices MainWindowServices::defaults() {
+    namespace readers = core::document_readers;
+    MainWindowServices services;
+    services.is_supported = &readers::is_supported;
+    services.load_document = &readers::load_document;
+    services.read_document = &readers::read_document;
+    services.detector = []() -> std::shared_ptr<core::detectors::EntityDetector> {
+        return core::detectors::PresidioDetector::instance();
+    };
+    services.session_key = &core::get_or_create_session_key;
+    services.export_to_csv = [](const core::Session &, const QString &) {
+        throw base::RuntimeError(QStringLiteral("CSV export is not available in this build"));
+    };
+    services.export_to_json = [](const core::Session &, const QString &) {
+        throw base::RuntimeError(QStringLiteral("JSON export is not available in this build"));
+    };
+    return services;
+}
+
+}  // namespace ui

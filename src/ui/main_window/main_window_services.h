@@ -1,0 +1,33 @@
+#pragma once
+
+// What the main window calls below the user interface, bound to the program's own functions by
+// defaults(). Tests replace single entries with fakes, so the whole window runs offscreen
+// without models, OCR or file formats that a test is not about.
+
+#include "core/detectors/entity_detector.h"
+#include "core/document_readers/document_models.h"
+#include "core/session.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace ui {
+
+struct MainWindowServices {
+    std::function<bool(const QString &path)> is_supported;
+    // Both may run on a worker thread.
+    std::function<core::document_readers::LoadedDocument(const QString &path)> load_document;
+    std::function<QString(const QString &path)> read_document;
+    // The process-wide detector; building it the first time loads the NER pipelines.
+    std::function<std::shared_ptr<core::detectors::EntityDetector>()> detector;
+    std::function<QByteArray()> session_key;
+    std::function<void(const core::Session &session, const QString &path)> export_to_csv;
+    std::function<void(const core::Session &session, const QString &path)> export_to_json;
+
+    static MainWindowServices defaults();
+};
+
+}  // namespace ui

@@ -1,0 +1,79 @@
+#include "ui/prompter/prompter.h"
+
+#include <QFileDialog>
+
+namespace ui {
+
+namespace {
+
+std::unique_ptr<Prompter> &installed() {
+    static std::unique_ptr<Prompter> current = std::make_unique<QtPrompter>();
+    return current;
+}
+
+QMessageBox::Icon icon_of(Prompter::Kind kind) {
+    switch (kind) {
+    case Prompter::Kind::Information: return QMessageBox::Information;
+    case Prompter::Kind::Warning: return QMessageBox::Warning;
+    case Prompter::Kind::Critical: return QMessageBox::Critical;
+    case Prompter::Kind::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+void Prompter::information(QWidget *parent, const QString &title, const QString &text) {
+    message(parent, Kind::Information, title, text, QMessageBox::Ok);
+}
+
+void Prompter::warning(QWidget *parent, const QString &title, const QString &text) {
+    message(parent, Kind::Warning, title, text, QMessageBox::Ok);
+}
+
+void Prompter::critical(QWidget *parent, const QString &title, const QString &text) {
+    message(parent, Kind::Critical, title, text, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton Prompter::question(QWidget *parent, const QString &title,
+                                               const QString &text,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton default_button) {
+    return message(parent, Kind::Question, title, text, buttons, default_button);
+}
+
+QMessageBox::StandardButton QtPrompter::message(QWidget *parent, Kind kind, const QString &title,
+                                                const QString &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton default_button) {
+    QMessageBox box(icon_of(kind), title, text, buttons, parent);
+    if (default_button != QMessageBox::NoButton)
+        box.setDefaultButton(default_button);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QStringList QtPrompter::open_file_names(QWidget *parent, const QString &caption,
+                                        const QString &folder, const QString &filter) {
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+}
+
+QString QtPrompter::open_file_name(QWidget *parent, const QString &caption, const QString &folder,
+                                   const QString &filter) {
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString QtPrompter::save_file_name(QWidget *parent, const QString &caption,
+                                   const QString &initial_path, const QString &filter,
+                                   QString *selected_filter) {
+    return QFileDialog::getSaveFileName(parent, caption, initial_path, filter, selected_filter);
+}
+
+Prompter &prompter() { return *installed(); }
+
+std::unique_ptr<Prompter> set_prompter(std::unique_ptr<Prompter> replacement) {
+    std::unique_ptr<Prompter> previous = std::move(installed());
+    installed() = replacement ? std::move(replacement) : std::make_unique<QtPrompter>();
+    return previous;
+}
+
+}  // namespace ui

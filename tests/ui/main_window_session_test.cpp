@@ -1,0 +1,193 @@
+// Sessions: new (asked), saved, loaded and exported, and closing the window with mappings
+// that were never saved.
+
+#include "core/i18n.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include "ui_test_support.h"
+
+namespace ui::testing {
+namespace {
+
+using core::t;
+using core::document_readers::LoadedDocument;
+
+class SessionTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        detector_->words = {{"PERSON", "Mario Rossi"}, {"LOCATION", "Milano"}};
+        services_.export_to_csv = [this](const core::Session &session, const QString &path) {
+            exported.append("csv:" + path + ":" + QString::number(session.mapping_count()));
+        };
+        services_.export_to_json = [this](const core::Session &session, const QString &path) {
+            exported.append("json:" + path + ":" + QString::number(session.mapping_count()));
+        };
+    }
+
+    // Types the letter and anonymizes it: two mappings.
+    MainWindow &anonymized_window() {
+        MainWindow &w = window();
+        child<QTextEdit>("input_edit")->setPlainText("Mario Rossi abita a Milano.");
+        w._on_anonymize();
+        EXPECT_EQ(w.session()->mapping_count(), 2);
+        return w;
+    }
+
+    bool close_accepted(MainWindow &w) {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(&w, &event);
+        return event.isAccepted();
+    }
+
+    QTemporaryDir dir_;
+    QStringList exported;
+};
+
+TEST_F(SessionTest, SaveAndLoadRoundTripKeepsTheInputAndReportsTheLoad) {
+    MainWindow &w = anonymized_window();
+    const QString path = dir_.filePath("s.vmsession");
+    const QString id = w.session()->id();
+    prompter_->paths.push_back({path});
+    EXPECT_TRUE(w._on_save_session());
+    EXPECT_EQ(prompter_->asked.back().initial, "session-" + id + ".vmsession");
+    EXPECT_EQ(w.statusBar()->currentMessage(), QString::fromUtf8("✓ Sessione salvata: ") + path);
+
+    prompter_->buttons.push_back(QMessageBox::Yes);
+    w._on_new_session();
+    EXPECT_NE(w.session()->id(), id);
+    EXPECT_EQ(child<QTableWidget>("deanon_mapping_table")->rowCount(), 0);
+    EXPECT_FALSE(child<QPushButton>("deanon_btn")->isEnabled());
+
+    child<QTextEdit>("input_edit")->setPlainText("Mario Rossi torna a Milano.");
+    prompter_->paths.push_back({path});
+    w._on_load_session();
+    EXPECT_EQ(w.session()->id(), id);
+    EXPECT_EQ(w.statusBar()->currentMessage(),
+              QString::fromUtf8("✓ Sessione caricata: #") + id +
+                  QString::fromUtf8(" · Mappature: 2"));
+    EXPECT_EQ(child<QTextEdit>("input_edit")->toPlainText(), "Mario Rossi torna a Milano.");
+    EXPECT_EQ(child<QTableWidget>("deanon_mapping_table")->rowCount(), 2);
+    EXPECT_TRUE(child<QPushButton>("deanon_btn")->isEnabled());
+    // The loaded aliases are used again.
+    const QString alias = w.session()->get_alias("PERSON", "Mario Rossi").value();
+    w._on_anonymize();
+    EXPECT_TRUE(child<QTextEdit>("anon_output")->toPlainText().startsWith(alias));
+    EXPECT_EQ(w.session()->mapping_count(), 2);
+}
+
+TEST_F(SessionTest, AFileThatIsNoSessionLeavesEverythingAsItWas) {
+    MainWindow &w = anonymized_window();
+    const QString id = w.session()->id();
+    const QString path = dir_.filePath("junk.vmsession");
+    QFile junk(path);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a token");
+    junk.close();
+    prompter_->paths.push_back({path});
+    w._on_load_session();
+    EXPECT_EQ(w.session()->id(), id);
+    EXPECT_EQ(prompter_->asked.back().what, "critical");
+    EXPECT_TRUE(prompter_->asked.back().text.startsWith("Impossibile caricare la sessione:\n"));
+    EXPECT_EQ(child<QTableWidget>("deanon_mapping_table")->rowCount(), 2);
+}
+
+TEST_F(SessionTest, NewSessionAnsweredNoChangesNothing) {
+    MainWindow &w = anonymized_window();
+    const QString id = w.session()->id();
+    prompter_->buttons.push_back(QMessageBox::No);
+    w._on_new_session();
+    EXPECT_EQ(w.session()->id(), id);
+    EXPECT_EQ(prompter_->asked.back().title, t("msg.confirm_title"));
+    EXPECT_FALSE(child<QTextEdit>("anon_output")->toPlainText().isEmpty());
+}
+
+TEST_F(SessionTest, PreservedSaveEntriesFollowTheNewSession) {
+    services_.load_document = [](const QString &path) {
+        return LoadedDocument("Mario Rossi firma.", "", "<p>Mario Rossi firma.</p>", "pdf", path,
+                              true, {});
+    };
+    MainWindow &w = window({"/d/letter.pdf"});
+    w._on_anonymize();
+    auto *save_menu = child<QMenu>("anon_save_menu");
+    QMenu *pdf = nullptr;
+    for (QAction *action : save_menu->actions()) {
+        if (action->menu())
+            pdf = action->menu();
+    }
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_TRUE(pdf->isEnabled());
+    EXPECT_TRUE(pdf->actions().first()->isEnabled());
+    prompter_->buttons.push_back(QMessageBox::Yes);
+    w._on_new_session();
+    EXPECT_FALSE(pdf->isEnabled());
+    EXPECT_FALSE(pdf->actions().first()->isEnabled());
+}
+
+TEST_F(SessionTest, ExportRefusesAnEmptySessionAndPicksTheFormat) {
+    MainWindow &w = window();
+    w._on_export_mappings();
+    ASSERT_EQ(prompter_->asked.size(), 1u);
+    EXPECT_EQ(prompter_->asked[0].text, t("msg.export.empty_session"));
+
+    anonymized_window();
+    const struct {
+        QString path;
+        QString filter;
+        QString written;
+    } cases[] = {
+        {"/o/m.csv", t("dialog.export.filter_json"), "json:/o/m.csv:2"},
+        {"/o/m.JSON", t("dialog.export.filter_csv"), "json:/o/m.JSON:2"},
+        {"/o/m.txt", t("dialog.export.filter_all"), "csv:/o/m.txt:2"},
+    };
+    for (const auto &c : cases) {
+        prompter_->paths.push_back({c.path});
+        prompter_->filters.push_back(c.filter);
+        w._on_export_mappings();
+        EXPECT_EQ(exported.last(), c.written);
+        EXPECT_EQ(prompter_->asked.back().text,
+                  t("msg.export.success", {{"path", c.path}}));
+    }
+}
+
+TEST_F(SessionTest, ClosingWithUnsavedMappingsAsksOnce) {
+    MainWindow &w = anonymized_window();
+    prompter_->buttons.push_back(QMessageBox::Cancel);
+    EXPECT_FALSE(close_accepted(w));
+    ASSERT_EQ(prompter_->asked.size(), 1u);
+    EXPECT_EQ(prompter_->asked[0].title, t("msg.unsaved_session_title"));
+
+    // Save, then the save dialog is cancelled: the window stays.
+    prompter_->buttons.push_back(QMessageBox::Save);
+    EXPECT_FALSE(close_accepted(w));
+
+    // Save to a file: closes, and a saved session closes without a question afterwards.
+    prompter_->buttons.push_back(QMessageBox::Save);
+    prompter_->paths.push_back({dir_.filePath("closing.vmsession")});
+    EXPECT_TRUE(close_accepted(w));
+    EXPECT_TRUE(QFile::exists(dir_.filePath("closing.vmsession")));
+    const size_t asked = prompter_->asked.size();
+    EXPECT_TRUE(close_accepted(w));
+    EXPECT_EQ(prompter_->asked.size(), asked);
+
+    // New mappings after the save ask again; discarding closes.
+    child<QTextEdit>("input_edit")->setPlainText("Luca Mario Rossi");
+    detector_->words.push_back({"PERSON", "Luca"});
+    w._on_anonymize();
+    prompter_->buttons.push_back(QMessageBox::Discard);
+    EXPECT_TRUE(close_accepted(w));
+    EXPECT_EQ(prompter_->asked.size(), asked + 1);
+}
+
+}  // namespace
+}  // namespace ui::testing
