@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/document_readers/document_models.h"
+#include "core/session.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace core::document_writers {
+
+// A mapping triple (entity type, original, alias), in the session's order.
+using MappingTriple = core::Mapping;
+using MappingTriples = std::vector<MappingTriple>;
+
+// One word of a page as the text extractor reports it, in points from the page's left and top
+// edges ("top" above "bottom"); words come in reading order.
+struct PdfWord {
+    QString text;
+    double x0 = 0;
+    double x1 = 0;
+    double top = 0;
+    double bottom = 0;
+};
+
+struct PhraseCandidate {
+    QString alias;
+    QStringList tokens;  // never empty, no element empty
+};
+
+// One occurrence of an original among the words of a page: words [start, end) and the union
+// of their boxes.
+struct PhraseMatch {
+    QString alias;
+    qsizetype start;
+    qsizetype end;
+    double x0;
+    double y0;
+    double x1;
+    double y1;
+};
+
+// The token without its leading and trailing non-word characters, lower-cased.
+QString _normalize_token(const QString &token);
+
+// The normalized tokens of a text split at white space, empty ones dropped.
+QStringList _tokens_of(const QString &text);
+
+// Candidates by first token, longest phrase first, triples in order among equals.
+QHash<QString, QList<PhraseCandidate>> _build_phrase_candidates(const MappingTriples &mappings);
+
+// The triples worth looking for: with `prefer_aliases_in_output`, those whose alias the
+// anonymized text holds (all when none does); one per distinct original, the first one met.
+MappingTriples _prepare_effective_mappings(const MappingTriples &mappings,
+                                           const document_readers::AnonymizedDocument &anonymized,
+                                           bool prefer_aliases_in_output = true);
+
+// Digits become random digits, upper-case letters random A-Z, other letters random a-z; every
+// other character stays. Drawn from the system's random source.
+QString _scramble_preserving_shape(const QString &text);
+
+// Every distinct original with a fresh scramble of itself as its alias.
+MappingTriples _build_scrambler_mappings(const MappingTriples &mappings,
+                                         const document_readers::AnonymizedDocument &anonymized);
+
+// The occurrences of the originals among the words, in word order, never overlapping.
+QList<PhraseMatch> _find_phrase_matches(const QList<PdfWord> &words, const MappingTriples &mappings);
+
+// The text drawn into a box: the alias whole, or nothing for an empty alias or no width.
+QString _truncate_alias_to_width(const QString &alias, double max_width);
+
+}  // namespace core::document_writers

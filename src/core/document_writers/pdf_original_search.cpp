@@ -1,0 +1,68 @@
+#include "core/document_writers/pdf_original_search.h"
+
+#include "base/python_regex.h"
+#include "base/text.h"
+#include "core/document_writers/pdf_text_layer.h"
+
+#include <QPdfDocument>
+
+namespace core::document_writers {
+
+namespace {
+
+bool is_word_character(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+QRegularExpression pattern_for(const QString &original) {
+    const QStringList words = base::text::split(original);
+    if (words.isEmpty()) return QRegularExpression();
+    QStringList escaped;
+    for (const QString &word : words) escaped.append(QRegularExpression::escape(word));
+    QString pattern = escaped.join(QStringLiteral("[\\s\\x{FFFE}]+"));
+    if (is_word_character(words.first().front())) pattern.prepend(QStringLiteral("(?<!\\w)"));
+    if (is_word_character(words.last().back())) pattern.append(QStringLiteral("(?!\\w)"));
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::UseUnicodePropertiesOption);
+}
+
+}  // namespace
+
+OriginalSearch::OriginalSearch(const MappingTriples &triples) : triples_(triples) {
+    for (const MappingTriple &triple : triples_) patterns_.append(pattern_for(triple.original));
+}
+
+QList<OriginalSearch::Occurrence> OriginalSearch::find_all(const QString &text) const {
+    const QString subject = base::regex_subject(text);
+    QList<Occurrence> found;
+    for (qsizetype index = 0; index < patterns_.size(); ++index) {
+        if (patterns_[index].pattern().isEmpty()) continue;
+        auto matches = patterns_[index].globalMatch(subject);
+        while (matches.hasNext()) {
+            const auto match = matches.next();
+            found.append(Occurrence{index, match.capturedStart(), match.capturedLength()});
+        }
+    }
+    return found;
+}
+
+bool OriginalSearch::holds(const QString &text, qsizetype triple) const {
+    return !patterns_[triple].pattern().isEmpty() &&
+           patterns_[triple].match(base::regex_subject(text)).hasMatch();
+}
+
+MappingTriples originals_held_by_pdf(const QString &pdf_path, const MappingTriples &triples) {
+    const OriginalSearch search(triples);
+    const auto document = open_pdf_document(pdf_path);
+    std::vector<bool> held(triples.size(), false);
+    for (int page = 0; page < document->pageCount(); ++page) {
+        const QString text = page_text(*document, page);
+        for (size_t index = 0; index < triples.size(); ++index) {
+            if (!held[index] && search.holds(text, qsizetype(index))) held[index] = true;
+        }
+    }
+    MappingTriples result;
+    for (size_t index = 0; index < triples.size(); ++index)
+        if (held[index]) result.push_back(triples[index]);
+    return result;
+}
+
+}  // namespace core::document_writers

@@ -1,0 +1,148 @@
+#include "core/document_writers/pdf_overlay_writer.h"
+
+#include "base/errors.h"
+#include "core/document_writers/pdf_fonts.h"
+#include "core/document_writers/pdf_original_search.h"
+#include "core/document_writers/pdf_text_layer.h"
+
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+
+#include <algorithm>
+
+namespace core::document_writers {
+
+namespace {
+
+constexpr double kRenderScale = 2.0;
+constexpr double kPadding = 1.0;
+constexpr double kMinBoxSide = 4.0;
+constexpr double kMinFontSize = 6.0;
+constexpr double kMaxFontSize = 14.0;
+const QColor kTextColour(17, 24, 39);
+// A box of the text layer within this distance of a painted box counts as covered by it.
+constexpr double kCoverTolerance = 0.5;
+
+struct Cover {
+    QRectF box;
+    QString alias;  // empty: nothing written
+};
+
+QRectF padded_box(double x0, double y0, double x1, double y1) {
+    return QRectF(std::max(0.0, x0 - kPadding), std::max(0.0, y0 - kPadding),
+                  std::max(kMinBoxSide, x1 - x0 + 2 * kPadding),
+                  std::max(kMinBoxSide, y1 - y0 + 2 * kPadding));
+}
+
+bool covered(const QRectF &box, const QList<Cover> &covers) {
+    const QRectF inner = box.adjusted(kCoverTolerance, kCoverTolerance, -kCoverTolerance, -kCoverTolerance);
+    return std::any_of(covers.cbegin(), covers.cend(),
+                       [&](const Cover &cover) { return cover.box.contains(inner.normalized()); });
+}
+
+// The phrase matches, then every occurrence of an original in the page's text that no match
+// covers; an occurrence on two lines gets a box per line and its alias in the first.
+QList<Cover> covers_of_page(PdfTextLayer &layer, int page, const MappingTriples &mappings,
+                            const OriginalSearch &search) {
+    QList<Cover> covers;
+    for (const PhraseMatch &match : _find_phrase_matches(layer.page_words(page), mappings))
+        covers.append(Cover{padded_box(match.x0, match.y0, match.x1, match.y1), match.alias});
+    const QString text = page_text(layer.document(), page);
+    for (const auto &occurrence : search.find_all(text)) {
+        QString alias = search.triples()[occurrence.triple].alias;
+        for (const QRectF &box : layer.text_boxes(page, occurrence.start, occurrence.length)) {
+            if (covered(box, covers)) continue;
+            covers.append(Cover{padded_box(box.left(), box.top(), box.right(), box.bottom()), alias});
+            alias.clear();
+        }
+    }
+    return covers;
+}
+
+QImage render_on_white(QPdfDocument &document, int page, const QSizeF &size) {
+    const QImage rendered = document.render(page, (size * kRenderScale).toSize());
+    if (rendered.isNull())
+        throw base::RuntimeError(
+            QStringLiteral("Rendering della pagina %1 del PDF non riuscito.").arg(page + 1));
+    QImage image(rendered.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, rendered);
+    return image;
+}
+
+// A box much taller than wide covers text that runs down a turned page: its alias is written
+// down the page too, sized by the box's width.
+void paint_cover(QPainter &painter, const Cover &cover, const QString &family, bool draw_alias_text) {
+    painter.fillRect(cover.box, Qt::white);
+    if (!draw_alias_text) return;
+    const bool runs_down = cover.box.height() > 2 * cover.box.width();
+    const double thickness = runs_down ? cover.box.width() : cover.box.height();
+    const double length = runs_down ? cover.box.height() : cover.box.width();
+    const double font_size = std::clamp(0.8 * thickness, kMinFontSize, kMaxFontSize);
+    const QString text = _truncate_alias_to_width(cover.alias, length);
+    if (text.isEmpty()) return;
+    check_font_covers(family, text);
+    painter.setPen(kTextColour);
+    painter.setFont(pdf_font(family, font_size));
+    const double baseline_offset = (thickness + 0.35 * font_size) / 2.0;
+    if (!runs_down) {
+        painter.drawText(QPointF(cover.box.left(), cover.box.top() + baseline_offset), text);
+        return;
+    }
+    painter.save();
+    painter.translate(cover.box.right() - baseline_offset, cover.box.top());
+    painter.rotate(90);
+    painter.drawText(QPointF(0, 0), text);
+    painter.restore();
+}
+
+}  // namespace
+
+int _write_overlay_pdf_core(const QString &source_pdf_path, const QString &output_path,
+                            const MappingTriples &mappings, bool draw_alias_text) {
+    require_gui_application();
+    const QString family = _add_unicode_font();
+    PdfTextLayer layer(source_pdf_path);
+    QPdfDocument *document = &layer.document();
+    const OriginalSearch search(mappings);
+    QPdfWriter writer(output_path);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setCreator(QStringLiteral("Velmora"));
+    QPainter painter;
+    int count = 0;
+    for (int page = 0; page < document->pageCount(); ++page) {
+        const QSizeF size = document->pagePointSize(page);
+        writer.setPageSize(QPageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        if (page == 0) {
+            if (!painter.begin(&writer))
+                throw base::OSError(QStringLiteral("Cannot write '%1'").arg(output_path));
+        } else {
+            writer.newPage();
+        }
+        painter.drawImage(QRectF(QPointF(0, 0), size), render_on_white(*document, page, size));
+        const QList<Cover> covers = covers_of_page(layer, page, mappings, search);
+        count += int(covers.size());
+        for (const Cover &cover : covers) paint_cover(painter, cover, family, draw_alias_text);
+    }
+    if (!painter.isActive())
+        throw base::RuntimeError(QStringLiteral("Il PDF non ha pagine: %1").arg(source_pdf_path));
+    if (!painter.end()) throw base::OSError(QStringLiteral("Cannot write '%1'").arg(output_path));
+    return count;
+}
+
+int _write_overlay_pdf(const QString &source_pdf_path, const QString &output_path,
+                       const MappingTriples &mappings) {
+    return _write_overlay_pdf_core(source_pdf_path, output_path, mappings, true);
+}
+
+int _write_removal_overlay_pdf(const QString &source_pdf_path, const QString &output_path,
+                               const MappingTriples &mappings) {
+    return _write_overlay_pdf_core(source_pdf_path, output_path, mappings, false);
+}
+
+}  // namespace core::document_writers

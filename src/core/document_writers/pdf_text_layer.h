@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/document_writers/pdf_mappings.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+
+class QPdfDocument;
+
+namespace core::document_writers {
+
+// Opens a PDF for reading its text and pictures. Throws RuntimeError naming the file and the
+// reason (missing, not a PDF or damaged, protected by a password).
+std::unique_ptr<QPdfDocument> open_pdf_document(const QString &path);
+
+// The page's text as the renderer extracts it; lines end in "\r\n". Positions in it are the
+// renderer's character indexes.
+QString page_text(QPdfDocument &document, int page);
+
+// The text of a PDF with the places of its words on the pages as they are shown (turned pages
+// included), in points from the top-left corner.
+class PdfTextLayer {
+public:
+    // Throws as open_pdf_document.
+    explicit PdfTextLayer(const QString &path);
+    ~PdfTextLayer();
+
+    QPdfDocument &document() { return *document_; }
+
+    // The words of a page (runs of characters without white space) in reading order, each with
+    // its box. Every word of a line across the page gets the line's top and bottom, so that the
+    // words of one line get boxes of one height whatever their letters.
+    QList<PdfWord> page_words(int page);
+
+    // The boxes that the characters [start, start + length) of the page's text cover, one per
+    // line they stand on.
+    QList<QRectF> text_boxes(int page, qsizetype start, qsizetype length);
+
+private:
+    // The renderer gives text boxes in the page's own space, unturned; the page is shown turned
+    // by its /Rotate.
+    QRectF shown(int page, const QRectF &box) const;
+
+    std::unique_ptr<QPdfDocument> document_;
+    QList<int> rotations_;  // per page, 0, 90, 180 or 270
+};
+
+}  // namespace core::document_writers

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/document_readers/document_models.h"
+#include "core/session.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace core::document_writers {
+
+struct PreservedPdfWriteResult {
+    QString destination;  // the output path as the caller gave it
+    QString strategy;     // "stream-replacement", "visual-overlay", "remove-overlay",
+                          // "char-scrambler" or "reflow-fallback"; never "auto"
+    int replaced_count;   // what the producing writer counted; 0 for "reflow-fallback"
+};
+
+// Writes an anonymized copy of the source PDF at `output_path` (whose folder must exist) by
+// the strategy named: "stream-replacement", "visual-overlay", "remove-overlay",
+// "char-scrambler", or "auto", which picks one from the first page and falls back to the
+// overlay and at last to a reflowed text-only PDF of the anonymized document.
+//
+// A strategy succeeds only when the file it wrote has the source's pages and its text no longer
+// holds any original of `mappings` that the source's text held (for the overlays, besides,
+// when it painted at least one box where there was something to replace); otherwise it has
+// failed: a named strategy throws RuntimeError whose text names two other strategies to try,
+// and "auto" goes on with its next step. Every file is written beside the destination and
+// renamed over it only on success, so a failure leaves no new file there and an earlier file
+// unchanged.
+//
+// Throws RuntimeError "Strategia PDF non supportata: <strategy>" for any other strategy
+// (nothing read or written), RuntimeError "PDF non leggibile (...)" for a source that cannot be
+// used (password, no pages, damaged), and passes a named writer's own errors through (the
+// stream writer's "Failed to process PDF at ..."). Needs a QGuiApplication (offscreen in batch
+// mode).
+PreservedPdfWriteResult write_anonymized_pdf(const QString &source_pdf_path,
+                                             const document_readers::AnonymizedDocument &anonymized,
+                                             const QString &output_path,
+                                             const std::vector<core::Mapping> &mappings,
+                                             const QString &strategy = QStringLiteral("auto"));
+
+}  // namespace core::document_writers

@@ -1,0 +1,323 @@
+#include "core/document_writers/pdf_writer.h"
+
+#include "../document_readers/pdf_fixtures.h"
+#include "../document_readers/qstring_printer.h"
+#include "base/errors.h"
+#include "external_tools.h"
+#include "pdf_checks.h"
+#include "writer_pdf_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace core::document_writers {
+namespace {
+
+using document_readers::AnonymizedDocument;
+using document_readers::OutputMode;
+
+const QStringList kLines{"Contratto tra Mario Rossi e la ditta Bianchi.",
+                         "Mario Rossi abita a Milano, via Garibaldi 12.",
+                         "Telefono: 3471234567."};
+const std::vector<core::Mapping> kMappings{{"PERSON", "Mario Rossi", "Luca Ferri Neri"},
+                                           {"LOCATION", "Milano", "Torino"},
+                                           {"PHONE_NUMBER", "3471234567", "3330000000"}};
+const QStringList kOriginals{"Mario Rossi", "Milano", "3471234567"};
+
+QString anonymize(QString text) {
+    for (const auto &mapping : kMappings) text.replace(mapping.original, mapping.alias);
+    return text;
+}
+
+AnonymizedDocument anonymized_document() {
+    const QString text = anonymize(kLines.join(u'\n'));
+    return AnonymizedDocument(text, text, QString(), std::nullopt, {OutputMode::PLAIN, OutputMode::PRESERVED});
+}
+
+QList<QByteArray> latin1_lines(const QStringList &lines) {
+    QList<QByteArray> bytes;
+    for (const QString &line : lines) bytes.append(line.toLatin1());
+    return bytes;
+}
+
+class PdfWriterTest : public ::testing::Test {
+protected:
+    QString path(const QString &name) const { return dir_.filePath(name); }
+
+    QString make(const QString &kind) {
+        const QString file = path(kind + ".pdf");
+        if (kind == "qt_text") {
+            pdf_fixtures::write_text_pdf(file, {kLines, {"Seconda pagina: Mario Rossi, Milano."}});
+        } else if (kind == "simple_font" || kind == "simple_font_compressed") {
+            writer_pdf_fixtures::write_simple_font_pdf(
+                file, {writer_pdf_fixtures::text_content(latin1_lines(kLines)),
+                       writer_pdf_fixtures::text_content({"Firma: Mario Rossi"})},
+                kind == "simple_font_compressed");
+        } else if (kind == "scanned") {
+            pdf_fixtures::write_scanned_pdf(file, {kLines});
+        } else if (kind == "vector") {
+            writer_pdf_fixtures::write_vector_pdf(file, kLines);
+        } else if (kind == "rotated") {
+            pdf_fixtures::write_text_pdf(path("upright.pdf"), {kLines});
+            writer_pdf_fixtures::write_rotated_copy(path("upright.pdf"), file, 90);
+        }
+        return file;
+    }
+
+    // What every written PDF must be: readable by QtPdf and qpdf, the source's pages and
+    // sizes, and no original in its text as either extractor reads it.
+    void expect_sound(const QString &source, const QString &output) {
+        QString report;
+        EXPECT_TRUE(pdf_checks::qpdf_check(output, &report)) << report.toStdString();
+        const QList<QSizeF> expected = pdf_checks::page_sizes(source);
+        const QList<QSizeF> actual = pdf_checks::page_sizes(output);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (qsizetype page = 0; page < actual.size(); ++page) {
+            EXPECT_NEAR(actual[page].width(), expected[page].width(), 0.5) << "page " << page;
+            EXPECT_NEAR(actual[page].height(), expected[page].height(), 0.5) << "page " << page;
+        }
+        QStringList texts{pdf_checks::qtpdf_text(output)};
+        if (pdf_checks::pdftotext_available()) texts.append(pdf_checks::poppler_text(output));
+        for (const QString &text : texts) {
+            const QString flat = text.simplified();
+            for (const QString &original : kOriginals)
+                EXPECT_FALSE(flat.contains(original, Qt::CaseInsensitive)) << original.toStdString() << " in " << flat.toStdString();
+        }
+    }
+
+    // No temporary file of a writer is left in the folder.
+    void expect_no_stray_files() {
+        for (const QString &file : QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_FALSE(file.startsWith(u'.') || file.endsWith(".tmp")) << file.toStdString();
+    }
+
+    QTemporaryDir dir_;
+};
+
+struct StrategyCase {
+    const char *name;
+    const char *fixture;
+    const char *strategy;
+    const char *produced;
+};
+
+class PdfStrategies : public PdfWriterTest, public ::testing::WithParamInterface<StrategyCase> {};
+
+TEST_P(PdfStrategies, WritesASoundAnonymizedCopy) {
+    const StrategyCase &c = GetParam();
+    const QString source = make(c.fixture);
+    const QString output = path("out.pdf");
+    const auto result = write_anonymized_pdf(source, anonymized_document(), output, kMappings, c.strategy);
+    EXPECT_EQ(result.destination, output);
+    EXPECT_EQ(result.strategy, QString::fromLatin1(c.produced));
+    if (result.strategy != u"reflow-fallback") {
+        EXPECT_GT(result.replaced_count, 0);
+    }
+    expect_sound(source, output);
+    expect_no_stray_files();
+
+    const QString text = pdf_checks::qtpdf_text(output).simplified();
+    if (result.strategy == u"stream-replacement" || result.strategy == u"visual-overlay") {
+        for (const char *alias : {"Luca Ferri Neri", "Torino", "3330000000"})
+            EXPECT_TRUE(text.contains(QLatin1String(alias))) << alias << " missing from " << text.toStdString();
+        EXPECT_TRUE(text.contains("abita a") == (result.strategy == u"stream-replacement"));
+    } else if (result.strategy == u"remove-overlay") {
+        EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+    } else if (result.strategy == u"char-scrambler") {
+        // Each original's place holds a scramble of its shape: letters for letters, digits for digits.
+        EXPECT_TRUE(text.contains(QRegularExpression("\\b[A-Z][a-z]{4} [A-Z][a-z]{4}\\b"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression("\\b\\d{10}\\b"))) << text.toStdString();
+    } else {
+        EXPECT_TRUE(text.contains("Luca Ferri Neri abita a Torino")) << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PdfStrategies,
+    ::testing::Values(
+        StrategyCase{"stream_simple_font", "simple_font", "stream-replacement", "stream-replacement"},
+        StrategyCase{"stream_compressed", "simple_font_compressed", "stream-replacement", "stream-replacement"},
+        StrategyCase{"auto_simple_font", "simple_font", "auto", "stream-replacement"},
+        StrategyCase{"overlay_subset_font", "qt_text", "visual-overlay", "visual-overlay"},
+        StrategyCase{"auto_subset_font", "qt_text", "auto", "visual-overlay"},
+        StrategyCase{"overlay_rotated", "rotated", "visual-overlay", "visual-overlay"},
+        StrategyCase{"overlay_vector", "vector", "visual-overlay", "visual-overlay"},
+        StrategyCase{"removal_subset_font", "qt_text", "remove-overlay", "remove-overlay"},
+        StrategyCase{"scrambler_subset_font", "qt_text", "char-scrambler", "char-scrambler"},
+        StrategyCase{"auto_scanned", "scanned", "auto", "reflow-fallback"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PdfWriterTest, OverlaysCoverEveryPlaceOfAnOriginal) {
+    // "Rossi-Bianchi" is one word to the phrase matcher; its "Rossi" still has to go.
+    const QString source = path("compound.pdf");
+    pdf_fixtures::write_text_pdf(source, {{"Studio Rossi-Bianchi, avvocati."}});
+    const std::vector<core::Mapping> mappings{{"PERSON", "Rossi", "Verdi"}};
+    const AnonymizedDocument anonymized("Studio Verdi-Bianchi, avvocati.", "", "", std::nullopt, {OutputMode::PLAIN});
+    const QRectF original = pdf_checks::text_box(source, 0, "Rossi");
+    ASSERT_FALSE(original.isEmpty());
+    const auto result = write_anonymized_pdf(source, anonymized, path("out.pdf"), mappings, "remove-overlay");
+    EXPECT_EQ(result.replaced_count, 1);
+    EXPECT_DOUBLE_EQ(pdf_checks::white_fraction(path("out.pdf"), 0, original), 1.0);
+    EXPECT_LT(pdf_checks::white_fraction(path("out.pdf"), 0, pdf_checks::text_box(source, 0, "Bianchi")), 0.95);
+}
+
+TEST_F(PdfWriterTest, OverlaysCoverTheOriginalsOfATurnedPage) {
+    REQUIRE_TOOL(pdf_checks::pdftotext_available(), "pdftotext (poppler-utils)");
+    const QString source = make("rotated");
+    const QRectF original = pdf_checks::poppler_word_box(source, "Milano");
+    ASSERT_FALSE(original.isEmpty());
+    write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), kMappings, "remove-overlay");
+    EXPECT_DOUBLE_EQ(pdf_checks::white_fraction(path("out.pdf"), 0, original.adjusted(1, 1, -1, -1)), 1.0);
+    EXPECT_LT(pdf_checks::white_fraction(path("out.pdf"), 0, pdf_checks::poppler_word_box(source, "Garibaldi")), 0.95);
+}
+
+TEST_F(PdfWriterTest, VisualOverlayWritesTheAliasOverTheOriginal) {
+    const QString source = make("qt_text");
+    write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), kMappings, "visual-overlay");
+    const QRectF original = pdf_checks::text_box(source, 0, "Milano");
+    const QRectF alias = pdf_checks::text_box(path("out.pdf"), 0, "Torino");
+    EXPECT_TRUE(original.intersects(alias)) << original.x() << "," << original.y() << " vs " << alias.x() << "," << alias.y();
+}
+
+TEST_F(PdfWriterTest, AStreamRewriteThatLeavesAnOriginalInPiecesFails) {
+    // The name is drawn in two pieces, so its bytes never stand together in the stream.
+    const QString source = path("pieces.pdf");
+    writer_pdf_fixtures::write_simple_font_pdf(
+        source, {"BT /F1 12 Tf 72 720 Td (Mario Ros) Tj (si abita a Milano.) Tj ET\n"});
+    const QString output = path("out.pdf");
+    QFile previous(output);
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("earlier file");
+    previous.close();
+    try {
+        write_anonymized_pdf(source, anonymized_document(), output, kMappings, "stream-replacement");
+        FAIL() << "no error";
+    } catch (const base::RuntimeError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Stream replacement ha lasciato dati originali nel PDF. "
+                                                  "Prova con 'Visual Overlay' o 'Character Scrambler'."));
+    }
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), QByteArray("earlier file"));
+    previous.close();
+    expect_no_stray_files();
+    // "auto" goes on to the overlay, which finds the name in the text layer.
+    const auto result = write_anonymized_pdf(source, anonymized_document(), output, kMappings, "auto");
+    EXPECT_EQ(result.strategy, QStringLiteral("visual-overlay"));
+    EXPECT_FALSE(pdf_checks::qtpdf_text(output).contains("Rossi"));
+}
+
+TEST_F(PdfWriterTest, NamedStrategiesThatReplaceNothingFailAndLeaveNothing) {
+    struct Case {
+        const char *fixture;
+        const char *strategy;
+        const char *message;
+    };
+    for (const Case &c : {Case{"qt_text", "stream-replacement",
+                               "Stream replacement non ha applicato sostituzioni. Prova con 'Visual Overlay' o 'Character Scrambler'."},
+                          Case{"scanned", "visual-overlay",
+                               "Visual Overlay non ha applicato sostituzioni. Prova con 'Stream Replacement' o 'Character Scrambler'."},
+                          Case{"scanned", "remove-overlay",
+                               "Rimozione campi non ha applicato sostituzioni. Prova con 'Visual Overlay' o 'Stream Replacement'."},
+                          Case{"scanned", "char-scrambler",
+                               "Character Scrambler non ha applicato sostituzioni. Prova con 'Visual Overlay' o 'Stream Replacement'."}}) {
+        const QString source = make(c.fixture);
+        try {
+            write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), kMappings, c.strategy);
+            ADD_FAILURE() << c.strategy << ": no error";
+        } catch (const base::RuntimeError &error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_FALSE(QFile::exists(path("out.pdf"))) << c.strategy;
+    }
+    expect_no_stray_files();
+}
+
+TEST_F(PdfWriterTest, AutoTakesTheReflowedFallbackWhenTheOverlayFindsNothing) {
+    // The originals are in the anonymized document but not in the PDF's text layer.
+    const QString source = path("other.pdf");
+    pdf_fixtures::write_text_pdf(source, {{"Un testo che non contiene alcun dato personale."}});
+    const auto result = write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), kMappings);
+    EXPECT_EQ(result.strategy, QStringLiteral("reflow-fallback"));
+    EXPECT_EQ(result.replaced_count, 0);
+}
+
+TEST_F(PdfWriterTest, EmptyMappingsReplaceNothingWithoutError) {
+    const QString source = make("qt_text");
+    const auto overlay = write_anonymized_pdf(source, anonymized_document(), path("a.pdf"), {}, "visual-overlay");
+    EXPECT_EQ(overlay.replaced_count, 0);
+    const auto automatic = write_anonymized_pdf(source, anonymized_document(), path("b.pdf"), {});
+    EXPECT_EQ(automatic.strategy, QStringLiteral("stream-replacement"));
+    EXPECT_EQ(automatic.replaced_count, 0);
+}
+
+TEST_F(PdfWriterTest, UnknownStrategiesAreRefusedBeforeAnythingIsRead) {
+    for (const QString strategy : {"Auto", " auto", "reflow-fallback", ""}) {
+        try {
+            write_anonymized_pdf(path("missing.pdf"), anonymized_document(), path("out.pdf"), kMappings, strategy);
+            ADD_FAILURE() << "accepted '" << strategy.toStdString() << "'";
+        } catch (const base::RuntimeError &error) {
+            EXPECT_EQ(error.message(), "Strategia PDF non supportata: " + strategy);
+        }
+    }
+    EXPECT_TRUE(QDir(dir_.path()).isEmpty(QDir::Files | QDir::Hidden));
+}
+
+TEST_F(PdfWriterTest, BadSourcesGiveAClearErrorAndLeaveTheDestinationAsItWas) {
+    writer_pdf_fixtures::write_simple_font_pdf(path("good.pdf"), {writer_pdf_fixtures::text_content(latin1_lines(kLines))});
+    pdf_fixtures::write_encrypted_copy(path("good.pdf"), path("encrypted.pdf"), "segreto");
+    writer_pdf_fixtures::write_broken_xref_copy(path("good.pdf"), path("broken_xref.pdf"));
+    writer_pdf_fixtures::write_truncated_stream_pdf(path("truncated.pdf"));
+    pdf_fixtures::write_zero_page_pdf(path("zero.pdf"));
+    QFile text(path("text.pdf"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just text, not a PDF");
+    text.close();
+    const QString output = path("existing.out");
+    QFile previous(output);
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("earlier file");
+    previous.close();
+    const QStringList files = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+
+    struct Case {
+        const char *file;
+        const char *reason;
+    };
+    for (const Case &c : {Case{"encrypted.pdf", "protetto da password"}, Case{"broken_xref.pdf", "file danneggiato"},
+                          Case{"truncated.pdf", "file danneggiato"}, Case{"zero.pdf", "nessuna pagina"},
+                          Case{"text.pdf", "non è un PDF"}}) {
+        for (const char *strategy : {"auto", "stream-replacement", "visual-overlay", "char-scrambler"}) {
+            try {
+                write_anonymized_pdf(path(c.file), anonymized_document(), output, kMappings, strategy);
+                ADD_FAILURE() << c.file << " accepted by " << strategy;
+            } catch (const base::RuntimeError &error) {
+                EXPECT_TRUE(error.message().startsWith("PDF non leggibile (" + QString::fromUtf8(c.reason)))
+                    << c.file << ": " << error.message().toStdString();
+                EXPECT_TRUE(error.message().endsWith(path(c.file))) << error.message().toStdString();
+            }
+        }
+    }
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), QByteArray("earlier file"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+TEST_F(PdfWriterTest, ADestinationInAMissingFolderFails) {
+    const QString source = make("simple_font");
+    const QString output = path("missing/out.pdf");
+    try {
+        write_anonymized_pdf(source, anonymized_document(), output, kMappings, "stream-replacement");
+        FAIL() << "no error";
+    } catch (const base::RuntimeError &error) {
+        EXPECT_TRUE(error.message().startsWith("Failed to process PDF at " + source + ": ")) << error.message().toStdString();
+    }
+    EXPECT_THROW(write_anonymized_pdf(source, anonymized_document(), output, kMappings), base::Error);
+    EXPECT_FALSE(QDir(path("missing")).exists());
+}
+
+}  // namespace
+}  // namespace core::document_writers

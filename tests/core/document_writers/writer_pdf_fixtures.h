@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// PDFs that the writer tests build themselves, besides those of the reader tests.
+namespace writer_pdf_fixtures {
+
+// One page per content stream, US Letter, drawing with Helvetica in WinAnsi encoding as /F1:
+// what a program that writes simple fonts gives, so the shown strings hold the text's bytes.
+// `compress` stores the streams Flate-compressed.
+void write_simple_font_pdf(const QString &path, const QList<QByteArray> &page_contents,
+                           bool compress = false);
+// A content stream that shows each line with Tj, 18 points apart, from the top of the page.
+QByteArray text_content(const QList<QByteArray> &lines);
+
+// A page of text lines over vector drawings: a filled rectangle, a stroked line and a curve.
+void write_vector_pdf(const QString &path, const QStringList &lines);
+// A copy of the PDF with every page turned by `degrees` (/Rotate).
+void write_rotated_copy(const QString &source, const QString &path, int degrees);
+// A copy whose cross-reference table points at the wrong places.
+void write_broken_xref_copy(const QString &source, const QString &path);
+// A one-page PDF whose compressed content stream is cut short.
+void write_truncated_stream_pdf(const QString &path);
+
+}  // namespace writer_pdf_fixtures
