@@ -1,4 +1,5 @@
 #include "core/document_readers/pdf_reader.h"
+#include "core/document_readers/pdf_reader_internal.h"
 
 #include "base/errors.h"
 #include "base/regular_file.h"
@@ -19,7 +20,9 @@ namespace {
 constexpr double kOcrRenderScale = 2.0;
 // Enough to tell a blank page from one that shows a scan or drawing.
 constexpr double kInkProbeScale = 0.25;
-const QString kPageSeparator = QStringLiteral("\n\n");
+constexpr char kPageSeparator[] = "\n\n";
+// Below this many characters of trimmed text, the text layer is taken for a scan.
+constexpr int MIN_DIRECT_TEXT_CHARS = 30;
 
 std::unique_ptr<QPdfDocument> open_pdf(const QString &path) {
     const base::RegularFile file(path);
@@ -142,7 +145,7 @@ LoadedDocument load_pdf_document(const QString &path) {
     QList<int> textless_pages;
     const QString direct = _extract_direct(path, &textless_pages);
     const QString direct_stripped = base::text::strip(direct);
-    if (base::text::cp_length(direct_stripped) >= _MIN_DIRECT_TEXT_CHARS) {
+    if (base::text::cp_length(direct_stripped) >= MIN_DIRECT_TEXT_CHARS) {
         // The text layer is used for the whole document; say which pages it leaves out.
         QStringList warnings;
         if (!textless_pages.isEmpty()) warnings.append(textless_pages_notice(textless_pages));
