@@ -195,6 +195,7 @@ Doc Pipeline::tokenize(const QString &text) const {
 Doc Pipeline::process(const QString &text) const {
     Doc doc = tokenize(text);
     DocRun run;
+    for (const auto &component : impl_->components) component->prepare(doc, run);
     for (const auto &component : impl_->components) component->annotate(doc, run);
     // Without a lemmatizer spaCy leaves lemmas empty; the context rule reads the lower-cased
     // text instead.
