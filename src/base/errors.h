@@ -41,7 +41,14 @@ VELMORA_ERROR_KIND(FileNotFoundError, OSError)
 VELMORA_ERROR_KIND(PermissionError, OSError)
 VELMORA_ERROR_KIND(ImportError, Error)
 VELMORA_ERROR_KIND(InvalidToken, Error)
+// Memory ran out: what the allocator's std::bad_alloc becomes wherever input decides the size.
+VELMORA_ERROR_KIND(MemoryError, Error)
 
 #undef VELMORA_ERROR_KIND
+
+// Throws the failure of a system call on `path` in Python's form, "[Errno 2] No such file or
+// directory: 'path'": FileNotFoundError for ENOENT, PermissionError for EACCES and EPERM, else
+// OSError.
+[[noreturn]] void throw_os_error(int errno_value, const QString &path);
 
 }  // namespace base

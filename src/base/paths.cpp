@@ -1,9 +1,9 @@
 #include "base/paths.h"
 
 #include "base/errors.h"
+#include "base/regular_file.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -30,17 +30,7 @@ QString user_data_dir(const QString &name) {
     return path;
 }
 
-QByteArray read_file_bytes(const QString &path) {
-    QFile file(path);
-    if (!file.exists())
-        throw FileNotFoundError(
-            QStringLiteral("[Errno 2] No such file or directory: '%1'").arg(path));
-    if (QFileInfo(path).isDir())
-        throw OSError(QStringLiteral("[Errno 21] Is a directory: '%1'").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw OSError(QStringLiteral("[Errno 13] Permission denied: '%1'").arg(path));
-    return file.readAll();
-}
+QByteArray read_file_bytes(const QString &path) { return RegularFile(path).read_all(); }
 
 void write_file_atomic(const QString &path, const QByteArray &bytes) {
     // QSaveFile writes a temporary file in the target's folder and renames it on commit.

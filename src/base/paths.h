@@ -19,7 +19,7 @@ QString user_data_dir(const QString &name);
 // PermissionError, FileNotFoundError or OSError with the system's reason.
 void make_dirs(const QString &path);
 
-// Reads a whole file; throws FileNotFoundError / OSError with Python-like messages.
+// Reads a whole regular file, as RegularFile(path).read_all() (which says what fails how).
 QByteArray read_file_bytes(const QString &path);
 // Writes a file through a temporary file beside it and a rename, so a failed write never
 // destroys an earlier file. Throws OSError.

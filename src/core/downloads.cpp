@@ -118,8 +118,8 @@ public:
                 QUrl::fromEncoded(reply_->rawHeader("Location").trimmed(), QUrl::StrictMode));
             if (current.scheme().toLower() == QLatin1String("https") &&
                 next.scheme().toLower() != QLatin1String("https")) {
-                return failed(QStringLiteral("Reindirizzamento rifiutato verso %1")
-                                  .arg(next.toString()));
+                return failed(
+                    QStringLiteral("Reindirizzamento rifiutato verso %1").arg(next.toString()));
             }
             reply_->abort();
             current = next;
@@ -138,8 +138,8 @@ public:
             if (ready()) return std::nullopt;
             if (idle_.hasExpired(timeout_.count())) {
                 reply_->abort();
-                return failed(
-                    QStringLiteral("Nessun dato ricevuto per %1 ms (timeout)").arg(timeout_.count()));
+                return failed(QStringLiteral("Nessun dato ricevuto per %1 ms (timeout)")
+                                  .arg(timeout_.count()));
             }
             loop_.exec();
         }
@@ -185,10 +185,11 @@ Attempt attempt_download(const QUrl &url, const QString &temporary, const QStrin
     QNetworkReply &reply = transfer.reply();
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        return failed(QStringLiteral("HTTP %1 %2 per %3")
-                          .arg(status.toInt())
-                          .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
-                               reply.url().toString()));
+        return failed(
+            QStringLiteral("HTTP %1 %2 per %3")
+                .arg(status.toInt())
+                .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                     reply.url().toString()));
     }
     if (reply.error() != QNetworkReply::NoError) return failed(reply.errorString());
     bool malformed = false;
@@ -240,8 +241,7 @@ DownloadTiming &download_timing() {
 }  // namespace downloads_internal
 
 void _download_with_progress(const QString &url, const QString &dest_path,
-                             const ProgressCallback &on_progress,
-                             const CancelEvent *cancel_event) {
+                             const ProgressCallback &on_progress, const CancelEvent *cancel_event) {
     const downloads_internal::DownloadTiming &timing = downloads_internal::download_timing();
     base::make_dirs(QFileInfo(dest_path).absolutePath());
     const QString temporary = dest_path + QStringLiteral(".tmp");

@@ -13,8 +13,7 @@ struct DownloadTiming {
     std::chrono::milliseconds inactivity_timeout{30000};
     // The wait after each failed attempt but the last; their number plus one is the number of
     // attempts.
-    std::vector<std::chrono::milliseconds> waits{std::chrono::seconds(1),
-                                                 std::chrono::seconds(3)};
+    std::vector<std::chrono::milliseconds> waits{std::chrono::seconds(1), std::chrono::seconds(3)};
     // Blocks the calling thread; empty means QThread::sleep.
     std::function<void(std::chrono::milliseconds)> sleep;
 };

@@ -43,10 +43,10 @@ struct ModelVariant {
     bool operator==(const ModelVariant &) const = default;
 };
 
-// Catalogue order: it, en, de, fr, es.
-extern const QList<LanguageModel> AVAILABLE_LANGUAGES;
-// For each language in catalogue order its variants sm, md, lg, trf.
-extern const QList<ModelVariant> AVAILABLE_MODEL_VARIANTS;
+// Catalogue order: it, en, de, fr, es. Built on first use.
+const QList<LanguageModel> &AVAILABLE_LANGUAGES();
+// For each language in catalogue order its variants sm, md, lg, trf. Built on first use.
+const QList<ModelVariant> &AVAILABLE_MODEL_VARIANTS();
 
 std::optional<LanguageModel> get_language_by_code(const QString &code);
 std::optional<LanguageModel> get_language_by_spacy_name(const QString &name);

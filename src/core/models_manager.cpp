@@ -19,14 +19,21 @@ bool holds_config(const QString &folder) {
 
 }  // namespace
 
-const ModelInfo ITALIAN_MODEL{
-    QStringLiteral("it_core_news_lg"), QStringLiteral("3.7.0"),
-    config::spacy_package_url(QStringLiteral("it_core_news_lg"), QStringLiteral("3.7.0")), 260,
-    std::nullopt};
-const ModelInfo ENGLISH_MODEL{
-    QStringLiteral("en_core_web_lg"), QStringLiteral("3.7.0"),
-    config::spacy_package_url(QStringLiteral("en_core_web_lg"), QStringLiteral("3.7.0")), 730,
-    std::nullopt};
+const ModelInfo &ITALIAN_MODEL() {
+    static const ModelInfo model{
+        QStringLiteral("it_core_news_lg"), QStringLiteral("3.7.0"),
+        config::spacy_package_url(QStringLiteral("it_core_news_lg"), QStringLiteral("3.7.0")), 260,
+        std::nullopt};
+    return model;
+}
+
+const ModelInfo &ENGLISH_MODEL() {
+    static const ModelInfo model{
+        QStringLiteral("en_core_web_lg"), QStringLiteral("3.7.0"),
+        config::spacy_package_url(QStringLiteral("en_core_web_lg"), QStringLiteral("3.7.0")), 730,
+        std::nullopt};
+    return model;
+}
 
 QString user_models_dir() { return base::user_data_dir(QStringLiteral("models")); }
 

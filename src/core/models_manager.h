@@ -22,8 +22,9 @@ struct ModelInfo {
     bool operator==(const ModelInfo &) const = default;
 };
 
-extern const ModelInfo ITALIAN_MODEL;
-extern const ModelInfo ENGLISH_MODEL;
+// The two built-in packages, built on first use.
+const ModelInfo &ITALIAN_MODEL();
+const ModelInfo &ENGLISH_MODEL();
 
 // "models" in the writable application-local data location, created on every call.
 // Throws the file system's base::OSError when it cannot be created.
@@ -57,8 +58,7 @@ QList<ModelInfo> missing_models();
 // changed (a mismatching archive stays); base::RuntimeError "Il file scaricato per '<name>' non
 // è un archivio ZIP valido. ..." for a file that is not a ZIP archive; the limits' and the file
 // system's errors of extract_zip_archive. `cancel_event` counts only while downloading.
-QString download_and_install_model(const ModelInfo &model,
-                                   const ProgressCallback &on_progress = {},
+QString download_and_install_model(const ModelInfo &model, const ProgressCallback &on_progress = {},
                                    const CancelEvent *cancel_event = nullptr);
 
 // Installed packages in the user models folder of variants that the working languages no longer

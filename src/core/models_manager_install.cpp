@@ -136,8 +136,9 @@ QList<ModelInfo> get_obsolete_installed_models() {
             const ModelInfo candidate = model_of(variant);
             const std::optional<QString> found = installed_model_path(candidate);
             if (!found || !lies_in(*found, models_dir)) continue;
-            const bool listed = std::any_of(obsolete.cbegin(), obsolete.cend(),
-                                            [&](const ModelInfo &m) { return m.name == candidate.name; });
+            const bool listed =
+                std::any_of(obsolete.cbegin(), obsolete.cend(),
+                            [&](const ModelInfo &m) { return m.name == candidate.name; });
             if (!listed) obsolete.append(candidate);
         }
     }

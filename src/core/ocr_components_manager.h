@@ -65,7 +65,7 @@ bool is_tesseract_runtime_installed();
 // (no OCR engine found, the working languages' OCR data files that are not installed); the
 // files in the order of required_ocr_languages().
 std::pair<bool, QList<TesseractLanguage>> missing_ocr_components();
-// No engine found and no runtime archive address configured.
+// No engine found, and no runtime archive address with its SHA-256 configured.
 bool tesseract_needs_manual_install();
 // "sudo apt install tesseract-ocr"
 QString tesseract_manual_install_cmd();

@@ -32,8 +32,7 @@ struct ArchiveRemover {
 
 namespace ocr_components_internal {
 
-QString install_tesseract_bundle(const TesseractBundle &bundle,
-                                 const ProgressCallback &on_progress,
+QString install_tesseract_bundle(const TesseractBundle &bundle, const ProgressCallback &on_progress,
                                  const CancelEvent *cancel_event) {
     if (bundle.url.isEmpty()) {
         throw base::RuntimeError(
@@ -65,11 +64,10 @@ QString install_tesseract_bundle(const TesseractBundle &bundle,
 
     const QString executable = user_tesseract_exe();
     if (!QFileInfo::exists(executable)) {
-        throw base::RuntimeError(QStringLiteral("Bundle Tesseract scaricato ma ") +
-                                 QFileInfo(executable).fileName() +
-                                 QStringLiteral(" non trovato in ") +
-                                 QFileInfo(target).absoluteFilePath() +
-                                 QStringLiteral(". Lo ZIP è strutturato correttamente?"));
+        throw base::RuntimeError(
+            QStringLiteral("Bundle Tesseract scaricato ma ") + QFileInfo(executable).fileName() +
+            QStringLiteral(" non trovato in ") + QFileInfo(target).absoluteFilePath() +
+            QStringLiteral(". Lo ZIP è strutturato correttamente?"));
     }
     return executable;
 }
@@ -86,7 +84,10 @@ std::pair<bool, QList<TesseractLanguage>> missing_ocr_components() {
 }
 
 bool tesseract_needs_manual_install() {
-    return !is_tesseract_runtime_installed() && TESSERACT_BUNDLE().url.isEmpty();
+    if (is_tesseract_runtime_installed()) return false;
+    // An address without its digest cannot be installed automatically either.
+    const TesseractBundle &bundle = TESSERACT_BUNDLE();
+    return bundle.url.isEmpty() || !bundle.sha256 || bundle.sha256->isEmpty();
 }
 
 QString tesseract_manual_install_cmd() { return manual_install_command(); }

@@ -7,8 +7,7 @@
 
 namespace core::ocr_components_internal {
 
-QString install_tesseract_bundle(const TesseractBundle &bundle,
-                                 const ProgressCallback &on_progress,
+QString install_tesseract_bundle(const TesseractBundle &bundle, const ProgressCallback &on_progress,
                                  const CancelEvent *cancel_event);
 
 }  // namespace core::ocr_components_internal

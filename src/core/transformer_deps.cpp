@@ -62,7 +62,9 @@ bool is_spacy_transformers_installed() { return detectors::transformer_runtime_p
 
 bool can_install_transformer_deps() { return false; }
 
-bool is_trf_available() { return is_spacy_transformers_installed() || can_install_transformer_deps(); }
+bool is_trf_available() {
+    return is_spacy_transformers_installed() || can_install_transformer_deps();
+}
 
 bool has_cuda_gpu() {
     const int cached = cuda_cache().load();

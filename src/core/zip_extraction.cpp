@@ -54,14 +54,15 @@ QString archive_name(const QString &path) { return QFileInfo(path).fileName(); }
 
 Archive open_archive(const QString &path) {
     int code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t *archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (archive == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
         const QString reason = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
-        throw BadZipFile(
-            QStringLiteral("%1 non è un archivio ZIP leggibile (%2)").arg(archive_name(path), reason));
+        throw BadZipFile(QStringLiteral("%1 non è un archivio ZIP leggibile (%2)")
+                             .arg(archive_name(path), reason));
     }
     return Archive(archive);
 }
@@ -70,7 +71,8 @@ Kind kind_of(zip_t *archive, zip_uint64_t index, const QString &name, bool &exec
     executable = false;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    const bool known = zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0;
+    const bool known =
+        zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0;
     const bool named_folder = name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
     if (known && system == ZIP_OPSYS_UNIX) {
         const mode_t mode = mode_t(attributes >> 16);
@@ -95,7 +97,8 @@ std::vector<Planned> plan(zip_t *archive, const QString &archive_path,
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0) throw BadZipFile(QStringLiteral("%1: indice illeggibile").arg(shown));
     if (count > options.max_members) {
-        refuse(shown, QStringLiteral("%1 elementi (massimo %2)").arg(count).arg(options.max_members));
+        refuse(shown,
+               QStringLiteral("%1 elementi (massimo %2)").arg(count).arg(options.max_members));
     }
     std::vector<Planned> members;
     qint64 declared_total = 0;
@@ -123,7 +126,8 @@ std::vector<Planned> plan(zip_t *archive, const QString &archive_path,
             }
             declared_total += member.declared_size;
             if (declared_total > options.max_total_bytes) {
-                refuse(shown, QStringLiteral("il contenuto supera %1 byte").arg(options.max_total_bytes));
+                refuse(shown,
+                       QStringLiteral("il contenuto supera %1 byte").arg(options.max_total_bytes));
             }
         }
         members.push_back(member);
@@ -137,8 +141,8 @@ void make_folder(const QString &path) {
 
 // Writes one member; returns the bytes written. Stops at the first byte past what it declared
 // or past the archive's remaining allowance.
-qint64 write_member(zip_t *archive, const Planned &member, const QString &target,
-                    qint64 allowance, const QString &shown) {
+qint64 write_member(zip_t *archive, const Planned &member, const QString &target, qint64 allowance,
+                    const QString &shown) {
     const Member in(zip_fopen_index(archive, member.index, 0));
     if (!in) {
         throw BadZipFile(QStringLiteral("%1: elemento %2 illeggibile (%3)")
@@ -226,9 +230,8 @@ void extract_zip_archive(const QString &archive_path, const QString &folder,
         extract_members(archive.get(), members, folder, options, shown);
     } catch (...) {
         if (existed) {
-            for (const QString &entry :
-                 QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                        QDir::System)) {
+            for (const QString &entry : QDir(folder).entryList(
+                     QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
                 remove_tree(QDir(folder).filePath(entry));
             }
         } else {
@@ -240,8 +243,8 @@ void extract_zip_archive(const QString &archive_path, const QString &folder,
 
 void merge_folder_into(const QString &from, const QString &to) {
     base::make_dirs(to);
-    const QFileInfoList entries = QDir(from).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                           QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
         const QString target = QDir(to).filePath(entry.fileName());
         const QFileInfo existing(target);

@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         saved_ = core::downloads_internal::download_timing();
         DownloadTiming &timing = core::downloads_internal::download_timing();
-        timing.inactivity_timeout = 400ms;
+        timing.inactivity_timeout = 5s;
         timing.sleep = [this](std::chrono::milliseconds wait) { waits_.push_back(wait); };
         dest_ = dir_.filePath("out/file.bin");
     }
@@ -62,7 +62,7 @@ protected:
 
     // The message of the failure, or "" when the download succeeded.
     std::string download(const QString &path, const core::ProgressCallback &progress = {},
-                     const CancelEvent *cancel = nullptr) {
+                         const CancelEvent *cancel = nullptr) {
         try {
             core::_download_with_progress(server_.url(path), dest_, progress, cancel);
             return {};
@@ -148,6 +148,7 @@ TEST_F(DownloadTest, FailedAttemptsAreRetriedAfterOneAndThreeSeconds) {
 }
 
 TEST_F(DownloadTest, IncompleteOrSilentBodiesFailAndLeaveTheDestination) {
+    core::downloads_internal::download_timing().inactivity_timeout = 300ms;
     write(QDir(dir_.path()).filePath("out/file.bin"), "previous");
     HttpResponse short_body = HttpResponse::ok(bytes_of(100000));
     short_body.send_only = 50000;
@@ -160,14 +161,15 @@ TEST_F(DownloadTest, IncompleteOrSilentBodiesFailAndLeaveTheDestination) {
         const char *path;
         HttpResponse response;
     };
-    for (const Case &c : {Case{"/short", short_body}, Case{"/silent", silent},
-                          Case{"/malformed", malformed}}) {
+    for (const Case &c :
+         {Case{"/short", short_body}, Case{"/silent", silent}, Case{"/malformed", malformed}}) {
         waits_.clear();
         server_.route(c.path, {c.response});
         const QString message = QString::fromStdString(download(c.path));
         EXPECT_TRUE(message.startsWith(exhausted(c.path))) << message.toStdString();
-        EXPECT_EQ(server_.requests(c.path), 3) << c.path;
+        // Three attempts; Qt itself may send a request again when a connection closes early.
         EXPECT_EQ(waits_.size(), 2u) << c.path;
+        EXPECT_GE(server_.requests(c.path), 3) << c.path;
         EXPECT_EQ(read(dest_), "previous") << c.path;
         EXPECT_FALSE(QFileInfo::exists(dest_ + ".tmp")) << c.path;
     }
@@ -200,8 +202,8 @@ TEST_F(DownloadTest, CancellationIsNeverRetried) {
 
 TEST_F(DownloadTest, AddressesOtherThanHttpAreRefused) {
     server_.route("/to-file", {HttpResponse::redirect("file:///etc/passwd")});
-    for (const QString &url : {QString("file:///etc/hostname"), QString("ftp://127.0.0.1/x"),
-                               server_.url("/to-file")}) {
+    for (const QString &url :
+         {QString("file:///etc/hostname"), QString("ftp://127.0.0.1/x"), server_.url("/to-file")}) {
         waits_.clear();
         try {
             core::_download_with_progress(url, dest_);

@@ -41,8 +41,8 @@ protected:
 };
 
 TEST_F(LanguageManagerTest, CatalogueLookups) {
-    ASSERT_EQ(core::AVAILABLE_LANGUAGES.size(), 5);
-    ASSERT_EQ(core::AVAILABLE_MODEL_VARIANTS.size(), 20);
+    ASSERT_EQ(core::AVAILABLE_LANGUAGES().size(), 5);
+    ASSERT_EQ(core::AVAILABLE_MODEL_VARIANTS().size(), 20);
     EXPECT_FALSE(core::get_language_by_code("IT"));
     EXPECT_FALSE(core::get_language_by_code(""));
     const auto fr = core::get_language_by_code("fr");
@@ -57,7 +57,7 @@ TEST_F(LanguageManagerTest, CatalogueLookups) {
     QStringList keys;
     for (const auto &v : core::get_model_variants_for_language("es")) keys << v.variant_key;
     EXPECT_EQ(keys, QStringList({"sm", "md", "lg", "trf"}));
-    for (const auto &v : core::AVAILABLE_MODEL_VARIANTS) {
+    for (const auto &v : core::AVAILABLE_MODEL_VARIANTS()) {
         EXPECT_EQ(v.requires_gpu, v.variant_key == "trf");
         EXPECT_TRUE(v.url.endsWith("/" + v.spacy_model_name + "-3.7.0-py3-none-any.whl"));
         if (v.variant_key == "trf") {
@@ -66,7 +66,7 @@ TEST_F(LanguageManagerTest, CatalogueLookups) {
             EXPECT_EQ(v.size_mb, 700);
         }
     }
-    EXPECT_EQ(core::AVAILABLE_MODEL_VARIANTS[2].label, "Large (lg) — Consigliato");
+    EXPECT_EQ(core::AVAILABLE_MODEL_VARIANTS()[2].label, "Large (lg) — Consigliato");
 }
 
 TEST_F(LanguageManagerTest, SelectedVariantFallsBackToTheDefault) {

@@ -26,7 +26,8 @@ LoopbackHttpServer::LoopbackHttpServer() : thread_(new QThread), context_(new QO
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
-    QMetaObject::invokeMethod(context_, [this] { delete context_; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context_, [this] { delete context_; }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
     delete thread_;
@@ -63,13 +64,12 @@ void LoopbackHttpServer::serve(QTcpSocket *socket) {
         if (received->contains("\r\n\r\n")) return;  // answered already
         received->append(socket->readAll());
         if (!received->contains("\r\n\r\n")) return;
-        const QList<QByteArray> request_line =
-            received->left(received->indexOf("\r\n")).split(' ');
+        const QList<QByteArray> request_line = received->left(received->indexOf("\r\n")).split(' ');
         const QString path = QString::fromLatin1(request_line.value(1));
         const HttpResponse response = next_response(path);
 
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                          response.reason + "\r\n";
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
         for (const auto &[name, value] : response.headers) head += name + ": " + value + "\r\n";
         if (response.announce_length) {
             head += "Content-Length: " +

@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         ProcessStateTest::SetUp();
         saved_ = downloads_internal::download_timing();
-        downloads_internal::download_timing().inactivity_timeout = 400ms;
+        downloads_internal::download_timing().inactivity_timeout = 5s;
         downloads_internal::download_timing().sleep = [](std::chrono::milliseconds) {};
         QSettings().setValue("languages/working", QStringList{"it"});
     }
@@ -76,9 +76,9 @@ protected:
     QByteArray serve_wheel(const QString &path, const QString &name, const QString &version) {
         const QString wheel = dir_.filePath(name + "-" + version + ".whl");
         EXPECT_TRUE(test_support::write_zip(
-            wheel, test_support::pipeline_wheel(
-                       QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"), name,
-                       version)));
+            wheel,
+            test_support::pipeline_wheel(
+                QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"), name, version)));
         const QByteArray bytes = read(wheel);
         server_.route(path, {HttpResponse::ok(bytes)});
         return bytes;
@@ -157,15 +157,16 @@ TEST_F(ModelInstallTest, ChecksumAndCancellationKeepThePreviousModel) {
         download_and_install_model(wrong);
         ADD_FAILURE();
     } catch (const base::RuntimeError &error) {
-        EXPECT_TRUE(error.message().startsWith("Checksum SHA-256 non valido per "
-                                               "it_core_news_lg.whl.\n"));
+        EXPECT_TRUE(
+            error.message().startsWith("Checksum SHA-256 non valido per "
+                                       "it_core_news_lg.whl.\n"));
     }
     EXPECT_TRUE(QFileInfo::exists(QDir(package()).filePath("it_core_news_lg-3.6.0/config.cfg")));
     EXPECT_TRUE(QFileInfo::exists(archive));  // kept until the next installation
 
     CancelEvent cancel;
-    EXPECT_THROW(download_and_install_model(model("/it.whl"),
-                                            [&](qint64, qint64) { cancel.set(); }, &cancel),
+    EXPECT_THROW(download_and_install_model(
+                     model("/it.whl"), [&](qint64, qint64) { cancel.set(); }, &cancel),
                  base::RuntimeError);
     EXPECT_TRUE(QFileInfo::exists(QDir(package()).filePath("it_core_news_lg-3.6.0/config.cfg")));
     EXPECT_FALSE(QFileInfo::exists(archive + ".tmp"));
@@ -227,8 +228,8 @@ TEST_F(ModelInstallTest, RemoveModelOnlyDeletesAPackageFolder) {
     touch(QDir(outside.path()).filePath("victim/config.cfg"));
     touch(QDir(user_models_dir()).filePath("plain_file"));
     const QString escape = QDir(user_models_dir()).relativeFilePath(outside.path() + "/victim");
-    for (const QString &name : {QString("not_there"), QString("plain_file"), QString(""),
-                                QString(".."), escape}) {
+    for (const QString &name :
+         {QString("not_there"), QString("plain_file"), QString(""), QString(".."), escape}) {
         EXPECT_FALSE(remove_model(name)) << name.toStdString();
     }
     EXPECT_TRUE(QFileInfo::exists(QDir(outside.path()).filePath("victim/config.cfg")));

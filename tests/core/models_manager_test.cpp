@@ -33,13 +33,13 @@ protected:
 };
 
 TEST(ModelsManager, BuiltInModelsAndUserFolder) {
-    EXPECT_EQ(core::ITALIAN_MODEL.name, "it_core_news_lg");
-    EXPECT_EQ(core::ITALIAN_MODEL.size_mb, 260);
-    EXPECT_TRUE(core::ITALIAN_MODEL.url.endsWith(
+    EXPECT_EQ(core::ITALIAN_MODEL().name, "it_core_news_lg");
+    EXPECT_EQ(core::ITALIAN_MODEL().size_mb, 260);
+    EXPECT_TRUE(core::ITALIAN_MODEL().url.endsWith(
         "/it_core_news_lg-3.7.0/it_core_news_lg-3.7.0-py3-none-any.whl"));
-    EXPECT_EQ(core::ENGLISH_MODEL.version, "3.7.0");
-    EXPECT_EQ(core::ENGLISH_MODEL.size_mb, 730);
-    EXPECT_TRUE(core::ENGLISH_MODEL.url.endsWith(
+    EXPECT_EQ(core::ENGLISH_MODEL().version, "3.7.0");
+    EXPECT_EQ(core::ENGLISH_MODEL().size_mb, 730);
+    EXPECT_TRUE(core::ENGLISH_MODEL().url.endsWith(
         "/en_core_web_lg-3.7.0/en_core_web_lg-3.7.0-py3-none-any.whl"));
 
     const QString dir = core::user_models_dir();

@@ -47,7 +47,7 @@ class OcrInstallTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_ = downloads_internal::download_timing();
-        downloads_internal::download_timing().inactivity_timeout = 400ms;
+        downloads_internal::download_timing().inactivity_timeout = 5s;
         downloads_internal::download_timing().sleep = [](std::chrono::milliseconds) {};
         QDir(user_tesseract_dir()).removeRecursively();
         write(QDir(user_tessdata_dir()).filePath("ita.traineddata"), "kept");
@@ -88,16 +88,15 @@ TEST_F(OcrInstallTest, RuntimeArchiveWithItsDigestIsUnpackedBesideTheLanguageDat
                               {"tessdata/eng.traineddata", "eng", std::nullopt},
                               {"../outside.txt", "x", std::nullopt}});
     qint64 last_done = 0;
-    EXPECT_EQ(install_tesseract_bundle(bundle, [&](qint64 done, qint64) { last_done = done; },
-                                       nullptr),
+    EXPECT_EQ(install_tesseract_bundle(
+                  bundle, [&](qint64 done, qint64) { last_done = done; }, nullptr),
               user_tesseract_exe());
     EXPECT_GT(last_done, 0);
     EXPECT_TRUE(QFileInfo(user_tesseract_exe()).isExecutable());
     QStringList expected{engine, "outside.txt", "tessdata"};
     expected.sort();
     EXPECT_EQ(entries(user_tesseract_dir()), expected);
-    EXPECT_EQ(entries(user_tessdata_dir()),
-              (QStringList{"eng.traineddata", "ita.traineddata"}));
+    EXPECT_EQ(entries(user_tessdata_dir()), (QStringList{"eng.traineddata", "ita.traineddata"}));
     EXPECT_EQ(read(QDir(user_tessdata_dir()).filePath("ita.traineddata")), "kept");
 }
 
@@ -112,7 +111,8 @@ TEST_F(OcrInstallTest, RuntimeArchiveIsRefusedWithoutItsDigest) {
 
     TesseractBundle wrong = bundle;
     wrong.sha256 = QString(64, 'a');
-    EXPECT_TRUE(failure(wrong).starts_with("Checksum SHA-256 non valido per tesseract-bundle.zip."));
+    EXPECT_TRUE(
+        failure(wrong).starts_with("Checksum SHA-256 non valido per tesseract-bundle.zip."));
     EXPECT_EQ(entries(user_tesseract_dir()), QStringList{"tessdata"}) << "nothing of it stays";
 
     TesseractBundle manual = bundle;
@@ -133,10 +133,10 @@ TEST_F(OcrInstallTest, ArchivesWithoutTheEngineOrNoZipAtAll) {
 
     QDir(user_tesseract_dir()).removeRecursively();
     server_.route("/page", {HttpResponse::ok("<html>oops</html>")});
-    TesseractBundle page{"5.5.0", server_.url("/page"), 60,
-                         QString::fromLatin1(QCryptographicHash::hash(
-                                                 "<html>oops</html>", QCryptographicHash::Sha256)
-                                                 .toHex())};
+    TesseractBundle page{
+        "5.5.0", server_.url("/page"), 60,
+        QString::fromLatin1(
+            QCryptographicHash::hash("<html>oops</html>", QCryptographicHash::Sha256).toHex())};
     EXPECT_THROW(install_tesseract_bundle(page, {}, nullptr), BadZipFile);
     EXPECT_EQ(entries(user_tesseract_dir()), QStringList{});
 }
@@ -155,7 +155,7 @@ TEST_F(OcrInstallTest, MissingComponentsOfTheWorkingLanguages) {
     const auto [runtime_missing, languages] = missing_ocr_components();
     EXPECT_EQ(runtime_missing, !is_tesseract_runtime_installed());
     EXPECT_EQ(tesseract_needs_manual_install(),
-              runtime_missing && TESSERACT_BUNDLE().url.isEmpty());
+              runtime_missing && (TESSERACT_BUNDLE().url.isEmpty() || !TESSERACT_BUNDLE().sha256));
     for (const TesseractLanguage &language : languages) {
         EXPECT_FALSE(is_language_installed(language)) << language.code.toStdString();
     }

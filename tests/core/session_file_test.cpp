@@ -83,6 +83,13 @@ TEST_F(SessionFileTest, KeyFileIsReturnedAsItIsAndNeverRewritten) {
     EXPECT_EQ(get_or_create_session_key().size(), 44);
 }
 
+TEST_F(SessionFileTest, KeyFileThatIsNoRegularFileIsRefused) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(key_path()).path()));
+    ASSERT_TRUE(QFile::link("/dev/zero", key_path()));
+    EXPECT_THROW(get_or_create_session_key(), base::OSError);  // read until memory ran out
+    QFile::remove(key_path());
+}
+
 TEST_F(SessionFileTest, SaveAndLoadKeepEverything) {
     const QByteArray key = get_or_create_session_key();
     Session session;

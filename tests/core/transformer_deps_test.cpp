@@ -27,8 +27,10 @@ struct FakeRuntime : TransformerRuntime {
     bool cuda_is_available() const override { return cuda; }
     int cuda_device_count() const override { return cuda ? 1 : 0; }
     detectors::CudaDeviceProperties cuda_device_properties(int) const override { return {}; }
-    std::shared_ptr<const detectors::TokenClassificationPipeline> create_pipeline(
-        const QString &, const QString &, const QString &, int) override {
+    std::shared_ptr<const detectors::TokenClassificationPipeline> create_pipeline(const QString &,
+                                                                                  const QString &,
+                                                                                  const QString &,
+                                                                                  int) override {
         return nullptr;
     }
 };

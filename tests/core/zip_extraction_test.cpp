@@ -39,10 +39,14 @@ protected:
 
 TEST(SanitizedMemberPath, KeepsNamesInsideTheTarget) {
     const std::pair<const char *, const char *> cases[] = {
-        {"pkg/a.txt", "pkg/a.txt"},        {"../evil.txt", "evil.txt"},
-        {"/etc/passwd", "etc/passwd"},      {"C:\\Windows\\x.dll", "Windows/x.dll"},
-        {"c:/x", "x"},                      {"a/../../b", "a/b"},
-        {"./a//b/", "a/b"},                 {"..", ""},
+        {"pkg/a.txt", "pkg/a.txt"},
+        {"../evil.txt", "evil.txt"},
+        {"/etc/passwd", "etc/passwd"},
+        {"C:\\Windows\\x.dll", "Windows/x.dll"},
+        {"c:/x", "x"},
+        {"a/../../b", "a/b"},
+        {"./a//b/", "a/b"},
+        {"..", ""},
         {"dir\\..\\..\\up.txt", "dir/up.txt"},
     };
     for (const auto &[name, expected] : cases) {
@@ -61,8 +65,8 @@ TEST_F(ZipExtractionTest, HostileNamesAndSpecialMembersStayInside) {
                                          {"bin/data", "x", 0100644},
                                      }));
     core::extract_zip_archive(archive(), target());
-    EXPECT_EQ(tree(target()), (QStringList{"absolute.txt", "bin", "bin/data", "bin/engine",
-                                           "drive", "drive/file.txt", "escape.txt", "folder"}));
+    EXPECT_EQ(tree(target()), (QStringList{"absolute.txt", "bin", "bin/data", "bin/engine", "drive",
+                                           "drive/file.txt", "escape.txt", "folder"}));
     EXPECT_EQ(read(QDir(target()).filePath("escape.txt")), "1");
     for (const QString &path : tree(dir_.path())) {
         EXPECT_TRUE(path == "archive.zip" || path == "work" || path.startsWith("work/target"))
@@ -155,10 +159,10 @@ TEST_F(ZipExtractionTest, MergeReplacesFilesAndKeepsOthers) {
     const QString to = dir_.filePath("to");
     QDir().mkpath(from + "/tessdata");
     QDir().mkpath(to + "/tessdata");
-    for (const auto &[path, text] : {std::pair{from + "/engine", "new"},
-                                     std::pair{from + "/tessdata/eng.traineddata", "new eng"},
-                                     std::pair{to + "/engine", "old"},
-                                     std::pair{to + "/tessdata/ita.traineddata", "kept"}}) {
+    for (const auto &[path, text] :
+         {std::pair{from + "/engine", "new"},
+          std::pair{from + "/tessdata/eng.traineddata", "new eng"},
+          std::pair{to + "/engine", "old"}, std::pair{to + "/tessdata/ita.traineddata", "kept"}}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);

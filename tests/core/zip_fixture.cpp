@@ -17,8 +17,8 @@ bool write_zip(const QString &path, const QList<ZipMember> &members) {
     QList<QByteArray> kept;
     for (const ZipMember &member : members) {
         kept.append(member.data);
-        zip_source_t *source =
-            zip_source_buffer(archive, kept.back().constData(), zip_uint64_t(kept.back().size()), 0);
+        zip_source_t *source = zip_source_buffer(archive, kept.back().constData(),
+                                                 zip_uint64_t(kept.back().size()), 0);
         const zip_int64_t index =
             zip_file_add(archive, member.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
@@ -43,11 +43,12 @@ QList<ZipMember> pipeline_wheel(const QString &pipeline_folder, const QString &p
         const QString file = files.next();
         QFile in(file);
         in.open(QIODevice::ReadOnly);
-        members.append({package + '/' + versioned + '/' + QDir(pipeline_folder).relativeFilePath(file),
-                        in.readAll(), std::nullopt});
+        members.append(
+            {package + '/' + versioned + '/' + QDir(pipeline_folder).relativeFilePath(file),
+             in.readAll(), std::nullopt});
     }
-    members.append({versioned + ".dist-info/METADATA", "Name: " + package.toUtf8() + "\n",
-                    std::nullopt});
+    members.append(
+        {versioned + ".dist-info/METADATA", "Name: " + package.toUtf8() + "\n", std::nullopt});
     return members;
 }
 

@@ -94,7 +94,7 @@ void PresidioDetector::load_pipelines() {
     }
     if (_nlp_models->empty()) {
         std::optional<QString> path = installed_path_of_variant(get_selected_variant("it"));
-        if (!path) path = installed_model_path(ITALIAN_MODEL);
+        if (!path) path = installed_model_path(ITALIAN_MODEL());
         if (!path) {
             throw base::RuntimeError(QStringLiteral(
                 "Modelli linguistici non trovati. Esegui prima il download dal menu Strumenti → "

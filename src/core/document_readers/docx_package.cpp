@@ -1,9 +1,9 @@
 #include "core/document_readers/docx_package.h"
 
 #include "base/errors.h"
+#include "base/regular_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <zip.h>
 
@@ -32,11 +32,10 @@ struct ZipCloser {
 using ZipArchive = std::unique_ptr<zip_t, ZipCloser>;
 
 ZipArchive open_archive(const QString &path) {
-    if (!QFileInfo::exists(path))
-        throw base::FileNotFoundError(
-            QStringLiteral("[Errno 2] No such file or directory: '%1'").arg(path));
+    const base::RegularFile file(path);
     int error_code = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error_code);
+    zip_t *archive = zip_open(QFile::encodeName(file.stable_path()).constData(), ZIP_RDONLY,
+                              &error_code);
     if (archive == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, error_code);

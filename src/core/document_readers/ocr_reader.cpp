@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
+#include "base/regular_file.h"
 #include "config/settings_keys.h"
 #include "core/language_manager.h"
 #include "core/ocr_components_manager.h"
@@ -172,12 +173,10 @@ QString ocr_pil_image(const QImage &image) {
 
 QString ocr_image(const QString &path) {
     _configure_tesseract();
-    if (!QFileInfo::exists(path))
-        throw base::FileNotFoundError(
-            QStringLiteral("[Errno 2] No such file or directory: '%1'").arg(path));
+    const base::RegularFile file(path);
     const int default_limit_mb = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(kImageAllocationLimitMb);
-    QImageReader reader(path);
+    QImageReader reader(file.stable_path());
     const QImage image = reader.read();
     QImageReader::setAllocationLimit(default_limit_mb);
     if (image.isNull())

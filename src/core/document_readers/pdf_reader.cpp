@@ -1,10 +1,10 @@
 #include "core/document_readers/pdf_reader.h"
 
 #include "base/errors.h"
+#include "base/regular_file.h"
 #include "base/text.h"
 #include "core/document_readers/ocr_reader.h"
 
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
@@ -22,17 +22,11 @@ constexpr double kInkProbeScale = 0.25;
 const QString kPageSeparator = QStringLiteral("\n\n");
 
 std::unique_ptr<QPdfDocument> open_pdf(const QString &path) {
-    if (QFileInfo(path).isDir())
-        throw base::OSError(QStringLiteral("[Errno 21] Is a directory: '%1'").arg(path));
+    const base::RegularFile file(path);
     auto document = std::make_unique<QPdfDocument>();
-    switch (document->load(path)) {
+    switch (document->load(file.stable_path())) {
         case QPdfDocument::Error::None:
             return document;
-        case QPdfDocument::Error::FileNotFound:
-            if (!QFileInfo::exists(path))
-                throw base::FileNotFoundError(
-                    QStringLiteral("[Errno 2] No such file or directory: '%1'").arg(path));
-            throw base::OSError(QStringLiteral("[Errno 13] Permission denied: '%1'").arg(path));
         case QPdfDocument::Error::InvalidFileFormat:
             throw base::ValueError(
                 QStringLiteral("Cannot read '%1': not a PDF file, or a damaged one").arg(path));

@@ -1,9 +1,7 @@
 #include "core/document_readers/txt_reader.h"
 
-#include "base/errors.h"
 #include "base/paths.h"
 
-#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <array>
@@ -54,8 +52,6 @@ QString decode(const QByteArray &bytes) {
 }  // namespace
 
 QString read_txt(const QString &path) {
-    if (QFileInfo(path).isDir())
-        throw base::OSError(QStringLiteral("[Errno 21] Is a directory: '%1'").arg(path));
     QString text = decode(base::read_file_bytes(path));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QChar('\r'), QChar('\n'));

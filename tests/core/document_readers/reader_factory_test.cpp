@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace core::document_readers {
 namespace {
 
@@ -105,6 +107,19 @@ TEST_F(ReaderFactoryTest, RoutesDocxAndPdfWhateverTheLetterCase) {
     EXPECT_EQ(pdf.plain_text, "Relazione annuale della società Alfa S.p.A.");
     // Content that does not match the suffix fails in that suffix's reader.
     EXPECT_THROW(load_document(write("fake.docx", "%PDF-1.4")), base::ValueError);
+}
+
+// A named pipe waited for a writer for ever, and /dev/zero was read until memory ran out.
+TEST_F(ReaderFactoryTest, OnlyRegularFilesAreRead) {
+    for (const char *name : {"pipe.txt", "pipe.md", "pipe.docx", "pipe.pdf", "pipe.png"}) {
+        const QString fifo = dir_.filePath(name);
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        EXPECT_THROW(load_document(fifo), base::OSError) << name;
+    }
+    for (const char *name : {"zero.txt", "zero.docx", "zero.pdf", "zero.tif"}) {
+        ASSERT_TRUE(QFile::link("/dev/zero", dir_.filePath(name)));
+        EXPECT_THROW(load_document(dir_.filePath(name)), base::OSError) << name;
+    }
 }
 
 TEST_F(ReaderFactoryTest, ImagesAreReadByOcr) {
