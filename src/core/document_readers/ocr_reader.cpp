@@ -221,8 +221,9 @@ QString ocr_image(const QString &path, QStringList *warnings) {
             unreadable.append(QString::number(frame + 1));
             continue;
         }
-        const QString page = frames == 1 ? QStringLiteral("'%1'").arg(path)
-                                         : QStringLiteral("page %1 of '%2'").arg(frame + 1).arg(path);
+        const QString page = frames == 1
+                                 ? QStringLiteral("'%1'").arg(path)
+                                 : QStringLiteral("page %1 of '%2'").arg(frame + 1).arg(path);
         text += _ocr_page(image, page);
     }
     if (unreadable.size() == frames)

@@ -167,13 +167,13 @@ TEST_F(OcrReaderTest, AnEngineThatGivesNoAnswerIsStoppedAfterThePageTimeOut) {
 }
 
 TEST_F(OcrReaderTest, EveryPageOfAMultiPageTiffIsRecognised) {
-    // The fake engine answers with the height of the picture it gets (PNG header bytes 20-23).
-    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(),
-                         fake_engine("").replace("cat >/dev/null\n", ""));
-    QFile engine(dir_.filePath("engine.sh"));
+    // The fake engine answers with the height of the picture it gets (PNG header bytes 22-23).
+    QFile engine(dir_.filePath("height.sh"));
     ASSERT_TRUE(engine.open(QIODevice::WriteOnly));
     engine.write("#!/bin/sh\nod -An -tu1 -j22 -N2 | tr -d ' \\n'\nprintf '\\f'\n");
+    engine.setPermissions(engine.permissions() | QFile::ExeOwner);
     engine.close();
+    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(), engine.fileName());
     install_user_ocr_languages({"ita"});
     QList<QImage> pages;
     for (int height : {100, 120, 140}) {
@@ -189,7 +189,8 @@ TEST_F(OcrReaderTest, EveryPageOfAMultiPageTiffIsRecognised) {
 
 // The decoders fill a file that ends early with grey and report success.
 TEST_F(OcrReaderTest, AnImageFileCutShortGivesAWarning) {
-    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(), fake_engine("printf x\n"));
+    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(),
+                         fake_engine("printf x\n"));
     install_user_ocr_languages({"ita"});
     QImage picture(300, 200, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
@@ -239,10 +240,9 @@ TEST_F(OcrReaderTest, ReadsImagesOfTheFiveLanguagesWithTheRealEngine) {
 
 TEST_F(OcrReaderTest, ReadsTheSecondPageOfATiffWithTheRealEngine) {
     REQUIRE_OCR_ENGINE();
-    const QString path = write_file(
-        "scan.tiff",
-        image_fixtures::multi_page_tiff({pdf_fixtures::render_text_image({"Prima pagina Rossi"}),
-                                         pdf_fixtures::render_text_image({"Seconda pagina Verdi"})}));
+    const QList<QImage> pages{pdf_fixtures::render_text_image({"Prima pagina Rossi"}),
+                              pdf_fixtures::render_text_image({"Seconda pagina Verdi"})};
+    const QString path = write_file("scan.tiff", image_fixtures::multi_page_tiff(pages));
     const QString text = ocr_image(path);
     EXPECT_TRUE(text.contains("Rossi")) << text.toStdString();
     EXPECT_TRUE(text.contains("Seconda pagina Verdi")) << text.toStdString();
