@@ -224,19 +224,19 @@ void extract_zip_archive(const QString &archive_path, const QString &folder,
     const QString shown = archive_name(archive_path);
     const Archive archive = open_archive(archive_path);
     const std::vector<Planned> members = plan(archive.get(), archive_path, options);
-    const bool existed = QFileInfo::exists(folder);
+    const QDir target(folder);
+    if (target.exists() &&
+        !target.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        fail_os(QStringLiteral("La cartella di estrazione non è vuota"), folder);
+    }
     try {
         base::make_dirs(folder);
         extract_members(archive.get(), members, folder, options, shown);
     } catch (...) {
-        if (existed) {
-            for (const QString &entry : QDir(folder).entryList(
-                     QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-                remove_tree(QDir(folder).filePath(entry));
-            }
-        } else {
-            remove_tree(folder);
-        }
+        // The folder held nothing before, so everything in it came from this archive.
+        const QStringList written =
+            target.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QString &entry : written) remove_tree(target.filePath(entry));
         throw;
     }
 }

@@ -31,12 +31,12 @@ struct ZipExtractionOptions {
 // left.
 QString sanitized_member_path(const QString &name);
 
-// Extracts the archive's folders and regular files into `folder` (created when missing; meant
-// to be a new, empty folder). Symbolic links and other special members are skipped. The sizes
-// that members declare are checked before anything is written, and the bytes actually written
-// while writing. Throws BadZipFile for a file that is not a ZIP archive or a damaged member,
-// base::RuntimeError for an archive past the limits and base::OSError when writing fails;
-// on any failure `folder` is removed with everything written into it.
+// Extracts the archive's folders and regular files into `folder`, which must be missing (it is
+// created) or empty. Symbolic links and other special members are skipped. The sizes that
+// members declare are checked before anything is written, and the bytes actually written while
+// writing. Throws BadZipFile for a file that is not a ZIP archive or a damaged member,
+// base::RuntimeError for an archive past the limits and base::OSError when writing fails or
+// `folder` is not empty; on a failure after writing began, `folder` is left empty.
 void extract_zip_archive(const QString &archive_path, const QString &folder,
                          const ZipExtractionOptions &options = {});
 

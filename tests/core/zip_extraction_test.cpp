@@ -73,6 +73,9 @@ TEST_F(ZipExtractionTest, HostileNamesAndSpecialMembersStayInside) {
             << "outside the target: " << path.toStdString();
     }
     EXPECT_FALSE(QFileInfo(QDir(target()).filePath("bin/engine")).isExecutable());
+    EXPECT_THROW(core::extract_zip_archive(archive(), target()), base::OSError)
+        << "a folder that holds something already";
+    EXPECT_EQ(read(QDir(target()).filePath("escape.txt")), "1");
 
     const QString second = dir_.filePath("with-modes");
     core::ZipExtractionOptions options;
