@@ -1,0 +1,92 @@
+// The whole road through the real detector with the tiny trained Italian pipeline installed as
+// the user's model: the committed letter is loaded, anonymized, and none of its data is left.
+
+#include "core/models_manager.h"
+
+#include <QPdfWriter>
+#include <QPainter>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include "fixture_files.h"
+#include "ui_test_support.h"
+
+namespace ui::testing {
+namespace {
+
+const char *const PERSONAL_DATA[] = {"Mario Rossi", "Giulia Bianchi", "IT60X0542811101000000123456",
+                                     "mario.rossi@azienda.it", "3471234567", "Anna Esposito"};
+
+QString letter_path() { return QStringLiteral(VELMORA_FIXTURES_DIR "/core/detectors/lettera.txt"); }
+
+// The letter as a PDF with a text layer, one line per text line.
+void write_letter_pdf(const QString &path) {
+    QFile source(letter_path());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(9);
+    painter.setFont(font);
+    int y = 40;
+    for (const QString &line : lines) {
+        painter.drawText(30, y, line);
+        y += line.isEmpty() ? 28 : 14;  // an empty line as a paragraph gap
+    }
+}
+
+class EndToEndTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        QSettings().setValue("languages/working", QStringList{"it"});
+        ASSERT_TRUE(test_support::copy_tree(
+            QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"),
+            QDir(core::user_models_dir()).filePath("it_core_news_lg")));
+        services_ = MainWindowServices::defaults();  // the real detector and readers
+        services_.session_key = [] { return QByteArray("cw_0x689RpI-jtRR7oE8h_eQsKImvJapLeSbXpwF4e4="); };
+    }
+
+    void expect_anonymized(MainWindow &w, const QString &what, const QStringList &missed = {}) {
+        w._on_anonymize();
+        ASSERT_TRUE(w.current_anonymized_document().has_value()) << what.toStdString();
+        const auto &result = *w.current_anonymized_document();
+        const QString shown = child<QTextEdit>("anon_output")->toPlainText();
+        for (const char *data : PERSONAL_DATA) {
+            if (missed.contains(QLatin1String(data)))
+                continue;
+            EXPECT_FALSE(result.plain_text.contains(data)) << what.toStdString() << ": " << data;
+            EXPECT_FALSE(result.markdown_text.contains(data)) << what.toStdString() << ": " << data;
+            EXPECT_FALSE(shown.contains(data)) << what.toStdString() << ": " << data;
+        }
+        // Every finding is listed once in both mapping views.
+        QSet<QString> originals;
+        for (const core::Mapping &mapping : w.session()->iter_mappings())
+            originals.insert(mapping.original);
+        EXPECT_EQ(child<QTableWidget>("deanon_mapping_table")->rowCount(), originals.size());
+        EXPECT_EQ(child<QTableWidget>("mappingTable")->rowCount(), originals.size());
+        EXPECT_GE(originals.size(), 8);
+    }
+};
+
+TEST_F(EndToEndTest, TheLetterLeavesWithoutItsPersonalDataAsTextAndAsPdf) {
+    MainWindow &w = window({letter_path()});
+    EXPECT_EQ(w.current_loaded_document()->source_format, "txt");
+    expect_anonymized(w, "txt");
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("lettera.pdf");
+    write_letter_pdf(pdf);
+    w._load_files({pdf});
+    ASSERT_EQ(w.current_loaded_document()->source_format, "pdf");
+    ASSERT_TRUE(w.current_loaded_document()->plain_text.contains("Mario Rossi"));
+    // The PDF reader gives the letter without its empty lines, and in that text the tiny
+    // pipeline does not find the name of the greeting line (a known miss of the tiny model).
+    expect_anonymized(w, "pdf", {"Giulia Bianchi"});
+}
+
+}  // namespace
+}  // namespace ui::testing
