@@ -145,7 +145,8 @@ TEST_F(PdfReaderTest, HugePagesAreRenderedWithinBoundedMemory) {
     install_user_ocr_languages({"ita"});
     pdf_fixtures::write_with_blank_page({}, path("huge.pdf"), 200000, 200000);
     pdf_fixtures::write_with_blank_page({}, path("long.pdf"), 200000, 100);
-    pdf_fixtures::write_text_pdf(path("text.pdf"), {{"Relazione annuale della società Alfa S.p.A."}});
+    pdf_fixtures::write_text_pdf(path("text.pdf"),
+                                 {{"Relazione annuale della società Alfa S.p.A."}});
     pdf_fixtures::write_with_blank_page(path("text.pdf"), path("text_huge.pdf"), 200000, 200000);
     EXPECT_LT(QFileInfo(path("huge.pdf")).size(), 1000);
 
