@@ -8,6 +8,7 @@
 #include "core/detectors/alias_provider.h"
 #include "core/document_readers/reader_factory.h"
 #include "core/document_writers/docx_writer.h"
+#include "core/document_writers/pdf_writer.h"
 #include "core/text_file.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ QString message_of_current_failure() {
 // The PDF writer lays pages out with QPainter, which needs a GUI application; batch mode starts
 // without one, so the first PDF output makes an offscreen one that lives until the process ends.
 void ensure_gui_application() {
-    if (QCoreApplication::instance() != nullptr) return;
+    if (QCoreApplication::instance() != nullptr) return;  // the desktop's, or one made before
     static int argc = 3;
     static char name[] = "velmora";
     static char platform_option[] = "-platform";
@@ -283,10 +284,12 @@ int BatchProcessor::_compute_exit_code() const {
 
 BatchWriters BatchWriters::defaults() {
     BatchWriters writers;
-    writers.write_pdf = [](const QString &, const AnonymizedDocument &, const QString &,
-                           const std::vector<Mapping> &, const QString &) {
+    writers.write_pdf = [](const QString &source_pdf_path, const AnonymizedDocument &document,
+                           const QString &output_path, const std::vector<Mapping> &mappings,
+                           const QString &strategy) {
         ensure_gui_application();
-        throw base::RuntimeError(QStringLiteral("PDF output is not available in this build"));
+        document_writers::write_anonymized_pdf(source_pdf_path, document, output_path, mappings,
+                                               strategy);
     };
     writers.write_docx = [](const AnonymizedDocument &document, const QString &output_path) {
         document_writers::write_anonymized_docx(document, output_path);

@@ -80,7 +80,7 @@ TEST_F(BatchModeProgramTest, SampleSetEndToEnd) {
     install_model();
     const ProgramRun result =
         run({"--batch", "--out", "out", "--style", "placeholder", "--report", "out/report.json",
-             kSamples + "/lettera.txt", kSamples + "/lettera.docx"});
+             kSamples + "/lettera.txt", kSamples + "/lettera.docx", kSamples + "/lettera.pdf"});
     ASSERT_EQ(result.status, 0) << result.standard_error.toStdString();
 
     QFile report_file(dir_.filePath("out/report.json"));
@@ -89,9 +89,9 @@ TEST_F(BatchModeProgramTest, SampleSetEndToEnd) {
     std::vector<std::string> keys;
     for (const auto &member : report.items()) keys.push_back(member.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"timestamp", "total_files", "statistics", "files"}));
-    EXPECT_EQ(report["total_files"], 2);
+    EXPECT_EQ(report["total_files"], 3);
     EXPECT_EQ(report["statistics"], base::json::Json::parse(
-                                        R"({"successful": 2, "failed": 0, "skipped": 0})"));
+                                        R"({"successful": 3, "failed": 0, "skipped": 0})"));
     for (const auto &entry : report["files"]) {
         std::vector<std::string> entry_keys;
         for (const auto &member : entry.items()) entry_keys.push_back(member.key());
@@ -108,6 +108,7 @@ TEST_F(BatchModeProgramTest, SampleSetEndToEnd) {
     }
     EXPECT_EQ(report["files"][0]["output"], "out/lettera_anonymized.txt");
     EXPECT_EQ(report["files"][1]["output"], "out/lettera_anonymized.docx");
+    EXPECT_EQ(report["files"][2]["output"], "out/lettera_anonymized.pdf");
     EXPECT_TRUE(result.standard_error.contains("INFO  core.batch_processor  Report saved to out/report.json"));
 
     // An unreadable input fails alone.

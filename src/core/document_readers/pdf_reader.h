@@ -7,8 +7,10 @@
 namespace core::document_readers {
 
 // The text layer when it gives at least 30 characters once trimmed, else OCR of every page
-// rendered at scale 2.0; structured into Markdown and HTML. Throws the opening errors of the file
-// (FileNotFoundError, ValueError, PermissionError) and, when the text layer is blank, the OCR
+// rendered at scale 2.0 (lower for a page too large for a bounded picture); structured into
+// Markdown and HTML. A page that cannot be rendered is named in a warning and the other pages are
+// read. Throws the opening errors of the file (those of base::RegularFile, ValueError for a
+// damaged file or one without pages, PermissionError) and, when the text layer is blank, the OCR
 // error.
 LoadedDocument load_pdf_document(const QString &path);
 QString read_pdf(const QString &path);
