@@ -38,15 +38,15 @@ const QHash<QString, QString> &placeholder_labels() {
     return value;
 }
 
-const QHash<QString, QString> &faker_locale_by_language() {
-    static const QHash<QString, QString> value = {
-        {QStringLiteral("it"), QStringLiteral("it_IT")},
-        {QStringLiteral("en"), QStringLiteral("en_US")},
-        {QStringLiteral("de"), QStringLiteral("de_DE")},
-        {QStringLiteral("fr"), QStringLiteral("fr_FR")},
-        {QStringLiteral("es"), QStringLiteral("es_ES")},
-    };
-    return value;
+// Language code -> locale of the fake data.
+constexpr std::pair<const char *, const char *> kFakerLocales[] = {
+    {"it", "it_IT"}, {"en", "en_US"}, {"de", "de_DE"}, {"fr", "fr_FR"}, {"es", "es_ES"}};
+
+QString faker_locale(const QString &language_code, const QString &fallback) {
+    for (const auto &[code, locale] : kFakerLocales) {
+        if (language_code == QLatin1StringView(code)) return QString::fromLatin1(locale);
+    }
+    return fallback;
 }
 
 // Tried in this order; the first that reads the whole text as a calendar date wins.
@@ -122,7 +122,7 @@ QString AliasProvider::generate(const QString &entity_type, const QString &origi
 }
 
 fakedata::Faker &AliasProvider::_get_faker(const QString &language_code) {
-    const QString locale = faker_locale_by_language().value(language_code, default_locale_);
+    const QString locale = faker_locale(language_code, default_locale_);
     auto it = fakers_.find(locale);
     if (it == fakers_.end()) {
         auto faker = std::make_unique<fakedata::Faker>(locale);
