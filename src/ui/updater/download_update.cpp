@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace ui::updater {
 
@@ -44,6 +45,27 @@ QNetworkRequest request_for(const QString &address) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     return request;
+}
+
+// The failure that a reply's status or announced length means, if any; `total` receives the
+// announced length (0 when none).
+std::optional<QString> header_failure(const QNetworkReply *reply, qint64 *total) {
+    const int status = http_status(reply);
+    if (status >= 400 && status <= 599)
+        return QStringLiteral("%1 %2 Error: %3 for url: %4")
+            .arg(status)
+            .arg(status < 500 ? QStringLiteral("Client") : QStringLiteral("Server"),
+                 reason_phrase(reply), reply->url().toString());
+    *total = 0;
+    if (!reply->hasRawHeader("content-length"))
+        return std::nullopt;
+    const QByteArray length = reply->rawHeader("content-length");
+    bool ok = false;
+    *total = QString::fromLatin1(length).trimmed().toLongLong(&ok);
+    if (!ok)
+        return QStringLiteral("invalid literal for int() with base 10: '%1'")
+            .arg(QString::fromLatin1(length));
+    return std::nullopt;
 }
 
 }  // namespace
@@ -76,21 +98,9 @@ void DownloadUpdateThread::run() {
         if (status == 0)
             return false;  // no answer yet
         started = true;
-        if (status >= 400 && status <= 599) {
-            failure = QStringLiteral("%1 %2 Error: %3 for url: %4")
-                          .arg(status)
-                          .arg(status < 500 ? QStringLiteral("Client") : QStringLiteral("Server"),
-                               reason_phrase(reply.get()), reply->url().toString());
+        if (const std::optional<QString> bad = header_failure(reply.get(), &total)) {
+            failure = *bad;
             return false;
-        }
-        if (reply->hasRawHeader("content-length")) {
-            bool ok = false;
-            total = QString::fromLatin1(reply->rawHeader("content-length")).trimmed().toLongLong(&ok);
-            if (!ok) {
-                failure = QStringLiteral("invalid literal for int() with base 10: '%1'")
-                              .arg(QString::fromLatin1(reply->rawHeader("content-length")));
-                return false;
-            }
         }
         try {
             const QString path =
@@ -108,8 +118,8 @@ void DownloadUpdateThread::run() {
         return true;
     };
     // One piece of at most 8192 bytes, unless the download stops.
-    auto take_piece = [&](qint64 limit) -> bool {
-        const QByteArray piece = reply->read(std::min(limit, PIECE_BYTES));
+    auto take_piece = [&]() -> bool {
+        const QByteArray piece = reply->read(PIECE_BYTES);
         if (stopped()) {
             cancelled = true;
             return false;
@@ -134,7 +144,7 @@ void DownloadUpdateThread::run() {
         }
         // Whole pieces while they are there; the rest once the body has ended.
         while (reply->bytesAvailable() >= PIECE_BYTES)
-            if (!take_piece(PIECE_BYTES)) {
+            if (!take_piece()) {
                 reply->abort();
                 return;
             }
@@ -151,7 +161,7 @@ void DownloadUpdateThread::run() {
             failure = request_failure(reply.get(), outcome, timeout);
         else
             while (failure.isEmpty() && !cancelled && reply->bytesAvailable() > 0)
-                take_piece(PIECE_BYTES);
+                take_piece();
     }
     if (file.isOpen())
         file.close();
