@@ -5,12 +5,19 @@
 #include "base/paths.h"
 #include "config/dotenv.h"
 #include "config/settings.h"
+#include "core/batch_args.h"
+#include "core/batch_processor.h"
 #include "core/ocr_components_manager.h"
+#include "core/utils/crash_handler.h"
 #include "core/utils/startup_profiler.h"
 #include "ui/app/desktop_main.h"
+#include "ui/app/failure_report.h"
+#include "ui/prompter/prompter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringList>
 
 #include <cstdio>
 #include <exception>
@@ -36,6 +43,48 @@ void initialise() {
     profiler.mark(QStringLiteral("Import i18n completato"));
 }
 
+// --- Batch mode ---------------------------------------------------------------------------------
+// Selected by an argument that is exactly "--batch"; runs without any application object or
+// window and ends the process with the run's status, or 2 after "Batch mode error: ".
+int run_batch_mode(const QStringList &arguments) {
+    try {
+        const core::BatchArgs args = core::BatchArgs::parse(arguments);
+        core::BatchOptions options;
+        options.format = args.format;
+        options.style = args.style;
+        options.session_per_file = args.session_per_file;
+        options.verbose = args.verbose;
+        options.report_path = args.report;
+        return core::BatchProcessor(args.files, args.out, options).run();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "Batch mode error: %s\n", qUtf8Printable(base::error_message(e)));
+        return 2;
+    }
+}
+
+// --- Crash hook ---------------------------------------------------------------------------------
+// Uncaught failures end in the crash log; the desktop's guards write theirs there too, and while
+// the Qt application exists the handler's message is a critical box.
+void install_crash_hook() {
+    core::utils::_install_fatal_exception_hook();
+    ui::set_crash_log_writer([](const QString &report) {
+        return core::utils::write_crash_log(QString::fromLatin1(core::utils::CRASH_LOG_TITLE), report);
+    });
+    core::utils::set_crash_message_presenter([](const QString &title, const QString &text) {
+        // Batch mode may have a GUI application for its PDF outputs, but no widgets.
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) {
+            throw base::RuntimeError(QStringLiteral("no desktop application"));
+        }
+        ui::prompter().critical(nullptr, title, text);
+    });
+}
+
+QStringList command_line(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -54,5 +103,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    install_crash_hook();
+
+    const QStringList arguments = command_line(argc, argv);
+    if (arguments.contains(QStringLiteral("--batch"))) return run_batch_mode(arguments);
     return ui::run_desktop(argc, argv);
 }

@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
-"""Trains tiny spaCy pipelines (tokenizer + ner) for it, en, de, fr and es and writes what spaCy
-computes on the committed test texts.
+"""Trains tiny spaCy pipelines for it, en, de, fr and es and writes what spaCy computes on the
+committed test texts.
 
 The ner model has the core pipelines' architecture (TransitionBasedParser.v2 with its own
 Tok2Vec.v2, MultiHashEmbed.v2 and MaxoutWindowEncoder.v2) at small widths, in two forms: without
-static vectors (like sm) and with a small vectors table whose keys share rows (like md/lg).
+static vectors (like sm) and with a small vectors table whose keys share rows (like md/lg); those
+pipelines hold only the ner. A third form holds every component of the language's core pipeline,
+in the core pipeline's order (shared tok2vec, tagger and/or morphologizer, parser, attribute
+ruler, rule or edit tree lemmatizer, ner, and a disabled senter), trained on synthetic parses,
+tags, features and lemmas.
 
-Output: tests/fixtures/nlp/pipelines/<lang>_{sm,md}like/ (the pipeline folder) and, inside each,
-expected.json with spaCy's tokens and entities on tests/fixtures/nlp/text/<lang>.txt.
+Output: tests/fixtures/nlp/pipelines/<lang>_{sm,md,full}like/ (the pipeline folder) and, inside
+each, expected.json with spaCy's tokens and entities on tests/fixtures/nlp/text/<lang>.txt (and,
+for the full pipelines, every token's head, dependency, sentence start, POS, tag, morphology and
+lemma).
 
 Needs spaCy 3.7 (pip install "spacy>=3.7,<3.8").
 Usage: tools/make_tiny_pipelines.py [--text-dir D] [--expected-only]
@@ -172,8 +178,21 @@ def edge_token_vectors(nlp, doc):
     return {str(i): [round(float(x), 6) for x in vectors[i]] for i in rows}
 
 
+SENT_START = {True: 1, False: -1, None: 0}  # Token.is_sent_start -> spaCy's sent_start value
+
+
 def expected_output(nlp, text):
     doc = nlp(text)
+    if "parser" in nlp.pipe_names:
+        return {
+            "spacy_version": spacy.__version__,
+            "pipeline": nlp.pipe_names,
+            "tokens": [{"text": t.text, "idx": t.idx, "head": t.head.i, "dep": t.dep_,
+                        "sent_start": SENT_START[t.is_sent_start], "pos": t.pos_, "tag": t.tag_,
+                        "morph": str(t.morph), "lemma": t.lemma_} for t in doc],
+            "ents": [{"label": e.label_, "start_char": e.start_char, "end_char": e.end_char,
+                      "start": e.start, "end": e.end} for e in doc.ents],
+        }
     return {
         "spacy_version": spacy.__version__,
         "tokens": [
@@ -189,6 +208,212 @@ def expected_output(nlp, text):
         ],
         "token_vectors": edge_token_vectors(nlp, doc),
     }
+
+
+# The core pipelines' component order (lemmatizer = rule lemmatizer for en/fr/es, edit trees for
+# it/de).
+FULL_PIPELINES = {
+    "en": ["tok2vec", "tagger", "parser", "attribute_ruler", "lemmatizer", "ner"],
+    "it": ["tok2vec", "morphologizer", "tagger", "parser", "lemmatizer", "attribute_ruler", "ner"],
+    "de": ["tok2vec", "tagger", "morphologizer", "parser", "lemmatizer", "attribute_ruler", "ner"],
+    "fr": ["tok2vec", "morphologizer", "parser", "attribute_ruler", "lemmatizer", "ner"],
+    "es": ["tok2vec", "morphologizer", "parser", "attribute_ruler", "lemmatizer", "ner"],
+}
+TAGS = {"NOUN": "NN", "PROPN": "NNP", "ADP": "IN", "VERB": "VBZ", "PUNCT": ".", "NUM": "CD"}
+
+
+def shared_tok2vec_config():
+    return {"model": {
+        "@architectures": "spacy.Tok2Vec.v2",
+        "embed": {"@architectures": "spacy.MultiHashEmbed.v2", "width": WIDTH,
+                  "attrs": ["NORM", "PREFIX", "SUFFIX", "SHAPE", "SPACY", "IS_SPACE"],
+                  "rows": ROWS + [50, 50], "include_static_vectors": False},
+        "encode": {"@architectures": "spacy.MaxoutWindowEncoder.v2", "width": WIDTH, "depth": 4,
+                   "window_size": 1, "maxout_pieces": 3}}}
+
+
+def listener():
+    return {"@architectures": "spacy.Tok2VecListener.v1", "width": WIDTH, "upstream": "tok2vec"}
+
+
+def tagger_model():
+    return {"model": {"@architectures": "spacy.Tagger.v2", "nO": None, "normalize": False,
+                      "tok2vec": listener()}}
+
+
+def parser_config():
+    return {"min_action_freq": 1, "model": {
+        "@architectures": "spacy.TransitionBasedParser.v2", "state_type": "parser",
+        "extra_state_tokens": False, "hidden_width": 32, "maxout_pieces": 2, "use_upper": True,
+        "nO": None, "tok2vec": listener()}}
+
+
+def synthetic_pos(token, in_entity):
+    text = token.text
+    if token.is_punct:
+        return "PUNCT"
+    if in_entity:
+        return "PROPN"
+    if token.like_num:
+        return "NUM"
+    if len(text) <= 3:
+        return "ADP"
+    return "VERB" if text[-1] in "aeiouàèéìòù" else "NOUN"
+
+
+def synthetic_lemma(text, pos):
+    lower = text.lower()
+    if pos in ("NOUN", "VERB") and len(lower) > 4 and lower[-1] in "sne":
+        return lower[:-1]
+    return text if pos == "PROPN" else lower
+
+
+def annotate(doc, spans):
+    """Synthetic gold analyses: per sentence the first verb (else the first word) is the root,
+    later tokens of an entity hang on its first token, the rest on the root."""
+    inside, entity_head = set(), {}
+    for start, end, _ in spans:
+        span = doc.char_span(start, end)
+        for t in span:
+            inside.add(t.i)
+            if t.i != span.start:
+                entity_head[t.i] = span.start
+    pos = [synthetic_pos(t, t.i in inside) for t in doc]
+    sentences, start = [], 0
+    for t in doc:
+        if t.text in ".!?" and t.i + 1 < len(doc):
+            sentences.append((start, t.i + 1))
+            start = t.i + 1
+    sentences.append((start, len(doc)))
+    heads, deps = [0] * len(doc), [""] * len(doc)
+    for s, e in sentences:
+        root = next((i for i in range(s, e) if pos[i] == "VERB"), s)
+        for i in range(s, e):
+            if i == root:
+                heads[i], deps[i] = i, "ROOT"
+            elif i in entity_head:
+                heads[i], deps[i] = entity_head[i], "flat"
+            elif pos[i] == "PUNCT":
+                heads[i], deps[i] = root, "punct"
+            else:
+                heads[i], deps[i] = root, "nsubj" if i < root else "obj"
+    morphs = []
+    for t, p in zip(doc, pos):
+        if p in ("NOUN", "PROPN"):
+            morphs.append("Number=Plur" if t.text.endswith("s") else "Number=Sing")
+        elif p == "VERB":
+            morphs.append("Mood=Ind|VerbForm=Fin")
+        else:
+            morphs.append("")
+    return {"heads": heads, "deps": deps, "pos": pos, "morphs": morphs,
+            "tags": [TAGS[p] + ("S" if m == "Number=Plur" else "") for p, m in zip(pos, morphs)],
+            "lemmas": [synthetic_lemma(t.text, p) for t, p in zip(doc, pos)],
+            "sent_starts": [t.i in {s for s, _ in sentences} for t in doc]}
+
+
+def full_examples(nlp, lang, count, rng):
+    """Two generated sentences per example, so the parser learns where sentences end."""
+    singles = generate_examples(nlp, lang, 2 * count, rng)
+    examples = []
+    for a, b in zip(singles[::2], singles[1::2]):
+        text = a.reference.text + " " + b.reference.text
+        shift = len(a.reference.text) + 1
+        spans = [(e.start_char, e.end_char, e.label_) for e in a.reference.ents] + \
+                [(e.start_char + shift, e.end_char + shift, e.label_) for e in b.reference.ents]
+        doc = nlp.make_doc(text)
+        gold = annotate(doc, spans)
+        gold["morphs"] = [m if m else "" for m in gold["morphs"]]
+        examples.append(Example.from_dict(doc, {"entities": spans, **gold}))
+    return examples
+
+
+def rule_lookups(lang):
+    from spacy.lookups import Lookups
+    lookups = Lookups()
+    rules = {"noun": [["s", ""], ["x", "l"]], "verb": [["ed", ""], ["ons", "er"], ["s", ""]],
+             "adj": [["s", ""]], "propn": [["s", ""]]}
+    index = {"noun": ["ville", "banque", "lyon", "report", "office"], "verb": ["habite", "lives"],
+             "adj": [], "propn": []}
+    exc = {"noun": {"people": ["person"], "yeux": ["oeil"]}, "verb": {"est": ["être"],
+                                                                       "was": ["be"]}}
+    if lang == "es":
+        # Tables of spaCy's Spanish rule lemmatizer (morphology-selected rule groups).
+        lookups.add_table("lemma_rules", {"noun_plur": [["s", ""]], "verb_fin": [["a", "ar"]],
+                                          "accents": [], "adverbs": [], "det": [],
+                                          "det_and_pron_fixed": [],
+                                          "det_and_pron_general": []})
+        lookups.add_table("lemma_rules_groups", {"noun": [["noun_plur", ["Number=Plur"]]],
+                                                 "verb": [["verb_fin", ["VerbForm=Fin"]]]})
+        lookups.add_table("lemma_index", {"noun": ["ciudad"], "verb": ["vivir"]})
+        lookups.add_table("lemma_exc", {"verb": {"es": ["ser"]}})
+        return lookups
+    lookups.add_table("lemma_rules", rules)
+    lookups.add_table("lemma_index", index)
+    lookups.add_table("lemma_exc", exc)
+    lookups.add_table("lemma_lookup", {"Roma": "Rome", "est": "être", "Paris": "Paris",
+                                       "habite": "habiter", "lives": "live"})
+    return lookups
+
+
+# Attribute rules like the core pipelines': a tag map (en), the blank-token DEP fix (fr), and a
+# lemma rule (it/de, after the lemmatizer).
+RULER_PATTERNS = {
+    "en": [{"patterns": [[{"TAG": "NN"}]], "attrs": {"POS": "NOUN", "MORPH": "Number=Sing"}},
+           {"patterns": [[{"TAG": "NNS"}]], "attrs": {"POS": "NOUN", "MORPH": "Number=Plur"}},
+           {"patterns": [[{"TAG": "NNP"}]], "attrs": {"POS": "PROPN"}},
+           {"patterns": [[{"TAG": "VBZ"}]], "attrs": {"POS": "VERB", "MORPH": "VerbForm=Fin"}},
+           {"patterns": [[{"TAG": {"IN": ["IN", ".", "CD"]}}]], "attrs": {"POS": "ADP"}},
+           {"patterns": [[{"TAG": "."}]], "attrs": {"POS": "PUNCT"}},
+           {"patterns": [[{"ORTH": "Mr."}, {"POS": "PROPN"}]], "attrs": {"LEMMA": "mister"},
+            "index": 0}],
+    "fr": [{"patterns": [[{"IS_SPACE": True, "DEP": {"NOT_IN": [""]}}]], "attrs": {"DEP": "dep"}},
+           {"patterns": [[{"POS": "ADP"}]], "attrs": {"TAG": "ADP"}},
+           {"patterns": [[{"LOWER": "m."}]], "attrs": {"LEMMA": "monsieur"}}],
+    "es": [{"patterns": [[{"POS": "PUNCT"}]], "attrs": {"TAG": "PUNCT"}},
+           {"patterns": [[{"IS_SPACE": True}]], "attrs": {"POS": "SPACE", "TAG": "_SP"}}],
+    "it": [{"patterns": [[{"POS": "PROPN"}, {"ORTH": "è"}]], "attrs": {"LEMMA": "essere"},
+            "index": -1},
+           {"patterns": [[{"MORPH": {"IS_SUPERSET": ["Number=Plur"]}}]], "attrs": {"TAG": "S"}}],
+    "de": [{"patterns": [[{"ORTH": {"IN": ["Herr", "Frau"]}}]], "attrs": {"LEMMA": "Anrede"}},
+           {"patterns": [[{"POS": "PUNCT"}]], "attrs": {"TAG": "$."}}],
+}
+
+
+def make_full_pipeline(lang, text, out_dir):
+    fix_random_seed(0)
+    rng = random.Random(f"{lang}-full")
+    nlp = spacy.blank(lang)
+    train = full_examples(nlp, lang, 200, rng)
+    nlp.add_pipe("tok2vec", config=shared_tok2vec_config())
+    for name in FULL_PIPELINES[lang][1:]:
+        if name in ("tagger", "morphologizer"):
+            nlp.add_pipe(name, config=tagger_model())
+        elif name == "parser":
+            nlp.add_pipe("parser", config=parser_config())
+            nlp.add_pipe("senter", config=tagger_model())
+        elif name == "lemmatizer" and lang in ("it", "de"):
+            nlp.add_pipe("trainable_lemmatizer", name="lemmatizer", config=tagger_model())
+        elif name == "ner":
+            nlp.add_pipe("ner", config=ner_config(False))
+    # Rule-based components are added after training (they need no gold data).
+    optimizer = nlp.initialize(lambda: train)
+    for _ in range(15):
+        rng.shuffle(train)
+        for start in range(0, len(train), 16):
+            nlp.update(train[start:start + 16], sgd=optimizer, drop=0.1)
+    ruler = nlp.add_pipe("attribute_ruler", after="lemmatizer" if lang in ("it", "de") else "senter")
+    ruler.add_patterns(RULER_PATTERNS[lang])
+    if lang not in ("it", "de"):
+        lemmatizer = nlp.add_pipe("lemmatizer", config={"mode": "rule"}, after="attribute_ruler")
+        lemmatizer.initialize(lookups=rule_lookups(lang))
+    nlp.disable_pipe("senter")
+    nlp.meta["name"] = "tiny_fulllike"
+    nlp.meta["version"] = "0.0.1"
+    if out_dir.exists():
+        shutil.rmtree(out_dir)
+    out_dir.parent.mkdir(parents=True, exist_ok=True)
+    nlp.to_disk(out_dir)
+    write_expected(out_dir, text)
 
 
 def write_json(path, value):
@@ -227,15 +452,18 @@ def main():
     parser.add_argument("--out-dir", type=Path, default=ROOT / "tests/fixtures/nlp/pipelines")
     parser.add_argument("--expected-only", action="store_true",
                         help="keep the trained pipelines, rewrite only their expected.json")
+    parser.add_argument("--only", help="comma-separated kinds to write (smlike,mdlike,fulllike)")
     args = parser.parse_args()
     for lang in DATA:
         text = (args.text_dir / f"{lang}.txt").read_text(encoding="utf-8")
-        for static_vectors, suffix in ((False, "smlike"), (True, "mdlike")):
-            out_dir = args.out_dir / f"{lang}_{suffix}"
+        for kind in (args.only or "smlike,mdlike,fulllike").split(","):
+            out_dir = args.out_dir / f"{lang}_{kind}"
             if args.expected_only:
                 write_expected(out_dir, text)
+            elif kind == "fulllike":
+                make_full_pipeline(lang, text, out_dir)
             else:
-                make_pipeline(lang, static_vectors, text, out_dir)
+                make_pipeline(lang, kind == "mdlike", text, out_dir)
             print(out_dir, "written")
 
 

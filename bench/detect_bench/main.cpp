@@ -1,8 +1,10 @@
-// Runs the detector over a text with one pipeline and prints the findings as JSON lines, then
-// the time per 1,000 words of detect and of the analyzer alone (predefined and NER recognizers,
-// the set presidio-analyzer runs, for tools/detect_bench.py to compare with).
+// Runs the detector over texts with one pipeline and prints the findings as JSON lines, then per
+// text the time per 1,000 words of detect, of the analyzer alone (predefined and NER recognizers,
+// the set presidio-analyzer runs) and of the NLP runtime alone on the same text.
+// tools/gen_detect_bench_texts.py writes texts of 10 KB to 10 MB.
 //
-// Usage: detect_bench --pipeline DIR --text FILE [--language it] [--seconds 3]
+// Usage: detect_bench --pipeline DIR --text FILE [--text FILE ...] [--language it]
+//                     [--seconds 3] [--timings-only]
 
 #include "analyzer/analyzer_engine.h"
 #include "analyzer/spacy_nlp_engine.h"
@@ -42,16 +44,21 @@ double ms_per_1000_words(const std::function<void()> &run, qsizetype words, doub
     return double(timer.nsecsElapsed()) / 1e6 / runs / double(words) * 1000.0;
 }
 
-int bench(const QString &pipeline_dir, const QString &text_path, const QString &language,
-          double seconds) {
-    QFile file(text_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(text_path));
-        return 2;
+// Prints the findings of `text` as JSON lines.
+void print_findings(core::detectors::PresidioDetector &detector, const QString &text,
+                    const QString &language) {
+    for (const auto &finding : detector.detect(text, language)) {
+        const QJsonObject line{{"entity_type", finding.entity_type()},
+                               {"start", finding.start()},
+                               {"end", finding.end()},
+                               {"text", finding.text()},
+                               {"score", finding.score()}};
+        std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    const qsizetype words = std::max<qsizetype>(1, base::text::split(text).size());
+}
 
+int bench(const QString &pipeline_dir, const QStringList &text_paths, const QString &language,
+          double seconds, bool findings) {
     // The detector finds its models through the settings and the user models folder: point
     // both at a private place that holds the given pipeline under the language's model name.
     QSettings().setValue("languages/working", QStringList{language});
@@ -65,31 +72,38 @@ int bench(const QString &pipeline_dir, const QString &text_path, const QString &
     QFile::link(QFileInfo(pipeline_dir).absoluteFilePath(), link);
 
     core::detectors::PresidioDetector detector(core::detectors::DetectorServices::defaults());
-    for (const auto &finding : detector.detect(text, language)) {
-        const QJsonObject line{{"entity_type", finding.entity_type()},
-                               {"start", finding.start()},
-                               {"end", finding.end()},
-                               {"text", finding.text()},
-                               {"score", finding.score()}};
-        std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
-    }
-    const double detect_ms =
-        ms_per_1000_words([&] { detector.detect(text, language); }, words, seconds);
-
+    const auto pipeline = analyzer::load_spacy_pipeline(pipeline_dir);
     auto pipelines = std::make_shared<analyzer::PipelineMap>();
-    pipelines->emplace_back(language, analyzer::load_spacy_pipeline(pipeline_dir));
+    pipelines->emplace_back(language, pipeline);
     const analyzer::AnalyzerEngine engine(std::make_shared<analyzer::SpacyNlpEngine>(pipelines),
                                           {language});
     const QStringList entities =
         core::detectors::BASE_ENTITY_TYPES +
         core::detectors::country_specific_entity_types_for_language(language);
-    const double analyzer_ms =
-        ms_per_1000_words([&] { engine.analyze(text, language, entities, 0.5); }, words, seconds);
 
-    std::printf(
-        "# %lld words; detect: %.2f ms per 1000 words; analyzer (predefined + NER): %.2f ms "
-        "per 1000 words\n",
-        static_cast<long long>(words), detect_ms, analyzer_ms);
+    for (const QString &text_path : text_paths) {
+        QFile file(text_path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(text_path));
+            return 2;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        const qsizetype words = std::max<qsizetype>(1, base::text::split(text).size());
+        if (findings) print_findings(detector, text, language);
+
+        const double detect_ms =
+            ms_per_1000_words([&] { detector.detect(text, language); }, words, seconds);
+        const double analyzer_ms = ms_per_1000_words(
+            [&] { engine.analyze(text, language, entities, 0.5); }, words, seconds);
+        const double nlp_ms = ms_per_1000_words([&] { pipeline->process(text); }, words, seconds);
+        std::printf(
+            "# %s: %lld words; detect: %.2f ms per 1000 words; analyzer (predefined + NER): "
+            "%.2f ms per 1000 words; NLP runtime alone: %.2f ms per 1000 words; detect / NLP: "
+            "%.2f\n",
+            qPrintable(QFileInfo(text_path).fileName()), static_cast<long long>(words),
+            detect_ms, analyzer_ms, nlp_ms, detect_ms / nlp_ms);
+        std::fflush(stdout);
+    }
     return 0;
 }
 
@@ -109,14 +123,15 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({"pipeline", "spaCy pipeline folder or wheel.", "DIR"});
-    parser.addOption({"text", "UTF-8 text file.", "FILE"});
+    parser.addOption({"text", "UTF-8 text file (repeat the option for several).", "FILE"});
+    parser.addOption({"timings-only", "Print the timings, not the findings."});
     parser.addOption({"language", "Language code (default it).", "CODE", "it"});
     parser.addOption({"seconds", "Time per measurement (default 3).", "S", "3"});
     parser.process(app);
     if (!parser.isSet("pipeline") || !parser.isSet("text")) parser.showHelp(2);
     try {
-        return bench(parser.value("pipeline"), parser.value("text"), parser.value("language"),
-                     parser.value("seconds").toDouble());
+        return bench(parser.value("pipeline"), parser.values("text"), parser.value("language"),
+                     parser.value("seconds").toDouble(), !parser.isSet("timings-only"));
     } catch (const base::Error &error) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(error.kind()), qPrintable(error.message()));
         return 1;

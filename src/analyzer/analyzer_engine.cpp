@@ -5,6 +5,8 @@
 #include "analyzer/predefined/predefined_recognizers.h"
 #include "analyzer/spacy_recognizer.h"
 
+#include <future>
+
 namespace analyzer {
 
 AnalyzerEngine::AnalyzerEngine(std::shared_ptr<const NlpEngine> nlp_engine,
@@ -26,17 +28,32 @@ std::vector<RecognizerResult> AnalyzerEngine::analyze(
     std::optional<double> score_threshold, const std::optional<QString> &ner_text) const {
     const auto recognizers = registry_.get_recognizers(language, entities, entities.isEmpty());
     const QString &for_ner = ner_text ? *ner_text : text;
-    const NlpArtifacts artifacts = nlp_engine_->process_text(for_ner, language);
+    // The recognizers that read only the text run while the pipeline works on another thread
+    // (should one of them throw, the future's destructor still waits for the pipeline).
+    std::future<NlpArtifacts> pending = std::async(std::launch::async, [&] {
+        return nlp_engine_->process_text(for_ner, language);
+    });
+    std::vector<std::vector<RecognizerResult>> found(recognizers.size());
+    const auto run = [&](std::size_t i, const NlpArtifacts &artifacts) {
+        const auto &recognizer = recognizers[i];
+        const bool pattern = dynamic_cast<const PatternRecognizer *>(recognizer.get()) != nullptr;
+        found[i] = recognizer->analyze(pattern ? text : for_ner, entities, artifacts);
+    };
+    for (std::size_t i = 0; i < recognizers.size(); ++i) {
+        if (!recognizers[i]->reads_nlp_artifacts()) run(i, NlpArtifacts{});
+    }
+    const NlpArtifacts artifacts = pending.get();
+    for (std::size_t i = 0; i < recognizers.size(); ++i) {
+        if (recognizers[i]->reads_nlp_artifacts()) run(i, artifacts);
+    }
 
     std::vector<RecognizerResult> results;
-    for (const auto &recognizer : recognizers) {
-        const bool pattern = dynamic_cast<const PatternRecognizer *>(recognizer.get()) != nullptr;
-        for (RecognizerResult &result :
-             recognizer->analyze(pattern ? text : for_ner, entities, artifacts)) {
+    for (std::size_t i = 0; i < recognizers.size(); ++i) {
+        for (RecognizerResult &result : found[i]) {
             if (result.recognizer_identifier.isEmpty()) {
-                result.recognizer_identifier = recognizer->id();
+                result.recognizer_identifier = recognizers[i]->id();
             }
-            if (result.recognizer_name.isEmpty()) result.recognizer_name = recognizer->name();
+            if (result.recognizer_name.isEmpty()) result.recognizer_name = recognizers[i]->name();
             results.push_back(std::move(result));
         }
     }

@@ -26,6 +26,9 @@ public:
 
     virtual std::vector<RecognizerResult> analyze(const QString &text, const QStringList &entities,
                                                   const NlpArtifacts &nlp_artifacts) const = 0;
+    // False for a recognizer that reads only the text: the engine runs it while the NLP pipeline
+    // works, with empty artifacts.
+    virtual bool reads_nlp_artifacts() const { return true; }
 
     const QStringList &supported_entities() const { return supported_entities_; }
     const QString &name() const { return name_; }

@@ -1,9 +1,9 @@
 #include "analyzer/pattern_recognizer.h"
 
 #include "analyzer/bounded_match.h"
+#include "analyzer/code_point_counter.h"
 #include "base/errors.h"
 #include "base/python_regex.h"
-#include "base/text.h"
 
 namespace analyzer {
 
@@ -61,17 +61,15 @@ std::vector<RecognizerResult> PatternRecognizer::analyze(const QString &given, c
                                                          const NlpArtifacts &) const {
     const QString text = base::regex_subject(given);
     std::vector<RecognizerResult> results;
-    const base::text::OffsetMap offsets(text);
     for (std::size_t i = 0; i < patterns_.size(); ++i) {
+        // Matches come in text order, each ending before the next starts.
+        CodePointCounter code_points(text);
         for (const QRegularExpressionMatch &match : bounded_matches(compiled_[i], text)) {
             const double score = score_match(match.captured(), patterns_[i].score());
             if (score <= MIN_SCORE) continue;
-            results.push_back({supported_entities().front(),
-                               offsets.to_cp(match.capturedStart()),
-                               offsets.to_cp(match.capturedEnd()),
-                               score,
-                               {},
-                               {}});
+            const qsizetype start = code_points.at(match.capturedStart());
+            results.push_back({supported_entities().front(), start,
+                               code_points.at(match.capturedEnd()), score, {}, {}});
         }
     }
     return remove_duplicates(std::move(results));

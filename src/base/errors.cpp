@@ -19,4 +19,9 @@ void throw_os_error(int errno_value, const QString &path) {
     throw OSError(message);
 }
 
+QString error_message(const std::exception &error) {
+    if (const auto *known = dynamic_cast<const Error *>(&error)) return known->message();
+    return QString::fromUtf8(error.what());
+}
+
 }  // namespace base

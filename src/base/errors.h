@@ -41,6 +41,7 @@ VELMORA_ERROR_KIND(FileNotFoundError, OSError)
 VELMORA_ERROR_KIND(PermissionError, OSError)
 VELMORA_ERROR_KIND(ImportError, Error)
 VELMORA_ERROR_KIND(InvalidToken, Error)
+VELMORA_ERROR_KIND(TypeError, Error)
 // Memory ran out: what the allocator's std::bad_alloc becomes wherever input decides the size.
 VELMORA_ERROR_KIND(MemoryError, Error)
 
@@ -50,5 +51,8 @@ VELMORA_ERROR_KIND(MemoryError, Error)
 // directory: 'path'": FileNotFoundError for ENOENT, PermissionError for EACCES and EPERM, else
 // OSError.
 [[noreturn]] void throw_os_error(int errno_value, const QString &path);
+
+// The message of any failure: that of one of our kinds, else the text of what().
+QString error_message(const std::exception &error);
 
 }  // namespace base

@@ -8,6 +8,7 @@
 #include "nlp/attribute_ruler.h"
 #include "nlp/config_cfg.h"
 #include "nlp/dependency_parser.h"
+#include "nlp/edit_tree_lemmatizer.h"
 #include "nlp/meta.h"
 #include "nlp/ner_component.h"
 #include "nlp/rule_lemmatizer.h"
@@ -58,10 +59,6 @@ bool includes_static_vectors(const ConfigCfg &cfg, const std::string &component)
     }
     return false;
 }
-
-// Factories whose components do not change tokens, sentence starts or entities and that this
-// runtime does not run yet: their attributes keep what the earlier components set.
-bool is_skipped_factory(const std::string &factory) { return factory == "trainable_lemmatizer"; }
 
 // The components config.cfg's [nlp] pipeline lists and does not disable, in order; each is
 // loaded on its own thread.
@@ -119,7 +116,11 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
                 return RuleLemmatizer::load(path, name, lang);
             }));
-        } else if (!is_skipped_factory(factory)) {
+        } else if (factory == "trainable_lemmatizer") {
+            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
+                return EditTreeLemmatizer::load(path, name);
+            }));
+        } else {
             cfg.fail(QStringLiteral("component \"%1\" uses the factory \"%2\", which is not "
                                     "supported")
                          .arg(QString::fromStdString(name), QString::fromStdString(factory)));

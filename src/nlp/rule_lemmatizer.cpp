@@ -102,7 +102,9 @@ std::unique_ptr<RuleLemmatizer> RuleLemmatizer::load(const QString &pipeline_dir
         for (const auto &[key, value] : table->entries) {
             if (key.type != Value::Type::UInt) fail(QStringLiteral("a key is not a string ID"));
             const std::vector<QString> lemmas = texts(value);
-            if (!lemmas.empty()) lemmatizer->lookup_.emplace(key.uint_value, lemmas.front());
+            if (!lemmas.empty())
+                lemmatizer->lookup_.emplace(key.uint_value,
+                                            LookupEntry{lemmas.front(), !value.is_text()});
         }
     } else if (mode == "lookup" || lemmatizer->mode_ == Mode::FrenchRule) {
         fail(QStringLiteral("no lemma_lookup table"));
@@ -143,7 +145,7 @@ std::vector<QString> RuleLemmatizer::lemmatize(const Token &token) const {
 
 std::vector<QString> RuleLemmatizer::lookup(const Token &token) const {
     const auto found = lookup_.find(string_id(token.text));
-    return {found == lookup_.end() ? token.text : found->second};
+    return {found == lookup_.end() ? token.text : found->second.lemma};
 }
 
 bool RuleLemmatizer::english_base_form(const Token &token) const {
@@ -231,9 +233,15 @@ std::vector<QString> RuleLemmatizer::french_rule(const Token &token) const {
     }
     if (forms.empty()) forms = std::move(oov_forms);
     if (forms.empty()) {
-        // The lookup table is keyed by the lower-cased text here.
+        // The lookup table is keyed by the lower-cased text here, and spaCy takes the first item
+        // of the value: of a bare text, its first character.
         const auto hit = lookup_.find(string_id(string));
-        forms.push_back(hit == lookup_.end() ? string : hit->second);
+        if (hit == lookup_.end())
+            forms.push_back(string);
+        else if (hit->second.listed)
+            forms.push_back(hit->second.lemma);
+        else
+            forms.push_back(base::text::cp_slice(hit->second.lemma, 0, 1));
     }
     return unique(std::move(forms));
 }

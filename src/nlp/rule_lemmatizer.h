@@ -52,7 +52,11 @@ private:
     Mode mode_ = Mode::Rule;
     bool overwrite_ = false;
     bool has_rules_table_ = false;
-    std::unordered_map<std::uint64_t, QString> lookup_;  // string ID of the text -> lemma
+    struct LookupEntry {
+        QString lemma;        // the first of the listed lemmas, or the text stored
+        bool listed = false;  // stored as a list (spaCy's tables); a bare text is indexed too
+    };
+    std::unordered_map<std::uint64_t, LookupEntry> lookup_;  // string ID of the text -> lemma
     QHash<QString, PosTables> by_pos_;      // lower-case POS -> its tables
 };
 

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,8 @@ public:
                           QStringList stop_words = {});
     nlp::Doc process(const QString &text) const override;
     mutable int calls = 0;
-    bool fail = false;  // process throws base::RuntimeError
+    bool fail = false;           // process throws base::RuntimeError
+    bool out_of_memory = false;  // process throws std::bad_alloc
 
 private:
     std::vector<std::pair<QString, QString>> entities_;
@@ -35,6 +37,7 @@ inline FakePipeline::FakePipeline(std::vector<std::pair<QString, QString>> entit
 inline nlp::Doc FakePipeline::process(const QString &text) const {
     ++calls;
     if (fail) throw base::RuntimeError(QStringLiteral("pipeline failed"));
+    if (out_of_memory) throw std::bad_alloc();
     nlp::Doc doc;
     doc.text = text;
     const std::u32string cps = base::text::to_u32(text);

@@ -9,6 +9,10 @@
 
 #include <QElapsedTimer>
 
+#include <phonenumbers/phonenumbermatch.h>
+#include <phonenumbers/phonenumbermatcher.h>
+#include <phonenumbers/phonenumberutil.h>
+
 namespace {
 
 // The phone matcher gives up after 65,535 candidates: 66,000 references ahead of a
@@ -26,6 +30,49 @@ TEST(LongInput, PhoneNumbersAfterManyNumberLikeStringsAreFound) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(base::text::cp_slice(text, results[0].start, results[0].end),
               QStringLiteral("+39 02 1234 5678"));
+}
+
+// Numbers of many formats beside letters, extension labels, dates and long lines: the windows
+// the recognizer hands the matcher find what one matcher over the whole text finds.
+TEST(LongInput, PhoneWindowsFindWhatTheWholeTextGives) {
+    const char *pieces[] = {
+        "Tel. +39 02 1234 5678",   "chiamare 0039 06 98765432", "(212) 555-0199 ext. 12",
+        "+44 20 7946 0958",        "abc8005551234",             "8005551234def",
+        "fax: 030/1234567",        "+49 30 901820",             "12/03/2024",
+        "2012-01-02 08:00",        "+972-3-1234567",            "+91 98765 43210",
+        "x", "anexo 55", "Rif. 12345", "IT60 X054 2811 1010 0000 0123 456", "+55 11 91234-5678",
+        "+33 1 23 45 67 89;ext=7", "Roma", "\n", "  ", "€ 1.234,56",
+    };
+    QString text;
+    quint32 state = 99;
+    for (int i = 0; i < 2500; ++i) {
+        state = state * 1103515245u + 12345u;
+        text += QString::fromUtf8(pieces[(state >> 16) % (sizeof(pieces) / sizeof(*pieces))]);
+        text += (state >> 8) % 7 == 0 ? QStringLiteral("\n") : QStringLiteral(" ");
+    }
+    using i18n::phonenumbers::PhoneNumberMatch;
+    using i18n::phonenumbers::PhoneNumberMatcher;
+    using i18n::phonenumbers::PhoneNumberUtil;
+    const QByteArray utf8 = text.toUtf8();  // ASCII and the euro sign: bytes to code points
+    const base::text::OffsetMap offsets(text);
+    std::vector<analyzer::RecognizerResult> whole;
+    for (const QString &region : analyzer::predefined::PhoneRecognizer::regions()) {
+        PhoneNumberMatcher matcher(*PhoneNumberUtil::GetInstance(), utf8.toStdString(),
+                                   region.toStdString(), PhoneNumberMatcher::VALID, 1 << 30);
+        PhoneNumberMatch match;
+        while (matcher.HasNext() && matcher.Next(&match)) {
+            const qsizetype start = QString::fromUtf8(utf8.first(match.start())).size();
+            const qsizetype end =
+                QString::fromUtf8(utf8.first(match.start() + match.length())).size();
+            whole.push_back({QStringLiteral("PHONE_NUMBER"), offsets.to_cp(start),
+                             offsets.to_cp(end), analyzer::predefined::PhoneRecognizer::SCORE,
+                             {}, {}});
+        }
+    }
+    const auto expected = analyzer::EntityRecognizer::remove_duplicates(whole);
+    ASSERT_GT(expected.size(), 500u);
+    EXPECT_EQ(analyzer::predefined::PhoneRecognizer(QStringLiteral("it")).analyze(text, {}, {}),
+              expected);
 }
 
 // The plain reading of the de-duplication rule, to hold the indexed one against.

@@ -1,9 +1,9 @@
 #include "analyzer/predefined/iban_recognizer.h"
 
 #include "analyzer/bounded_match.h"
+#include "analyzer/code_point_counter.h"
 #include "analyzer/predefined/factories.h"
 #include "base/python_regex.h"
-#include "base/text.h"
 #include "stdnum/iban.h"
 
 namespace analyzer::predefined {
@@ -46,7 +46,7 @@ std::vector<RecognizerResult> IbanRecognizer::analyze(const QString &given, cons
                                                       const NlpArtifacts &) const {
     const QString text = base::regex_subject(given);
     std::vector<RecognizerResult> results;
-    const base::text::OffsetMap offsets(text);
+    CodePointCounter code_points(text);  // the matches come in text order
     const double pattern_score = patterns().front().score();
     for (const QRegularExpressionMatch &match : bounded_matches(compiled(0), text)) {
         const qsizetype start = match.capturedStart();
@@ -55,12 +55,9 @@ std::vector<RecognizerResult> IbanRecognizer::analyze(const QString &given, cons
             if (end < 0) continue;
             const double score = score_match(text.mid(start, end - start), pattern_score);
             if (score > MIN_SCORE) {
-                results.push_back({supported_entities().front(),
-                                   offsets.to_cp(start),
-                                   offsets.to_cp(end),
-                                   score,
-                                   {},
-                                   {}});
+                const qsizetype cp_start = code_points.at(start);
+                results.push_back({supported_entities().front(), cp_start, code_points.at(end),
+                                   score, {}, {}});
                 break;
             }
         }

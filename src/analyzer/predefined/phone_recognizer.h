@@ -14,6 +14,7 @@ public:
 
     std::vector<RecognizerResult> analyze(const QString &text, const QStringList &entities,
                                           const NlpArtifacts &nlp_artifacts) const override;
+    bool reads_nlp_artifacts() const override { return false; }
 
     static const QStringList &regions();
 };

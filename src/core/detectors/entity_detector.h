@@ -25,7 +25,8 @@ public:
     virtual ~EntityDetector() = default;
 
     // Findings in reading order, with code-point offsets into `text`. Throws base::RuntimeError
-    // for a language without a loaded pipeline.
+    // for a language without a loaded pipeline, when memory runs out, and when a pattern cannot
+    // be searched to the end of the text.
     virtual std::vector<DetectedEntity> detect(const QString &text,
                                                const QString &language = QStringLiteral("it"),
                                                const DetectOptions &options = {}) = 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <new>
 
 namespace core::detectors {
 
@@ -133,6 +134,19 @@ std::vector<DetectedEntity> PresidioDetector::detect(const QString &text, const 
                            "Lingue NER disponibili: %2.")
                 .arg(language, _supported_languages.join(QStringLiteral(", "))));
     }
+    try {
+        return find_entities(text, language, options);
+    } catch (const std::bad_alloc &) {
+        throw base::RuntimeError(
+            QStringLiteral("Memoria insufficiente per analizzare un testo di %1 caratteri: "
+                           "dividerlo in parti più piccole.")
+                .arg(text.size()));
+    }
+}
+
+std::vector<DetectedEntity> PresidioDetector::find_entities(const QString &text,
+                                                            const QString &language,
+                                                            const DetectOptions &options) const {
     const NormalizedText norm = normalize(text);
     // Only the NER models read words of capitals title-cased: the pattern recognizers need them
     // as written (a BIC such as UNCRITMMXXX is one). Both texts share the offset map.

@@ -69,6 +69,9 @@ public:
     const analyzer::AnalyzerEngine &engine() const { return *_engine; }
 
 private:
+    // detect() for a supported language.
+    std::vector<DetectedEntity> find_entities(const QString &text, const QString &language,
+                                              const DetectOptions &options) const;
     void load_pipelines();
     void add_recognizers();
     void log_exclusion(const DetectedEntity &entity, const QString &reason) const;

@@ -205,6 +205,17 @@ TEST_F(Detection, AnUnloadedLanguageIsRefusedWithTheAvailableOnes) {
     EXPECT_TRUE(detector->detect("", "it").empty());
 }
 
+TEST_F(Detection, RunningOutOfMemoryIsAnErrorOfTheProgramsOwnKind) {
+    italian->out_of_memory = true;
+    try {
+        detect("Mario Rossi");
+        FAIL();
+    } catch (const base::RuntimeError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Memoria insufficiente per analizzare un testo di "
+                                              "11 caratteri: dividerlo in parti più piccole."));
+    }
+}
+
 TEST_F(Detection, FiltersDropShortMultilineAndPartialFindingsAndLogTheirReasons) {
     const QString text = QStringLiteral(
         "Al e  C1, Bianchi\nVerdi; Rossini, xRossix, èMario, 1Rossi. "

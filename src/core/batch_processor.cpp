@@ -1,0 +1,300 @@
+#include "core/batch_processor.h"
+
+#include "base/errors.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "core/anonymizer.h"
+#include "core/batch_report.h"
+#include "core/detectors/alias_provider.h"
+#include "core/document_readers/reader_factory.h"
+#include "core/document_writers/docx_writer.h"
+#include "core/document_writers/pdf_writer.h"
+#include "core/text_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace core {
+
+namespace {
+
+using document_readers::AnonymizedDocument;
+using document_readers::LoadedDocument;
+
+base::log::Logger &logger() { return base::log::get_logger(QStringLiteral("core.batch_processor")); }
+
+// A path as the platform writes it once made a path value: repeated separators and "."
+// components dropped, ".." kept, "" read as ".".
+QString path_text(const QString &path) {
+    QString text = QDir::fromNativeSeparators(path);
+    QString root;
+    if (text.startsWith(QLatin1String("//")) && !text.startsWith(QLatin1String("///"))) {
+        root = QStringLiteral("//");
+    } else if (text.startsWith('/')) {
+        root = QStringLiteral("/");
+    }
+    QStringList parts;
+    for (const QString &part : text.split('/', Qt::SkipEmptyParts)) {
+        if (part != QLatin1String(".")) parts.append(part);
+    }
+    text = root + parts.join('/');
+    return QDir::toNativeSeparators(text.isEmpty() ? QStringLiteral(".") : text);
+}
+
+QString file_name(const QString &path) {
+    return QDir::fromNativeSeparators(path_text(path)).section('/', -1);
+}
+
+// The last suffix of the file name with its dot, as written ("" when the dot opens or ends
+// the name, or there is none).
+QString suffix_as_written(const QString &path) {
+    const QString name = file_name(path);
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot > 0 && dot < name.size() - 1 ? name.mid(dot) : QString();
+}
+
+QString stem(const QString &path) {
+    const QString name = file_name(path);
+    return name.left(name.size() - suffix_as_written(path).size());
+}
+
+// The identity of an output file within the run.
+QString output_key(const QString &output_path) {
+    const QString absolute = QDir::cleanPath(QFileInfo(output_path).absoluteFilePath());
+#ifdef Q_OS_WIN
+    return absolute.toLower();
+#else
+    return absolute;
+#endif
+}
+
+QString message_of_current_failure() {
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        return base::error_message(error);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// The PDF writer lays pages out with QPainter, which needs a GUI application; batch mode starts
+// without one, so the first PDF output makes an offscreen one that lives until the process ends.
+void ensure_gui_application() {
+    if (QCoreApplication::instance() != nullptr) return;  // the desktop's, or one made before
+    static int argc = 3;
+    static char name[] = "velmora";
+    static char platform_option[] = "-platform";
+    static char platform[] = "offscreen";
+    static char *argv[] = {name, platform_option, platform, nullptr};
+    static QGuiApplication *const application = new QGuiApplication(argc, argv);
+    Q_UNUSED(application);
+}
+
+}  // namespace
+
+BatchResult BatchResult::ok(QString file, QString output, qint64 entities_count) {
+    BatchResult result;
+    result.file = std::move(file);
+    result.status = QStringLiteral("OK");
+    result.output = std::move(output);
+    result.entities_count = entities_count;
+    return result;
+}
+
+BatchResult BatchResult::failed(QString file, QString error) {
+    BatchResult result;
+    result.file = std::move(file);
+    result.status = QStringLiteral("FAILED");
+    result.error = std::move(error);
+    return result;
+}
+
+BatchResult BatchResult::skipped(QString file, QString reason) {
+    BatchResult result;
+    result.file = std::move(file);
+    result.status = QStringLiteral("SKIPPED");
+    result.reason = std::move(reason);
+    return result;
+}
+
+BatchProcessor::BatchProcessor(QStringList files, const QString &out_dir, BatchOptions options,
+                               BatchWriters writers)
+    : files_(std::move(files)),
+      out_dir_(path_text(out_dir)),
+      options_(std::move(options)),
+      writers_(std::move(writers)) {
+    if (options_.report_path && !options_.report_path->isEmpty()) {
+        report_path_ = path_text(*options_.report_path);
+    }
+    // The program entry has configured logging already, so this only counts for other callers.
+    if (options_.verbose) base::log::basic_config(base::log::Level::DEBUG);
+}
+
+int BatchProcessor::run() {
+    try {
+        base::make_dirs(out_dir_);
+        if (!options_.session_per_file) global_session_ = std::make_shared<Session>();
+        for (const QString &file : files_) {
+            results_.push_back(process_file(file));
+            _log_result(results_.back());
+        }
+        if (report_path_) _generate_report();
+        return _compute_exit_code();
+    } catch (...) {
+        logger().error(QStringLiteral("Configuration error: ") + message_of_current_failure());
+        return 2;
+    }
+}
+
+BatchResult BatchProcessor::process_file(const QString &input_path) {
+    const QString file = path_text(input_path);
+    try {
+        if (!QFileInfo::exists(file)) return BatchResult::failed(file, QStringLiteral("File not found"));
+        // Only an unsupported suffix skips a file. The readers also raise ValueError for a
+        // damaged DOCX or PDF, which is a failure, not a skip.
+        if (!document_readers::is_supported(file)) {
+            return BatchResult::skipped(file,
+                                        QStringLiteral("Unsupported format: ") + suffix_as_written(file));
+        }
+        std::optional<LoadedDocument> loaded;
+        try {
+            loaded.emplace(document_readers::load_document(file));
+        } catch (...) {
+            const QString message = message_of_current_failure();
+            logger().error(QStringLiteral("Failed to read ") + file + QStringLiteral(": ") + message);
+            return BatchResult::failed(file, QStringLiteral("Read failed: ") + message);
+        }
+        return anonymize_and_write(file, input_path, *loaded);
+    } catch (...) {
+        const QString message = message_of_current_failure();
+        logger().error(QStringLiteral("Unexpected error processing ") + file + QStringLiteral(": ") +
+                       message);
+        return BatchResult::failed(file, message);
+    }
+}
+
+BatchResult BatchProcessor::anonymize_and_write(const QString &file, const QString &input_path,
+                                                const LoadedDocument &loaded) {
+    const QString format = _get_output_format(input_path);
+    const QString output_path = _generate_output_path(input_path, format);
+    const auto write_failed = [&](const QString &message) {
+        logger().error(QStringLiteral("Failed to write ") + output_path + QStringLiteral(": ") +
+                       message);
+        return BatchResult::failed(file, QStringLiteral("Write failed: ") + message);
+    };
+    // Two inputs with the same stem and format have the same output name: the later one fails
+    // rather than silently replace what the earlier one produced.
+    if (written_outputs_.contains(output_key(output_path))) {
+        return write_failed(output_path + QStringLiteral(" was already written for an earlier input "
+                                                         "of this run and is not overwritten"));
+    }
+
+    std::shared_ptr<Session> session = global_session_;
+    if (options_.session_per_file || !session) {
+        session = std::make_shared<Session>();
+        if (!options_.session_per_file) global_session_ = session;
+    }
+    const auto style = options_.style == QStringLiteral("placeholder")
+                           ? detectors::AliasStyle::PLACEHOLDER
+                           : detectors::AliasStyle::PLAUSIBLE;
+    Anonymizer anonymizer(session, std::make_shared<detectors::AliasProvider>(style));
+    const QString anonymized = anonymizer.anonymize(loaded.plain_text);
+    const qint64 entities_count = session->mapping_count();
+
+    try {
+        write_output(format, input_path, output_path, anonymized, loaded,
+                     session->iter_mappings());
+    } catch (...) {
+        return write_failed(message_of_current_failure());
+    }
+    written_outputs_.insert(output_key(output_path));
+    return BatchResult::ok(file, output_path, entities_count);
+}
+
+void BatchProcessor::write_output(const QString &format, const QString &input_path,
+                                  const QString &output_path, const QString &anonymized_text,
+                                  const LoadedDocument &loaded,
+                                  const std::vector<Mapping> &mappings) const {
+    const QString lowered = format.toLower();
+    if (lowered != QLatin1String("pdf") && lowered != QLatin1String("docx")) {
+        write_text_file(output_path, anonymized_text);
+        return;
+    }
+    const AnonymizedDocument document(anonymized_text, QString(), QString(), std::nullopt,
+                                      loaded.available_output_modes(), {});
+    if (lowered == QLatin1String("pdf")) {
+        writers_.write_pdf(path_text(input_path), document, output_path, mappings,
+                           QStringLiteral("auto"));
+    } else {
+        writers_.write_docx(document, output_path);
+    }
+}
+
+QString BatchProcessor::_get_output_format(const QString &input_path) const {
+    if (options_.format != QLatin1String("auto")) return options_.format;
+    const QString suffix = suffix_as_written(input_path).toLower();
+    if (suffix == QLatin1String(".pdf")) return QStringLiteral("pdf");
+    if (suffix == QLatin1String(".docx")) return QStringLiteral("docx");
+    return QStringLiteral("txt");
+}
+
+QString BatchProcessor::_generate_output_path(const QString &input_path,
+                                              const QString &format_ext) const {
+    return path_text(base::join_path(out_dir_, stem(input_path) + QStringLiteral("_anonymized.") +
+                                                   format_ext));
+}
+
+void BatchProcessor::_log_result(const BatchResult &result) const {
+    // Concatenated, not formatted: a path may hold "%1".
+    if (result.status == QLatin1String("OK")) {
+        logger().info(QStringLiteral("\u2713 ") + result.file + QStringLiteral(" \u2192 ") +
+                      result.output + QStringLiteral(" (") +
+                      QString::number(result.entities_count) + QStringLiteral(" entities)"));
+    } else if (result.status == QLatin1String("FAILED")) {
+        logger().error(QStringLiteral("\u2717 ") + result.file + QStringLiteral(": ") + result.error);
+    } else if (result.status == QLatin1String("SKIPPED")) {
+        logger().warning(QStringLiteral("\u2298 ") + result.file + QStringLiteral(": ") +
+                         result.reason);
+    }
+}
+
+void BatchProcessor::_generate_report() const {
+    BatchReport report;
+    for (const BatchResult &result : results_) {
+        if (result.status == QLatin1String("OK")) {
+            report.add_ok(result.file, result.output, result.entities_count);
+        } else if (result.status == QLatin1String("FAILED")) {
+            report.add_failed(result.file, result.error);
+        } else if (result.status == QLatin1String("SKIPPED")) {
+            report.add_skipped(result.file, result.reason);
+        }
+    }
+    write_text_file(*report_path_, QString::fromUtf8(report.to_json()));
+    logger().info(QStringLiteral("Report saved to ") + *report_path_);
+}
+
+int BatchProcessor::_compute_exit_code() const {
+    for (const BatchResult &result : results_) {
+        if (result.status == QLatin1String("FAILED")) return 1;
+    }
+    return 0;
+}
+
+BatchWriters BatchWriters::defaults() {
+    BatchWriters writers;
+    writers.write_pdf = [](const QString &source_pdf_path, const AnonymizedDocument &document,
+                           const QString &output_path, const std::vector<Mapping> &mappings,
+                           const QString &strategy) {
+        ensure_gui_application();
+        document_writers::write_anonymized_pdf(source_pdf_path, document, output_path, mappings,
+                                               strategy);
+    };
+    writers.write_docx = [](const AnonymizedDocument &document, const QString &output_path) {
+        document_writers::write_anonymized_docx(document, output_path);
+    };
+    return writers;
+}
+
+}  // namespace core

@@ -1,0 +1,130 @@
+// Batch mode through the built program: the dispatch, its exit statuses and messages, and the
+// sample letter end to end with the user's own settings and models folder.
+
+#include "base/json_writer.h"
+#include "config/settings_keys.h"
+#include "core/document_readers/reader_factory.h"
+#include "core/models_manager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "fixture_files.h"
+#include "process_state.h"
+
+namespace {
+
+struct ProgramRun {
+    int status;
+    QString standard_output;
+    QString standard_error;
+};
+
+const QString kSamples = QStringLiteral(VELMORA_SOURCE_DIR "/samples");
+
+class BatchModeProgramTest : public test_support::ProcessStateTest {
+protected:
+    void SetUp() override {
+        ProcessStateTest::SetUp();
+        program_ = QCoreApplication::applicationDirPath() + "/velmora";
+        ASSERT_TRUE(QFile::exists(program_)) << "build the velmora target first";
+    }
+
+    // The child sees this process's isolated home, settings and data folders.
+    ProgramRun run(const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(dir_.path());
+        process.start(program_, arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    static void install_model() {
+        QSettings().setValue(config::settings_keys::WORKING_LANGUAGES.name(), QStringList{"it"});
+        QSettings().sync();
+        ASSERT_TRUE(test_support::copy_tree(
+            QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"),
+            QDir(core::user_models_dir()).filePath(QStringLiteral("it_core_news_lg"))));
+    }
+
+    QTemporaryDir dir_;
+    QString program_;
+};
+
+TEST_F(BatchModeProgramTest, CommandLineFailuresEndWithStatusTwo) {
+    const struct {
+        QStringList arguments;
+        const char *last_line;
+    } cases[] = {
+        {{"--batch", "--out", "o", "--nope", "a.txt"}, "Batch mode error: Argument parsing failed: 2\n"},
+        {{"a.txt", "--batch"}, "Batch mode error: Argument parsing failed: 2\n"},
+        {{"--batch", "--help"}, "Batch mode error: Argument parsing failed: 0\n"},
+        {{"--batch", "--out", "o"}, "Batch mode error: --batch flag specified but no files given\n"},
+    };
+    for (const auto &c : cases) {
+        const ProgramRun result = run(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.standard_error.endsWith(c.last_line)) << result.standard_error.toStdString();
+    }
+    EXPECT_TRUE(run({"--batch", "-h"}).standard_output.contains("Velmora batch mode"));
+}
+
+TEST_F(BatchModeProgramTest, SampleSetEndToEnd) {
+    install_model();
+    const ProgramRun result =
+        run({"--batch", "--out", "out", "--style", "placeholder", "--report", "out/report.json",
+             kSamples + "/lettera.txt", kSamples + "/lettera.docx", kSamples + "/lettera.pdf"});
+    ASSERT_EQ(result.status, 0) << result.standard_error.toStdString();
+
+    QFile report_file(dir_.filePath("out/report.json"));
+    ASSERT_TRUE(report_file.open(QIODevice::ReadOnly));
+    const base::json::Json report = base::json::loads(report_file.readAll());
+    std::vector<std::string> keys;
+    for (const auto &member : report.items()) keys.push_back(member.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"timestamp", "total_files", "statistics", "files"}));
+    EXPECT_EQ(report["total_files"], 3);
+    EXPECT_EQ(report["statistics"], base::json::Json::parse(
+                                        R"({"successful": 3, "failed": 0, "skipped": 0})"));
+    for (const auto &entry : report["files"]) {
+        std::vector<std::string> entry_keys;
+        for (const auto &member : entry.items()) entry_keys.push_back(member.key());
+        EXPECT_EQ(entry_keys, (std::vector<std::string>{"file", "status", "output", "entities_count"}));
+        // The outputs, read back as any input is, hold none of the letter's data.
+        const QString text = core::document_readers::read_document(
+            dir_.filePath(base::json::to_q(entry["output"])));
+        EXPECT_FALSE(text.isEmpty());
+        for (const char *data : {"Giovanna Ferraresi", "FRRGNN79C54F257Y",
+                                 "IT29I0306902480100000012345",
+                                 "giovanna.ferraresi@posta-esempio.it"}) {
+            EXPECT_FALSE(text.contains(data)) << data << " in\n" << text.toStdString();
+        }
+    }
+    EXPECT_EQ(report["files"][0]["output"], "out/lettera_anonymized.txt");
+    EXPECT_EQ(report["files"][1]["output"], "out/lettera_anonymized.docx");
+    EXPECT_EQ(report["files"][2]["output"], "out/lettera_anonymized.pdf");
+    EXPECT_TRUE(result.standard_error.contains("INFO  core.batch_processor  Report saved to out/report.json"));
+
+    // An unreadable input fails alone.
+    QFile broken(dir_.filePath("rotto.pdf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("no PDF at all");
+    broken.close();
+    const ProgramRun with_broken =
+        run({"--batch", "--out", "out2", "--report", "out2/report.json", "rotto.pdf",
+             kSamples + "/lettera.txt"});
+    EXPECT_EQ(with_broken.status, 1) << with_broken.standard_error.toStdString();
+    QFile second(dir_.filePath("out2/report.json"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    const base::json::Json second_report = base::json::loads(second.readAll());
+    EXPECT_EQ(second_report["files"][0]["status"], "FAILED");
+    EXPECT_EQ(second_report["files"][1]["status"], "OK");
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// Mapping files: the export's exact CSV and JSON, the import of both (and of lenient hand-made
+// files) with its warnings and failures, and the comparison with a session.
+
+#include "base/errors.h"
+#include "base/log.h"
+#include "core/export_manager.h"
+#include "core/import_manager.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace core {
+namespace {
+
+QByteArray read(const QString &path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void write(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Collects what one test logs on "core.import_manager".
+class CapturedWarnings : public base::log::Handler {
+public:
+    QStringList lines;
+
+protected:
+    void write_line(const QString &line) override { lines.append(line); }
+};
+
+class MappingFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        warnings_ = std::make_shared<CapturedWarnings>();
+        warnings_->set_formatter(base::log::Formatter(QStringLiteral("%(message)s")));
+        base::log::get_logger("core.import_manager").add_handler(warnings_);
+    }
+    void TearDown() override {
+        // Loggers keep their handlers for the process: silence this one.
+        warnings_->set_level(base::log::Level::CRITICAL);
+    }
+
+    QString path(const QString &name) const { return dir_.filePath(name); }
+    std::vector<MappingEntry> parse(const QString &name, const QByteArray &bytes) {
+        write(path(name), bytes);
+        return ImportManager::parse(path(name));
+    }
+
+    QTemporaryDir dir_;
+    std::shared_ptr<CapturedWarnings> warnings_;
+};
+
+std::vector<MappingEntry> entries_of(const Session &session) {
+    std::vector<MappingEntry> entries;
+    for (const Mapping &m : session.iter_mappings()) entries.emplace_back(m.entity_type, m.original, m.alias);
+    return entries;
+}
+
+TEST_F(MappingFilesTest, CsvOfOneMappingIsBomQuotedHeaderAndRecordWithCrLf) {
+    Session session;
+    session.register_("PERSON", "Mario Rossi", "Luca Bianchi");
+    ExportManager::export_to_csv(session, path("m.csv"));
+    EXPECT_EQ(read(path("m.csv")),
+              QByteArray("\xEF\xBB\xBF\"entity_type\",\"original\",\"alias\"\r\n"
+                         "\"PERSON\",\"Mario Rossi\",\"Luca Bianchi\"\r\n"));
+}
+
+TEST_F(MappingFilesTest, JsonOfOneMappingHasTheFixedLayout) {
+    Session session(QStringLiteral("AB12CD34"));
+    session.register_("PERSON", QString::fromUtf8("Niccolò \"Nico\"\tRè"), QString::fromUtf8("Zoë\x01"));
+    ExportManager::export_to_json(session, path("m.json"));
+    const QString expected = QString::fromUtf8(R"({
+  "session_id": "AB12CD34",
+  "created_at": "CREATED",
+  "mapping_count": 1,
+  "mappings": [
+    {
+      "entity_type": "PERSON",
+      "original": "Niccolò \"Nico\"\tRè",
+      "alias": "Zoë\u0001"
+    }
+  ]
+})").replace("CREATED", session.created_at().isoformat());
+    EXPECT_EQ(QString::fromUtf8(read(path("m.json"))), expected);
+    EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?$)")
+                    .match(session.created_at().isoformat())
+                    .hasMatch());
+}
+
+TEST_F(MappingFilesTest, EmptySessionFailsAndLeavesAnExistingFileAlone) {
+    const Session empty;
+    for (const QString &name : {QString("old.csv"), QString("old.json")}) {
+        write(path(name), "keep me");
+        try {
+            if (name.endsWith(".csv")) {
+                ExportManager::export_to_csv(empty, path(name));
+            } else {
+                ExportManager::export_to_json(empty, path(name));
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const base::ValueError &error) {
+            EXPECT_EQ(error.message(), "Session has no mappings to export");
+        }
+        EXPECT_EQ(read(path(name)), "keep me");
+    }
+    EXPECT_THROW(ExportManager::export_to_csv(empty, path("never.csv")), base::ValueError);
+    EXPECT_FALSE(QFile::exists(path("never.csv")));
+}
+
+TEST_F(MappingFilesTest, ExportFailsWithTheFileSystemsError) {
+    Session session;
+    session.register_("PERSON", "a", "b");
+    EXPECT_THROW(ExportManager::export_to_csv(session, path("missing/m.csv")), base::OSError);
+    EXPECT_THROW(ExportManager::export_to_json(session, path("missing/m.json")), base::OSError);
+}
+
+TEST_F(MappingFilesTest, BothExportsReadBackTheSameMappings) {
+    Session session;
+    session.register_("PERSON", QString::fromUtf8("Mario \"Super\" Rossi, jr."), QString::fromUtf8("Zoë 😀"));
+    session.register_("LOCATION", "Roma", "Parigi");
+    session.register_("PERSON", "Roma", "Anna");  // the same original under two types
+    session.register_("NOTE", "riga uno\nriga due\r\nriga tre", "X");
+    ExportManager::export_to_csv(session, path("m.csv"));
+    ExportManager::export_to_json(session, path("m.json"));
+
+    std::vector<MappingEntry> expected = entries_of(session);
+    EXPECT_EQ(ImportManager::parse(path("m.json")), expected);  // exactly, CR included
+    expected[3] = MappingEntry("NOTE", "riga uno\nriga due\nriga tre", "X");
+    EXPECT_EQ(ImportManager::parse(path("m.csv")), expected);  // line ends normalised
+    EXPECT_TRUE(warnings_->lines.isEmpty()) << warnings_->lines.join('\n').toStdString();
+
+    // An existing file is replaced, not appended to.
+    ExportManager::export_to_csv(session, path("m.csv"));
+    EXPECT_EQ(ImportManager::parse(path("m.csv")).size(), 4u);
+}
+
+TEST_F(MappingFilesTest, JsonRowsThatMakeNoEntryAreSkippedWithAWarning) {
+    const auto entries = parse("rows.txt", R"([
+  {"entity_type": "PERSON", "original": "A", "alias": "B", "extra": 1},
+  {"entity_type": "PERSON", "original": "C", "alias": "D"},
+  "not a row",
+  {"entity_type": "PERSON", "original": "E"},
+  {"entity_type": "PERSON", "original": "F", "alias": 7},
+  {"entity_type": "PERSON", "original": "G", "alias": "H"}
+])");
+    EXPECT_EQ(entries, (std::vector<MappingEntry>{{"PERSON", "A", "B"}, {"PERSON", "C", "D"},
+                                                  {"PERSON", "G", "H"}}));
+    ASSERT_EQ(warnings_->lines.size(), 3);
+    EXPECT_TRUE(warnings_->lines[0].startsWith("import_manager: skipping JSON row 2: "));
+    EXPECT_EQ(warnings_->lines[1], "import_manager: skipping JSON row 3: 'alias'");
+    EXPECT_TRUE(warnings_->lines[2].startsWith("import_manager: skipping JSON row 4: "));
+}
+
+TEST_F(MappingFilesTest, JsonDocumentShapes) {
+    EXPECT_TRUE(parse("a.json", R"({"session_id": "X"})").empty());
+    EXPECT_TRUE(warnings_->lines.isEmpty());
+    // The last of repeated members counts.
+    EXPECT_EQ(parse("b.json", R"({"mappings": [], "mappings": [{"entity_type": "T",
+              "original": "o", "alias": "a"}]})"),
+              (std::vector<MappingEntry>{{"T", "o", "a"}}));
+    // Strings walk their characters and objects their member names, every row skipped.
+    EXPECT_TRUE(parse("c.json", R"({"mappings": "ab"})").empty());
+    EXPECT_TRUE(parse("d.json", R"({"mappings": {"k": 1}})").empty());
+    EXPECT_EQ(warnings_->lines.size(), 3);
+    for (const QByteArray &rows : {QByteArray("null"), QByteArray("3"), QByteArray("true")}) {
+        EXPECT_THROW(parse("e.json", R"({"mappings": )" + rows + "}"), base::TypeError) << rows.data();
+    }
+}
+
+TEST_F(MappingFilesTest, ReaderChoiceAndDecodingFailures) {
+    // A leading "[" makes JSON whatever the name; ".json" makes JSON whatever the text.
+    EXPECT_EQ(parse("list.csv", " \n [{\"entity_type\": \"T\", \"original\": \"o\", \"alias\": \"a\"}]"),
+              (std::vector<MappingEntry>{{"T", "o", "a"}}));
+    EXPECT_THROW(parse("broken.JSON", "entity_type,original,alias\n"), base::ValueError);
+    EXPECT_THROW(parse("empty.json", "  \n"), base::ValueError);
+    EXPECT_TRUE(parse("empty.csv", "").empty());
+    EXPECT_TRUE(parse(".json", "h\nT,o,a\n").size() == 1);  // a leading dot opens no extension
+    EXPECT_THROW(parse("utf16.csv", QByteArray("\xFF\xFE" "a\0,\0", 6)), base::ValueError);
+    EXPECT_THROW(parse("latin1.csv", "h\nT,caff\xE8 e,a\n"), base::ValueError);
+    EXPECT_THROW(ImportManager::parse(path("absent.csv")), base::OSError);
+}
+
+TEST_F(MappingFilesTest, CsvIsReadLenientlyRecordByRecord) {
+    const auto entries = parse("hand.csv",
+                               "any header\n"
+                               "T,o,a\n"
+                               "\n"
+                               "T;o;a\n"
+                               "T,o,a,extra\n"
+                               "T,say \"hi\",x\"y\n"
+                               "T,\"quoted\"tail,\"multi\nline, with comma\"\n"
+                               "T, spaced ,\"open at the end");
+    EXPECT_EQ(entries, (std::vector<MappingEntry>{
+                           {"T", "o", "a"},
+                           {"T", "o", "a"},
+                           {"T", "say \"hi\"", "x\"y"},
+                           {"T", "quotedtail", "multi\nline, with comma"},
+                           {"T", " spaced ", "open at the end"},
+                       }));
+    EXPECT_EQ(warnings_->lines,
+              (QStringList{"import_manager: skipping CSV row 2 (expected 3 columns, got 0)",
+                           "import_manager: skipping CSV row 3 (expected 3 columns, got 1)"}));
+    // Without a header the first record is lost silently.
+    EXPECT_EQ(parse("bare.csv", "T,o,a\nT,p,b\n"), (std::vector<MappingEntry>{{"T", "p", "b"}}));
+}
+
+TEST(ImportDiff, SortsByOriginalAgainstTheSessionsLastAlias) {
+    Session session;
+    session.register_("PERSON", "Roma", "Anna");
+    session.register_("LOCATION", "Roma", "Parigi");  // the last alias of "Roma" counts
+    session.register_("PERSON", "Mario", "Luca");
+    const std::vector<MappingEntry> incoming{
+        {"ANY", "Roma", "Parigi"}, {"PERSON", "Roma", "Anna"}, {"PERSON", "Mario", "Luca"},
+        {"PERSON", "mario", "Luca"}, {"X", "Nuovo", "A"},       {"Y", "Nuovo", "B"}};
+    const ImportDiff diff = ImportManager::diff(incoming, session);
+    EXPECT_EQ(diff.new_, (std::vector<MappingEntry>{{"PERSON", "mario", "Luca"}, {"X", "Nuovo", "A"},
+                                                    {"Y", "Nuovo", "B"}}));
+    EXPECT_EQ(diff.duplicates,
+              (std::vector<MappingEntry>{{"ANY", "Roma", "Parigi"}, {"PERSON", "Mario", "Luca"}}));
+    EXPECT_EQ(diff.conflicts, (std::vector<MappingEntry>{{"PERSON", "Roma", "Anna"}}));
+    EXPECT_EQ(session.mapping_count(), 3);
+}
+
+}  // namespace
+}  // namespace core
