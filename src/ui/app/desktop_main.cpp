@@ -2,9 +2,9 @@
 
 #include "config/settings_keys.h"
 #include "core/i18n.h"
+#include "core/utils/crash_handler.h"
 #include "core/utils/startup_profiler.h"
 #include "ui/app/application.h"
-#include "ui/app/failure_report.h"
 #include "ui/main_window/main_window.h"
 #include "ui/setup_wizard/setup_wizard.h"
 #include "ui/splash/app_icon.h"
@@ -100,9 +100,11 @@ int run_desktop(int &argc, char **argv) {
         settings.setValue(keys::FIRST_ML_LOAD_DONE.name(), true);
         profiler.mark(QStringLiteral("MainWindow istanziata (modelli caricati)"));
     } catch (...) {
+        // The failure goes on to the crash hook, which writes its own log, shows its box and
+        // ends the program with status 1.
         startup_splash->close();
-        report_current_failure();
-        return 1;
+        core::utils::write_main_window_crash_log(std::current_exception());
+        throw;
     }
 
     if (!icon.isNull())
