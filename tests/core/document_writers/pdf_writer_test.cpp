@@ -256,6 +256,18 @@ TEST_F(PdfWriterTest, EmptyMappingsReplaceNothingWithoutError) {
     EXPECT_EQ(automatic.replaced_count, 0);
 }
 
+TEST_F(PdfWriterTest, StreamReplacementOfAPageThatShowsNothingFails) {
+    writer_pdf_fixtures::write_simple_font_pdf(path("blank.pdf"), {"BT /F1 12 Tf 72 720 Td ( ) Tj ET\n"});
+    try {
+        write_anonymized_pdf(path("blank.pdf"), anonymized_document(), path("out.pdf"), {}, "stream-replacement");
+        FAIL() << "no error";
+    } catch (const base::RuntimeError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Output stream replacement non valido (PDF senza contenuto visibile). "
+                                                  "Prova con 'Visual Overlay' o 'Character Scrambler'."));
+    }
+    EXPECT_FALSE(QFile::exists(path("out.pdf")));
+}
+
 TEST_F(PdfWriterTest, UnknownStrategiesAreRefusedBeforeAnythingIsRead) {
     for (const QString strategy : {"Auto", " auto", "reflow-fallback", ""}) {
         try {
