@@ -50,7 +50,12 @@ bool has_json_extension(const QString &path) {
 }
 
 bool looks_like_json(const QString &text) {
-    for (const char32_t c : text.toUcs4()) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
         if (!base::text::is_space(c)) return c == U'{' || c == U'[';
     }
     return false;

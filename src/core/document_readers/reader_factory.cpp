@@ -58,8 +58,9 @@ LoadedDocument load_document(const QString &path) {
     if (SUPPORTED_DOCX_EXTS().contains(suffix)) return load_docx_document(path);
     if (SUPPORTED_PDF_EXTS().contains(suffix)) return load_pdf_document(path);
     if (SUPPORTED_IMAGE_EXTS().contains(suffix)) {
-        const QString text = ocr_image(path);
-        return LoadedDocument(text, text, {}, format, path, false);
+        QStringList warnings;
+        const QString text = ocr_image(path, &warnings);
+        return LoadedDocument(text, text, {}, format, path, false, warnings);
     }
     throw base::ValueError("Estensione non supportata: " + suffix);
 }
