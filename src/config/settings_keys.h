@@ -73,6 +73,9 @@ inline constexpr SettingKeyPattern MODEL_VARIANT{"models/", "/variant"};
 inline constexpr SettingKey<const char *> OCR_TESSERACT_CMD{"ocr/tesseract_cmd", ""};
 inline constexpr SettingKey<const char *> OCR_TESSDATA_DIR{"ocr/tessdata_dir", ""};
 inline constexpr SettingKey<bool> OCR_SKIPPED{"ocr/skipped", false};
+// Seconds the OCR engine may take over one page before it is stopped; far above the few seconds
+// a dense page at 600 dpi takes. A value that is no positive number means the default.
+inline constexpr SettingKey<int> OCR_PAGE_TIMEOUT_SECONDS{"ocr/page_timeout_seconds", 600};
 
 // --- Anonymization preferences -----------------------------------------------------------------
 inline constexpr SettingKey<const char *> ALIAS_STYLE{"anon/alias_style", "plausible"};

@@ -177,6 +177,15 @@ TEST_F(ConfigTest, OcrRuntimeAddressPrefersTheWindowsVariableWhenNotEmpty) {
     }
 }
 
+TEST_F(ConfigTest, OcrRuntimeDigestIsReadWithoutBlanks) {
+    const std::pair<std::optional<QByteArray>, std::optional<QString>> cases[] = {
+        {std::nullopt, std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt}, {" AbC ", "AbC"}};
+    for (const auto &[value, expected] : cases) {
+        ScopedEnv env{{"TESSERACT_SHA256", value}};
+        EXPECT_EQ(config::load_from_env().tesseract.sha256, expected);
+    }
+}
+
 TEST(ConfigValues, WholeAndDecimalNumbers) {
     EXPECT_EQ(config::parse_whole_number(" 60 "), 60);
     EXPECT_EQ(config::parse_whole_number("-5"), -5);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -136,6 +137,25 @@ TEST_F(DownloadTest, FailedAttemptsAreRetriedAfterOneAndThreeSeconds) {
     EXPECT_EQ(read(dest_), body);
     EXPECT_EQ(waits_, (std::vector<std::chrono::milliseconds>{1s}));
     EXPECT_EQ(server_.requests("/flaky"), 2);
+
+    // A transfer that stalls half-way starts again from the beginning: `done` falls back.
+    waits_.clear();
+    core::downloads_internal::download_timing().inactivity_timeout = 300ms;
+    HttpResponse cut = HttpResponse::ok(body);
+    cut.send_only = 70000;
+    cut.stall = true;
+    server_.route("/cut", {cut, HttpResponse::ok(body)});
+    Progress restarted;
+    EXPECT_EQ(download("/cut", restarted.callback()), "");
+    EXPECT_EQ(read(dest_), body);
+    EXPECT_EQ(waits_, (std::vector<std::chrono::milliseconds>{1s}));
+    const auto fall =
+        std::adjacent_find(restarted.calls.begin(), restarted.calls.end(),
+                           [](const auto &a, const auto &b) { return b.first < a.first; });
+    ASSERT_NE(fall, restarted.calls.end());
+    EXPECT_LE((fall + 1)->first, 65536);
+    EXPECT_EQ(restarted.calls.back().first, body.size());
+    core::downloads_internal::download_timing().inactivity_timeout = 5s;
 
     waits_.clear();
     server_.route("/missing", {HttpResponse::with(404, "Not Found", "<html>nothing</html>")});

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,12 @@ TEST_F(OcrInstallTest, RuntimeArchiveIsRefusedWithoutItsDigest) {
         failure(wrong).starts_with("Checksum SHA-256 non valido per tesseract-bundle.zip."));
     EXPECT_EQ(entries(user_tesseract_dir()), QStringList{"tessdata"}) << "nothing of it stays";
 
+    CancelEvent cancel;
+    EXPECT_THROW(install_tesseract_bundle(
+                     bundle, [&](qint64, qint64) { cancel.set(); }, &cancel),
+                 base::RuntimeError);
+    EXPECT_EQ(entries(user_tesseract_dir()), QStringList{"tessdata"}) << "as it was";
+
     TesseractBundle manual = bundle;
     manual.url.clear();
     EXPECT_EQ(failure(manual),
@@ -159,6 +166,10 @@ TEST_F(OcrInstallTest, MissingComponentsOfTheWorkingLanguages) {
     for (const TesseractLanguage &language : languages) {
         EXPECT_FALSE(is_language_installed(language)) << language.code.toStdString();
     }
+
+    QSettings().setValue("languages/working", QStringList{"xx"});  // no OCR data for it
+    EXPECT_EQ(missing_ocr_components().second, QList<TesseractLanguage>{});
+    QSettings().remove("languages/working");
 }
 
 }  // namespace

@@ -14,9 +14,16 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QSettings>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace core::document_readers {
 
@@ -28,6 +35,15 @@ constexpr char kSystemTessdata[] = "/usr/share/tesseract-ocr/5/tessdata";
 constexpr int kVersionQueryMs = 5000;
 // Qt refuses images above 128 MB decoded, less than a colour A4 page scanned at 600 dpi.
 constexpr int kImageAllocationLimitMb = 1024;
+
+int page_timeout_seconds() {
+    const auto &entry = config::settings_keys::OCR_PAGE_TIMEOUT_SECONDS;
+    bool is_number = false;
+    const int seconds = config::settings_keys::value(QSettings(), entry).toInt(&is_number);
+    // waitForFinished takes milliseconds as an int.
+    constexpr int kLongest = std::numeric_limits<int>::max() / 1000;
+    return is_number && seconds > 0 ? std::min(seconds, kLongest) : entry.default_value;
+}
 
 QString &engine_command() {
     static QString command = QString::fromLatin1(kEngineName);
@@ -134,6 +150,10 @@ QString _tesseract_cmd() { return engine_command(); }
 QString _languages() { return core::tesseract_lang_string(); }
 
 QString ocr_pil_image(const QImage &image) {
+    return _ocr_page(image, QStringLiteral("the image"));
+}
+
+QString _ocr_page(const QImage &image, const QString &page) {
     _configure_tesseract();
     const QString languages = _languages();
     if (languages.isEmpty())
@@ -156,6 +176,9 @@ QString ocr_pil_image(const QImage &image) {
     if (!environment.contains(QStringLiteral("OMP_THREAD_LIMIT")))
         environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
+    // A group of its own, so that stopping the engine also stops whatever it started (a
+    // wrapper script's children).
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(engine_command(), {QStringLiteral("stdin"), QStringLiteral("stdout"),
                                      QStringLiteral("-l"), engine_languages(languages)});
     if (!process.waitForStarted(-1))
@@ -163,7 +186,15 @@ QString ocr_pil_image(const QImage &image) {
                                 .arg(engine_command(), process.errorString()));
     process.write(png);
     process.closeWriteChannel();
-    process.waitForFinished(-1);
+    const int timeout_seconds = page_timeout_seconds();
+    if (!process.waitForFinished(timeout_seconds * 1000)) {
+        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+        process.waitForFinished(-1);
+        throw base::RuntimeError(QStringLiteral("Tesseract process timeout: no answer for %1 after "
+                                                "%2 s")
+                                     .arg(page)
+                                     .arg(timeout_seconds));
+    }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString reason = QString::fromUtf8(process.readAllStandardError()).trimmed();
         throw base::RuntimeError(QStringLiteral("(%1, '%2')").arg(process.exitCode()).arg(reason));
@@ -171,18 +202,45 @@ QString ocr_pil_image(const QImage &image) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QString ocr_image(const QString &path) {
+QString ocr_image(const QString &path, QStringList *warnings) {
     _configure_tesseract();
     const base::RegularFile file(path);
     const int default_limit_mb = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(kImageAllocationLimitMb);
+    const auto restore_limit =
+        qScopeGuard([default_limit_mb] { QImageReader::setAllocationLimit(default_limit_mb); });
     QImageReader reader(file.stable_path());
-    const QImage image = reader.read();
-    QImageReader::setAllocationLimit(default_limit_mb);
-    if (image.isNull())
+    const QByteArray format = reader.format();  // empty once reading ends
+    // A multi-page TIFF holds one image per page; every other format one.
+    const int frames = std::max(1, reader.imageCount());
+    QString text;
+    QStringList unreadable;
+    for (int frame = 0; frame < frames; ++frame) {
+        const QImage image = frame == 0 || reader.jumpToImage(frame) ? reader.read() : QImage();
+        if (image.isNull()) {
+            unreadable.append(QString::number(frame + 1));
+            continue;
+        }
+        const QString page = frames == 1
+                                 ? QStringLiteral("'%1'").arg(path)
+                                 : QStringLiteral("page %1 of '%2'").arg(frame + 1).arg(path);
+        text += _ocr_page(image, page);
+    }
+    if (unreadable.size() == frames)
         throw base::OSError(
             QStringLiteral("cannot identify image file '%1' (%2)").arg(path, reader.errorString()));
-    return ocr_pil_image(image);
+    if (warnings != nullptr) {
+        if (!unreadable.isEmpty())
+            warnings->append(
+                QStringLiteral("Pagine dell'immagine non leggibili, non riconosciute: %1. Il loro "
+                               "contenuto manca dal testo estratto.")
+                    .arg(unreadable.join(QStringLiteral(", "))));
+        if (_is_cut_short(file, format))
+            warnings->append(QStringLiteral(
+                "L'immagine è incompleta (file troncato): il testo della parte mancante non è "
+                "stato riconosciuto."));
+    }
+    return text;
 }
 
 }  // namespace core::document_readers

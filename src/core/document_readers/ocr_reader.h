@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
+
+namespace base {
+class RegularFile;
+}
 
 namespace core::document_readers {
 
@@ -24,13 +30,23 @@ QString _tesseract_cmd();
 
 // --- recognition ---
 
-// Recognises the image file's text. Throws FileNotFoundError for a missing file and OSError for
-// a file that is no readable image, before anything else; then as ocr_pil_image.
-QString ocr_image(const QString &path);
+// Recognises the image file's text: every page of a multi-page TIFF, the engine's outputs one
+// after the other. Throws what base::RegularFile throws for a file that cannot be opened and
+// OSError for a file in which no image can be read, before anything else; then as
+// ocr_pil_image. `warnings`, when given, receives a notice for pages that cannot be read and for
+// an image file cut short (decoded in part).
+QString ocr_image(const QString &path, QStringList *warnings = nullptr);
 // Recognises the image's text with the working languages' OCR data and returns the engine's
-// output unchanged. Throws RuntimeError when no OCR language is available or the engine fails,
-// and OSError when the engine cannot be started.
+// output unchanged. Throws RuntimeError when no OCR language is available, the engine fails or
+// it gives no answer within the page time-out (settings entry OCR_PAGE_TIMEOUT_SECONDS; the
+// engine is then stopped), and OSError when the engine cannot be started.
 QString ocr_pil_image(const QImage &image);
+// ocr_pil_image for one page of a document: a time-out names `page` ("page 2 of 'scan.pdf'").
+QString _ocr_page(const QImage &image, const QString &page);
+// Whether an image file of the format Qt found (`format`, as QImageReader::format) ends before
+// its image data does. Decoders fill in what is missing without failing, so the recognised
+// text would lack the missing part without notice.
+bool _is_cut_short(const base::RegularFile &file, const QByteArray &format);
 // The "+"-joined OCR languages of the working languages.
 QString _languages();
 

@@ -10,7 +10,10 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace core::document_readers {
 
@@ -19,13 +22,22 @@ namespace {
 constexpr double kOcrRenderScale = 2.0;
 // Enough to tell a blank page from one that shows a scan or drawing.
 constexpr double kInkProbeScale = 0.25;
-const QString kPageSeparator = QStringLiteral("\n\n");
+// An A0 page at the OCR scale (33 million pixels, 130 MB) still gets that scale.
+constexpr double kMaxOcrPixels = 40e6;
+constexpr double kMaxProbePixels = 1e6;
+// The OCR engine refuses pictures with a side above 32,767 pixels.
+constexpr double kMaxSidePixels = 32000;
+constexpr char kPageSeparator[] = "\n\n";
 
 std::unique_ptr<QPdfDocument> open_pdf(const QString &path) {
     const base::RegularFile file(path);
     auto document = std::make_unique<QPdfDocument>();
     switch (document->load(file.stable_path())) {
         case QPdfDocument::Error::None:
+            // No page at all is a damaged file, not a document whose text is empty.
+            if (document->pageCount() == 0)
+                throw base::ValueError(
+                    QStringLiteral("Cannot read '%1': the PDF has no pages").arg(path));
             return document;
         case QPdfDocument::Error::InvalidFileFormat:
             throw base::ValueError(
@@ -41,26 +53,54 @@ std::unique_ptr<QPdfDocument> open_pdf(const QString &path) {
     }
 }
 
-// Renders a page onto white: the renderer leaves unpainted pixels transparent, which the OCR
-// engine would read as black.
-QImage render_page(QPdfDocument &document, int page, double scale) {
-    const QSize size = (document.pagePointSize(page) * scale).toSize();
-    const QImage rendered = document.render(page, size);
-    if (rendered.isNull())
-        throw base::RuntimeError(
-            QStringLiteral("Rendering della pagina %1 del PDF non riuscito.").arg(page + 1));
-    QImage page_image(rendered.size(), QImage::Format_RGB32);
-    page_image.fill(Qt::white);
-    QPainter painter(&page_image);
-    painter.drawImage(0, 0, rendered);
-    return page_image;
+// The scale for a page: `wanted`, or lower when the picture would pass `max_pixels` or have a
+// side longer than kMaxSidePixels. Pages can be of any size (200,000 points wide: a picture of
+// 9 GB at the OCR scale), so the picture is bounded, not the page.
+double bounded_scale(const QSizeF &points, double wanted, double max_pixels) {
+    double scale = wanted;
+    const double area = points.width() * points.height();
+    if (area * scale * scale > max_pixels) scale = std::sqrt(max_pixels / area);
+    const double longest = std::max(points.width(), points.height());
+    if (longest * scale > kMaxSidePixels) scale = kMaxSidePixels / longest;
+    return scale;
 }
 
-bool shows_something(QPdfDocument &document, int page) {
-    const QImage probe = render_page(document, page, kInkProbeScale);
-    for (int y = 0; y < probe.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(probe.constScanLine(y));
-        for (int x = 0; x < probe.width(); ++x) {
+// Renders a page onto white (the renderer leaves unpainted pixels transparent, which the OCR
+// engine would read as black), at `scale` bounded as above. No picture when the page cannot
+// be rendered.
+std::optional<QImage> render_page(QPdfDocument &document, int page, double scale,
+                                  double max_pixels) {
+    const QSizeF points = document.pagePointSize(page);
+    const double bounded = bounded_scale(points, scale, max_pixels);
+    // Rounded down, so the bounds hold; the tiny allowance keeps 100 x 0.16 at 16.
+    const auto pixels = [&](double side) {
+        return std::max(1, static_cast<int>(std::floor(side * bounded + 1e-6)));
+    };
+    const QSize size(pixels(points.width()), pixels(points.height()));
+    QImage picture = document.render(page, size);
+    if (picture.isNull()) return std::nullopt;
+    // Over white in place, so a page costs one picture: premultiplied colour plus what the
+    // transparency leaves of white.
+    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int rest = 255 - qAlpha(row[x]);
+            row[x] = qRgb(qRed(row[x]) + rest, qGreen(row[x]) + rest, qBlue(row[x]) + rest);
+        }
+    }
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+    return picture;
+}
+
+// Whether the page shows anything; no value when it cannot be rendered.
+std::optional<bool> shows_something(QPdfDocument &document, int page) {
+    const std::optional<QImage> probe =
+        render_page(document, page, kInkProbeScale, kMaxProbePixels);
+    if (!probe) return std::nullopt;
+    for (int y = 0; y < probe->height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(probe->constScanLine(y));
+        for (int x = 0; x < probe->width(); ++x) {
             if (qGray(row[x]) < 250) return true;
         }
     }
@@ -77,13 +117,24 @@ QString page_text(QPdfDocument &document, int page) {
     return text;
 }
 
-QString textless_pages_notice(const QList<int> &pages) {
+QString page_numbers(const QList<int> &pages) {
     QStringList numbers;
     for (int page : pages) numbers.append(QString::number(page));
+    return numbers.join(QStringLiteral(", "));
+}
+
+QString textless_pages_notice(const QList<int> &pages) {
     return QStringLiteral(
                "Pagine senza testo nativo, non lette: %1. Il loro contenuto manca dal testo "
                "estratto.")
-        .arg(numbers.join(QStringLiteral(", ")));
+        .arg(page_numbers(pages));
+}
+
+QString unrendered_pages_notice(const QList<int> &pages) {
+    return QStringLiteral(
+               "Pagine del PDF non visualizzabili, non lette: %1. Il loro contenuto, se ne "
+               "hanno, manca dal testo estratto.")
+        .arg(page_numbers(pages));
 }
 
 QString ocr_notice() {
@@ -107,28 +158,39 @@ QString _pdf_preserve_warning() {
         "fallback riformattato).");
 }
 
-QString _extract_direct(const QString &path, QList<int> *textless_pages) {
+QString _extract_direct(const QString &path, QList<int> *textless_pages,
+                        QList<int> *unrendered_pages) {
     const auto document = open_pdf(path);
     QStringList texts;
     for (int page = 0; page < document->pageCount(); ++page) {
         const QString text = page_text(*document, page);
         if (!base::text::strip(text).isEmpty()) {
             texts.append(text);
-        } else if (textless_pages != nullptr && shows_something(*document, page)) {
-            textless_pages->append(page + 1);
+            continue;
         }
+        if (textless_pages == nullptr) continue;
+        const std::optional<bool> shows = shows_something(*document, page);
+        if (!shows && unrendered_pages != nullptr) unrendered_pages->append(page + 1);
+        if (shows.value_or(false)) textless_pages->append(page + 1);
     }
-    return texts.join(kPageSeparator);
+    return texts.join(QLatin1String(kPageSeparator));
 }
 
-QString _extract_via_ocr(const QString &path) {
+QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages) {
     const auto document = open_pdf(path);
     QStringList texts;
     for (int page = 0; page < document->pageCount(); ++page) {
-        const QString text = ocr_pil_image(render_page(*document, page, kOcrRenderScale));
+        const std::optional<QImage> picture =
+            render_page(*document, page, kOcrRenderScale, kMaxOcrPixels);
+        if (!picture) {
+            if (unrendered_pages != nullptr) unrendered_pages->append(page + 1);
+            continue;
+        }
+        const QString text =
+            _ocr_page(*picture, QStringLiteral("page %1 of '%2'").arg(page + 1).arg(path));
         if (!base::text::strip(text).isEmpty()) texts.append(text);
     }
-    return texts.join(kPageSeparator);
+    return texts.join(QLatin1String(kPageSeparator));
 }
 
 LoadedDocument _build_loaded_pdf_document(const QString &text, const QString &path,
@@ -140,18 +202,26 @@ LoadedDocument _build_loaded_pdf_document(const QString &text, const QString &pa
 
 LoadedDocument load_pdf_document(const QString &path) {
     QList<int> textless_pages;
-    const QString direct = _extract_direct(path, &textless_pages);
+    QList<int> unrendered_pages;
+    const QString direct = _extract_direct(path, &textless_pages, &unrendered_pages);
     const QString direct_stripped = base::text::strip(direct);
     if (base::text::cp_length(direct_stripped) >= _MIN_DIRECT_TEXT_CHARS) {
         // The text layer is used for the whole document; say which pages it leaves out.
         QStringList warnings;
         if (!textless_pages.isEmpty()) warnings.append(textless_pages_notice(textless_pages));
+        if (!unrendered_pages.isEmpty())
+            warnings.append(unrendered_pages_notice(unrendered_pages));
         warnings.append(_pdf_preserve_warning());
         return _build_loaded_pdf_document(direct, path, warnings);
     }
     try {
-        const QString ocr_text = _extract_via_ocr(path);
-        return _build_loaded_pdf_document(ocr_text, path, {ocr_notice(), _pdf_preserve_warning()});
+        unrendered_pages.clear();
+        const QString ocr_text = _extract_via_ocr(path, &unrendered_pages);
+        QStringList warnings{ocr_notice()};
+        if (!unrendered_pages.isEmpty())
+            warnings.append(unrendered_pages_notice(unrendered_pages));
+        warnings.append(_pdf_preserve_warning());
+        return _build_loaded_pdf_document(ocr_text, path, warnings);
     } catch (const base::Error &error) {
         if (direct_stripped.isEmpty()) throw;
         return _build_loaded_pdf_document(direct, path,

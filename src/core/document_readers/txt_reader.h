@@ -5,7 +5,8 @@
 namespace core::document_readers {
 
 // Reads a text file of unknown encoding: strict UTF-8 (a leading byte-order mark dropped), then
-// Windows-1252, then ISO-8859-1, which always succeeds. Line ends become "\n". Errors of reading
+// UTF-32 or UTF-16 when a byte-order mark says so (the mark dropped), then Windows-1252, then
+// ISO-8859-1, which always succeeds. Line ends become "\n". Errors of reading
 // the file (FileNotFoundError, OSError) reach the caller.
 QString read_txt(const QString &path);
 

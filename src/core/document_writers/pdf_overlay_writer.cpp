@@ -44,14 +44,24 @@ bool covered(const QRectF &box, const QList<Cover> &covers) {
 }
 
 // The phrase matches, then every occurrence of an original in the page's text that no match
-// covers; an occurrence on two lines gets a box per line and its alias in the first.
+// holds; an occurrence on two lines gets a box per line and its alias in the first.
 QList<Cover> covers_of_page(PdfTextLayer &layer, int page, const MappingTriples &mappings,
                             const OriginalSearch &search) {
+    const PdfTextLayer::PageText text = layer.read_page(page);
     QList<Cover> covers;
-    for (const PhraseMatch &match : _find_phrase_matches(layer.page_words(page), mappings))
-        covers.append(Cover{padded_box(match.x0, match.y0, match.x1, match.y1), match.alias});
-    const QString text = page_text(layer.document(), page);
-    for (const auto &occurrence : search.find_all(text)) {
+    QList<std::pair<qsizetype, qsizetype>> matched_spans;
+    QHash<int, QRectF> line_boxes;
+    for (const PhraseMatch &match : _find_phrase_matches(text.words, mappings)) {
+        const QRectF box = layer.words_box(page, text, match.start, match.end, line_boxes);
+        covers.append(Cover{padded_box(box.left(), box.top(), box.right(), box.bottom()), match.alias});
+        matched_spans.append({text.word_spans[match.start].first, text.word_spans[match.end - 1].second});
+    }
+    for (const auto &occurrence : search.find_all(text.text)) {
+        const qsizetype end = occurrence.start + occurrence.length;
+        const bool in_a_match = std::any_of(matched_spans.cbegin(), matched_spans.cend(), [&](const auto &span) {
+            return span.first <= occurrence.start && end <= span.second;
+        });
+        if (in_a_match) continue;
         QString alias = search.triples()[occurrence.triple].alias;
         for (const QRectF &box : layer.text_boxes(page, occurrence.start, occurrence.length)) {
             if (covered(box, covers)) continue;

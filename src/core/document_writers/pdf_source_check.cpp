@@ -5,6 +5,7 @@
 #include "core/document_writers/pdf_text_layer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPdfDocument>
 
 #include <qpdf/QPDF.hh>
@@ -26,6 +27,9 @@ QString damage(const std::string &cause) {
 }  // namespace
 
 void check_source_pdf(const QString &pdf_path) {
+    // A FIFO or a device would block the readers or never end.
+    const QFileInfo info(pdf_path);
+    if (info.exists() && !info.isFile()) refuse(QStringLiteral("non è un file regolare"), pdf_path);
     if (open_pdf_document(pdf_path)->pageCount() == 0) refuse(QStringLiteral("nessuna pagina"), pdf_path);
     QPDF pdf;
     pdf.setSuppressWarnings(true);

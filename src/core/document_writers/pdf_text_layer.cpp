@@ -102,47 +102,50 @@ QList<QRectF> PdfTextLayer::text_boxes(int page, qsizetype start, qsizetype leng
     return boxes;
 }
 
-QList<PdfWord> PdfTextLayer::page_words(int page) {
-    const QString text = page_text(*document_, page);
-    QList<PdfWord> words;
-    qsizetype line_first_word = 0;
-    // Only a line that runs across the page shares one height: on a turned page a line runs
-    // down it, and its words keep their own boxes.
-    const auto close_line = [&] {
-        if (line_first_word >= words.size()) return;
-        double top = words[line_first_word].top;
-        double bottom = words[line_first_word].bottom;
-        double tallest = 0;
-        for (qsizetype i = line_first_word; i < words.size(); ++i) {
-            top = std::min(top, words[i].top);
-            bottom = std::max(bottom, words[i].bottom);
-            tallest = std::max(tallest, words[i].bottom - words[i].top);
-        }
-        if (bottom - top > 2 * tallest) {
-            line_first_word = words.size();
-            return;
-        }
-        for (qsizetype i = line_first_word; i < words.size(); ++i) {
-            words[i].top = top;
-            words[i].bottom = bottom;
-        }
-        line_first_word = words.size();
-    };
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (ends_line(text[i])) close_line();
-        if (separates_words(text[i])) {
-            ++i;
+PdfTextLayer::PageText PdfTextLayer::read_page(int page) {
+    PageText page_text_and_words{page_text(*document_, page), {}, {}, {}, {}};
+    PageText &result = page_text_and_words;
+    const QString &text = result.text;
+    qsizetype line_start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || ends_line(text[i])) {
+            if (i > line_start) result.line_spans.append({line_start, i});
+            line_start = i + 1;
             continue;
         }
+        if (separates_words(text[i])) continue;
         const qsizetype start = i;
         while (i < text.size() && !separates_words(text[i])) ++i;
-        const QRectF box =
-            shown(page, document_->getSelectionAtIndex(page, int(start), int(i - start)).boundingRectangle());
-        words.append(PdfWord{text.mid(start, i - start), box.left(), box.right(), box.top(), box.bottom()});
+        result.words.append(PdfWord{text.mid(start, i - start), 0, 0, 0, 0});
+        result.word_spans.append({start, i});
+        result.word_lines.append(int(result.line_spans.size()));
+        --i;
     }
-    close_line();
-    return words;
+    return page_text_and_words;
+}
+
+QRectF PdfTextLayer::words_box(int page, const PageText &text, qsizetype first, qsizetype end,
+                               QHash<int, QRectF> &line_boxes) {
+    const qsizetype start = text.word_spans[first].first;
+    const qsizetype stop = text.word_spans[end - 1].second;
+    QRectF box;
+    for (const QRectF &part : text_boxes(page, start, stop - start)) box |= part;
+    for (int line = text.word_lines[first]; line <= text.word_lines[end - 1]; ++line) {
+        if (!line_boxes.contains(line)) {
+            const auto span = text.line_spans.value(line);
+            QRectF line_box;
+            for (const QRectF &part : text_boxes(page, span.first, span.second - span.first)) line_box |= part;
+            line_boxes.insert(line, line_box);
+        }
+        // Only a line that runs across the page lends its height: on a turned page a line
+        // runs down it.
+        const QRectF line_box = line_boxes.value(line);
+        if (line_box.width() >= line_box.height()) {
+            box.setTop(std::min(box.top(), line_box.top()));
+            box.setBottom(std::max(box.bottom(), line_box.bottom()));
+        }
+    }
+    return box;
 }
 
 }  // namespace core::document_writers

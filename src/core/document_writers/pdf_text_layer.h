@@ -2,11 +2,13 @@
 
 #include "core/document_writers/pdf_mappings.h"
 
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class QPdfDocument;
 
@@ -30,10 +32,23 @@ public:
 
     QPdfDocument &document() { return *document_; }
 
-    // The words of a page (runs of characters without white space) in reading order, each with
-    // its box. Every word of a line across the page gets the line's top and bottom, so that the
-    // words of one line get boxes of one height whatever their letters.
-    QList<PdfWord> page_words(int page);
+    // A page's text and its words (runs of characters without white space) in reading order.
+    // Boxes are asked for only where needed, since every question to the renderer reads the
+    // page again: the words come without them.
+    struct PageText {
+        QString text;
+        QList<PdfWord> words;                               // boxes left at 0
+        QList<std::pair<qsizetype, qsizetype>> word_spans;  // start and end in `text`
+        QList<int> word_lines;                              // line of each word
+        QList<std::pair<qsizetype, qsizetype>> line_spans;  // start and end in `text`
+    };
+    PageText read_page(int page);
+
+    // The box of the words [first, end) of the page: the union of their characters' boxes, as
+    // high as the lines across the page they stand on, so that the words of one line get boxes
+    // of one height whatever their letters. `line_boxes` caches line boxes between calls.
+    QRectF words_box(int page, const PageText &text, qsizetype first, qsizetype end,
+                     QHash<int, QRectF> &line_boxes);
 
     // The boxes that the characters [start, start + length) of the page's text cover, one per
     // line they stand on.

@@ -1,15 +1,19 @@
 #include "core/document_readers/ocr_reader.h"
 
 #include "base/errors.h"
+#include "config/settings_keys.h"
 #include "core/ocr_components_manager.h"
+#include "image_fixtures.h"
 #include "ocr_test_support.h"
 #include "pdf_fixtures.h"
 #include "qstring_printer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +137,77 @@ TEST_F(OcrReaderTest, ReportsEngineAndLanguageFailures) {
     }
 }
 
+// The engine was waited for without limit: one that never answered blocked the program for ever.
+TEST_F(OcrReaderTest, AnEngineThatGivesNoAnswerIsStoppedAfterThePageTimeOut) {
+    const QString child_pid = dir_.filePath("child.pid");
+    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(),
+                         fake_engine("sleep 60 &\necho $! > '" + child_pid.toUtf8() + "'\nwait\n"));
+    QSettings().setValue(config::settings_keys::OCR_PAGE_TIMEOUT_SECONDS.name(), 1);
+    install_user_ocr_languages({"ita"});
+    const QString path = write_file("scan.png", image_fixtures::encoded(
+                                                    pdf_fixtures::render_text_image({"x"}), "PNG"));
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        ocr_image(path);
+        FAIL() << "no error";
+    } catch (const base::RuntimeError &error) {
+        EXPECT_EQ(error.message(),
+                  "Tesseract process timeout: no answer for '" + path + "' after 1 s");
+    }
+    EXPECT_LT(timer.elapsed(), 10000);
+    // What the engine started went with it.
+    QFile pid_file(child_pid);
+    ASSERT_TRUE(pid_file.open(QIODevice::ReadOnly));
+    const QByteArray pid = pid_file.readAll().trimmed();
+    QFile status("/proc/" + pid + "/stat");
+    for (int wait = 0; wait < 50 && status.exists(); ++wait) QThread::msleep(100);
+    if (status.open(QIODevice::ReadOnly))
+        EXPECT_TRUE(status.readAll().contains(") Z ")) << "the engine's child still runs";
+}
+
+TEST_F(OcrReaderTest, EveryPageOfAMultiPageTiffIsRecognised) {
+    // The fake engine answers with the height of the picture it gets (PNG header bytes 22-23).
+    QFile engine(dir_.filePath("height.sh"));
+    ASSERT_TRUE(engine.open(QIODevice::WriteOnly));
+    engine.write("#!/bin/sh\nod -An -tu1 -j22 -N2 | tr -d ' \\n'\nprintf '\\f'\n");
+    engine.setPermissions(engine.permissions() | QFile::ExeOwner);
+    engine.close();
+    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(), engine.fileName());
+    install_user_ocr_languages({"ita"});
+    QList<QImage> pages;
+    for (int height : {100, 120, 140}) {
+        QImage page(50, height, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        pages.append(page);
+    }
+    const QString path = write_file("scan.tif", image_fixtures::multi_page_tiff(pages));
+    QStringList warnings;
+    EXPECT_EQ(ocr_image(path, &warnings), "0100\f0120\f0140\f");
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
+// The decoders fill a file that ends early with grey and report success.
+TEST_F(OcrReaderTest, AnImageFileCutShortGivesAWarning) {
+    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(),
+                         fake_engine("printf x\n"));
+    install_user_ocr_languages({"ita"});
+    QImage picture(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x, y, x ^ y));
+    for (const char *format : {"JPEG", "BMP"}) {
+        SCOPED_TRACE(format);
+        const QByteArray whole = image_fixtures::encoded(picture, format);
+        QStringList warnings;
+        EXPECT_EQ(ocr_image(write_file("whole.img", whole), &warnings), "x");
+        EXPECT_TRUE(warnings.isEmpty());
+        EXPECT_EQ(ocr_image(write_file("cut.img", whole.left(whole.size() * 2 / 3)), &warnings),
+                  "x");
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings[0].contains("troncato"));
+    }
+}
+
 TEST_F(OcrReaderTest, ReadsImagesOfTheFiveLanguagesWithTheRealEngine) {
     REQUIRE_OCR_ENGINE();
     struct Case {
@@ -161,6 +236,16 @@ TEST_F(OcrReaderTest, ReadsImagesOfTheFiveLanguagesWithTheRealEngine) {
             EXPECT_TRUE(text.contains(expected))
                 << expected.toStdString() << " in " << text.toStdString();
     }
+}
+
+TEST_F(OcrReaderTest, ReadsTheSecondPageOfATiffWithTheRealEngine) {
+    REQUIRE_OCR_ENGINE();
+    const QList<QImage> pages{pdf_fixtures::render_text_image({"Prima pagina Rossi"}),
+                              pdf_fixtures::render_text_image({"Seconda pagina Verdi"})};
+    const QString path = write_file("scan.tiff", image_fixtures::multi_page_tiff(pages));
+    const QString text = ocr_image(path);
+    EXPECT_TRUE(text.contains("Rossi")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Seconda pagina Verdi")) << text.toStdString();
 }
 
 }  // namespace

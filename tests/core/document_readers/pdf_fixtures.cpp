@@ -10,9 +10,11 @@
 #include <QPdfWriter>
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <algorithm>
+#include <string>
 
 namespace pdf_fixtures {
 
@@ -87,6 +89,22 @@ void write_scanned_pdf(const QString &path, const QList<QStringList> &pages,
 void write_zero_page_pdf(const QString &path) {
     QPDF pdf;
     pdf.emptyPDF();
+    QPDFWriter writer(pdf, path.toLocal8Bit().constData());
+    writer.write();
+}
+
+void write_with_blank_page(const QString &source, const QString &path, double width,
+                           double height) {
+    QPDF pdf;
+    if (source.isEmpty()) {
+        pdf.emptyPDF();
+    } else {
+        pdf.processFile(source.toLocal8Bit().constData());
+    }
+    const std::string page = "<< /Type /Page /MediaBox [0 0 " + std::to_string(width) + " " +
+                             std::to_string(height) + "] /Resources << >> >>";
+    QPDFPageDocumentHelper(pdf).addPage(
+        pdf.makeIndirectObject(QPDFObjectHandle::parse(page)), false);
     QPDFWriter writer(pdf, path.toLocal8Bit().constData());
     writer.write();
 }

@@ -18,6 +18,9 @@ QImage render_text_image(const QStringList &lines, int pixel_size = 40);
 void write_scanned_pdf(const QString &path, const QList<QStringList> &pages,
                        const QList<int> &text_layer_pages = {});
 void write_zero_page_pdf(const QString &path);
+// `source` (none: an empty document) with one more blank page of the given size in points.
+void write_with_blank_page(const QString &source, const QString &path, double width,
+                           double height);
 // Re-writes `source` encrypted; an empty user password lets anyone open it (owner-only).
 void write_encrypted_copy(const QString &source, const QString &path, const char *user_password);
 

@@ -3,10 +3,12 @@
 #include "base/errors.h"
 #include "ocr_test_support.h"
 #include "pdf_fixtures.h"
+#include "peak_memory.h"
 #include "qstring_printer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -108,18 +110,55 @@ TEST_F(PdfReaderTest, BlankTextLayerAndFailingOcrRaiseTheOcrError) {
     }
 }
 
-TEST_F(PdfReaderTest, ZeroPagesOrOcrThatReadsNothingGiveAnEmptyDocument) {
+TEST_F(PdfReaderTest, OcrThatReadsNothingGivesAnEmptyDocument) {
     QSettings().setValue("ocr/tesseract_cmd", write_fake_engine(dir_.path(), "printf ' \\n\\f'\n"));
     install_user_ocr_languages({"ita"});
-    pdf_fixtures::write_zero_page_pdf(path("zero.pdf"));
     pdf_fixtures::write_text_pdf(path("blank.pdf"), {{}, {}});
-    for (const char *name : {"zero.pdf", "blank.pdf"}) {
-        const LoadedDocument doc = load_pdf_document(path(name));
-        EXPECT_EQ(doc.plain_text, "") << name;
-        EXPECT_EQ(doc.markdown_text, "") << name;
-        EXPECT_EQ(doc.rich_text_html, "") << name;
-        EXPECT_EQ(doc.warnings, (QStringList{kOcrNotice, kPreserveNotice})) << name;
+    const LoadedDocument doc = load_pdf_document(path("blank.pdf"));
+    EXPECT_EQ(doc.plain_text, "");
+    EXPECT_EQ(doc.markdown_text, "");
+    EXPECT_EQ(doc.rich_text_html, "");
+    EXPECT_EQ(doc.warnings, (QStringList{kOcrNotice, kPreserveNotice}));
+}
+
+// A file without pages came back as an empty document read by OCR.
+TEST_F(PdfReaderTest, APdfWithoutPagesIsAnError) {
+    pdf_fixtures::write_zero_page_pdf(path("zero.pdf"));
+    try {
+        load_pdf_document(path("zero.pdf"));
+        FAIL() << "no error";
+    } catch (const base::ValueError &error) {
+        EXPECT_EQ(error.message(), "Cannot read '" + path("zero.pdf") + "': the PDF has no pages");
     }
+}
+
+// A 200,000-point page took 9.5 GB to render at the OCR scale, and a blank one that could not
+// be rendered for the content check failed the whole file.
+TEST_F(PdfReaderTest, HugePagesAreRenderedWithinBoundedMemory) {
+    // The fake engine answers with the picture's width and height (PNG header bytes 16-23).
+    QFile engine(dir_.filePath("size.sh"));
+    ASSERT_TRUE(engine.open(QIODevice::WriteOnly));
+    engine.write("#!/bin/sh\nod -An -tu1 -j16 -N8 | tr -s ' \\n' ' '\n");
+    engine.setPermissions(engine.permissions() | QFile::ExeOwner);
+    engine.close();
+    QSettings().setValue("ocr/tesseract_cmd", engine.fileName());
+    install_user_ocr_languages({"ita"});
+    pdf_fixtures::write_with_blank_page({}, path("huge.pdf"), 200000, 200000);
+    pdf_fixtures::write_with_blank_page({}, path("long.pdf"), 200000, 100);
+    pdf_fixtures::write_text_pdf(path("text.pdf"),
+                                 {{"Relazione annuale della società Alfa S.p.A."}});
+    pdf_fixtures::write_with_blank_page(path("text.pdf"), path("text_huge.pdf"), 200000, 200000);
+    EXPECT_LT(QFileInfo(path("huge.pdf")).size(), 1000);
+
+    const PeakMemoryGrowth memory;
+    // 6,324 pixels a side: the largest square within the OCR picture's bound.
+    EXPECT_EQ(load_pdf_document(path("huge.pdf")).plain_text, "0 0 24 180 0 0 24 180");
+    // The side is bounded too: the engine refuses pictures above 32,767 pixels.
+    EXPECT_EQ(load_pdf_document(path("long.pdf")).plain_text, "0 0 125 0 0 0 0 16");
+    const LoadedDocument mixed = load_pdf_document(path("text_huge.pdf"));
+    EXPECT_EQ(mixed.plain_text, "Relazione annuale della società Alfa S.p.A.");
+    EXPECT_EQ(mixed.warnings, QStringList{kPreserveNotice});  // the blank page shows nothing
+    if (memory.available()) EXPECT_LT(memory.megabytes(), 1024);
 }
 
 TEST_F(PdfReaderTest, OcrFailingOnALaterPageDropsThePagesAlreadyRead) {

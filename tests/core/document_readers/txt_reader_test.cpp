@@ -54,6 +54,19 @@ TEST_F(ReadTxtTest, DecodesWithTheFirstStrictEncodingThatFits) {
         {"overlong utf-8 is not utf-8", "\xc0\xaf", QStringLiteral("À¯")},
         {"utf-8 cut off at the end is not utf-8", "abc\xc3", QStringLiteral("abcÃ")},
         {"utf-8 cut off after a mark", "\xef\xbb\xbf\xe2\x82", QStringLiteral("ï»¿â\u201a")},
+        // Read as Windows-1252 before, so that nothing in such a file was ever detected.
+        {"utf-16le with mark", QByteArray("\xff\xfeR\0o\0\x3d\xd8\x00\xde", 10),
+         QStringLiteral("Ro😀")},
+        {"utf-16be with mark", QByteArray("\xfe\xff\0R\0\xe0", 6), QStringLiteral("Rà")},
+        {"utf-32le with mark", QByteArray("\xff\xfe\0\0R\0\0\0\x00\xf6\x01\0", 12),
+         QStringLiteral("R😀")},
+        {"utf-32be with mark", QByteArray("\0\0\xfe\xff\0\0\0R", 8), QStringLiteral("R")},
+        {"utf-16 without mark stays single-byte", QByteArray("R\0o\0", 4),
+         QString::fromUtf16(u"R\0o\0", 4)},
+        {"utf-16 cut in a unit is not utf-16", QByteArray("\xff\xfeR\0o", 5),
+         QStringLiteral("ÿþR\u0000o")},
+        {"utf-16 with a lone surrogate is not utf-16", QByteArray("\xff\xfe\x00\xdc" "A\x00", 6),
+         QStringLiteral("ÿþ\u0000ÜA\u0000")},
     };
     for (const Case &c : cases) EXPECT_EQ(read_txt(write(c.bytes)), c.text) << c.name;
 }

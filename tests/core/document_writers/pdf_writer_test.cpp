@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace core::document_writers {
 namespace {
 
@@ -276,6 +278,7 @@ TEST_F(PdfWriterTest, BadSourcesGiveAClearErrorAndLeaveTheDestinationAsItWas) {
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("just text, not a PDF");
     text.close();
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.pdf")).constData(), 0600), 0);
     const QString output = path("existing.out");
     QFile previous(output);
     ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
@@ -289,7 +292,8 @@ TEST_F(PdfWriterTest, BadSourcesGiveAClearErrorAndLeaveTheDestinationAsItWas) {
     };
     for (const Case &c : {Case{"encrypted.pdf", "protetto da password"}, Case{"broken_xref.pdf", "file danneggiato"},
                           Case{"truncated.pdf", "file danneggiato"}, Case{"zero.pdf", "nessuna pagina"},
-                          Case{"text.pdf", "non è un PDF"}}) {
+                          Case{"text.pdf", "non è un PDF"}, Case{"fifo.pdf", "non è un file regolare"},
+                          Case{"missing.pdf", "file inesistente"}}) {
         for (const char *strategy : {"auto", "stream-replacement", "visual-overlay", "char-scrambler"}) {
             try {
                 write_anonymized_pdf(path(c.file), anonymized_document(), output, kMappings, strategy);

@@ -1,0 +1,95 @@
+// Writes an anonymized copy of a 50-page text PDF by each strategy and prints pages per second.
+// The source draws its text with a simple font, so that every strategy, the stream replacement
+// included, has its originals to replace on every page.
+//
+// Usage: write_bench [--pages 50] [--runs 3]
+
+#include "core/document_readers/document_models.h"
+#include "core/document_writers/pdf_writer.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <cstdio>
+
+namespace {
+
+using core::document_readers::AnonymizedDocument;
+using core::document_readers::OutputMode;
+
+// One page of 40 lines of Helvetica text in WinAnsi encoding, each naming a person and a town.
+std::string page_content(int page) {
+    std::string content = "BT /F1 10 Tf 50 760 Td 17 TL\n";
+    for (int line = 0; line < 40; ++line)
+        content += "(Pagina " + std::to_string(page + 1) + ": Mario Rossi abita a Milano, via Garibaldi " +
+                   std::to_string(line + 1) + ", e lavora con Anna Bianchi.) Tj T*\n";
+    return content + "ET\n";
+}
+
+void write_source(const QString &path, int pages) {
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle font = QPDFObjectHandle::parse(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+    fonts.replaceKey("/F1", pdf.makeIndirectObject(font));
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/Font", fonts);
+    QPDFPageDocumentHelper helper(pdf);
+    for (int page = 0; page < pages; ++page) {
+        QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+        dict.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, 595, 842)));
+        dict.replaceKey("/Resources", resources);
+        dict.replaceKey("/Contents", pdf.newStream(page_content(page)));
+        helper.addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(dict)), false);
+    }
+    QPDFWriter writer(pdf, QFile::encodeName(path).constData());
+    writer.write();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({"pages", "Pages of the source PDF.", "n", "50"});
+    parser.addOption({"runs", "Runs per strategy; the best is kept.", "n", "3"});
+    parser.addHelpOption();
+    parser.process(app);
+    const int pages = parser.value("pages").toInt();
+    const int runs = parser.value("runs").toInt();
+
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.pdf");
+    write_source(source, pages);
+    const std::vector<core::Mapping> mappings{{"PERSON", "Mario Rossi", "Luca Ferri"},
+                                              {"PERSON", "Anna Bianchi", "Sara Neri"},
+                                              {"LOCATION", "Milano", "Torino"}};
+    const QString text = QStringLiteral("Luca Ferri abita a Torino e lavora con Sara Neri.");
+    const AnonymizedDocument anonymized(text, text, QString(), std::nullopt, {OutputMode::PLAIN});
+    std::printf("%d-page text PDF, %zu mapping triples, best of %d runs\n", pages, mappings.size(), runs);
+    for (const char *strategy : {"stream-replacement", "visual-overlay", "remove-overlay", "char-scrambler"}) {
+        double best = 0;
+        int count = 0;
+        for (int run = 0; run < runs; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            count = core::document_writers::write_anonymized_pdf(source, anonymized, dir.filePath("out.pdf"),
+                                                                 mappings, QString::fromLatin1(strategy))
+                        .replaced_count;
+            const double seconds = timer.nsecsElapsed() / 1e9;
+            best = best == 0 ? seconds : std::min(best, seconds);
+        }
+        std::printf("%-20s %8.1f pages/s  (%.2f s, %d replacements)\n", strategy, pages / best, best, count);
+    }
+    return 0;
+}
