@@ -13,7 +13,8 @@
 #include "ui/drop_zone/drop_zone.h"
 #include "ui/main_window/rich_text_scrub.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
-#include "ui/preferences/permanent_lists.h"
+#include "ui/preferences/pages/exclusions.h"
+#include "ui/preferences/pages/forced.h"
 #include "ui/prompter/prompter.h"
 
 #include <QAction>
@@ -206,6 +207,8 @@ QWidget *MainWindow::_build_anon_content() {
                     });
     connect_guarded(mapping_viewer_, &MappingViewer::permanent_exclusions_changed,
                     [this] { _on_permanent_exclusions_updated(); });
+    connect_guarded(mapping_viewer_, &MappingViewer::mapping_imported,
+                    [this] { _on_mapping_imported(); });
     mapping_layout->addWidget(mapping_viewer_, 1);
 
     output_pane->setMinimumHeight(0);
@@ -453,14 +456,10 @@ void MainWindow::_anonymize_with_options(bool apply_exclusions) {
     }
 }
 
-// Copying, saving, de-anonymizing and the mapping viewer's events come with the second part of
-// the window.
+// Copying, saving and de-anonymizing come with the second part of the window.
 void MainWindow::_copy_anon_as(const QString &) {}
 void MainWindow::_save_anon_as(const QString &, const QString &) {}
 void MainWindow::_anon_output_context_menu(const QPoint &) {}
 void MainWindow::_on_deanonymize() {}
-void MainWindow::_on_exclusion_changed(const QString &, bool) {}
-void MainWindow::_on_alias_changed(const QString &, const QString &) {}
-void MainWindow::_on_permanent_exclusions_updated() {}
 
 }  // namespace ui
