@@ -68,7 +68,8 @@ int run_batch_mode(const QStringList &arguments) {
 void install_crash_hook() {
     core::utils::_install_fatal_exception_hook();
     ui::set_crash_log_writer([](const QString &report) {
-        return core::utils::write_crash_log(QString::fromLatin1(core::utils::CRASH_LOG_TITLE), report);
+        return core::utils::write_crash_log(QString::fromLatin1(core::utils::CRASH_LOG_TITLE),
+                                            report);
     });
     core::utils::set_crash_message_presenter([](const QString &title, const QString &text) {
         // Batch mode may have a GUI application for its PDF outputs, but no widgets.

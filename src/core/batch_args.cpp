@@ -15,7 +15,7 @@ namespace {
 
 enum class Kind { FLAG, VALUE };
 
-struct OptionSpec {
+struct DeclaredOption {
     const char *name;
     Kind kind;
     const char *metavar;
@@ -24,38 +24,41 @@ struct OptionSpec {
 };
 
 // The declared options, in the order of the usage line and of the help text.
-const std::vector<OptionSpec> &option_specs() {
-    static const std::vector<OptionSpec> specs{
+const std::vector<DeclaredOption> &declared_options() {
+    static const std::vector<DeclaredOption> options{
         {"--batch", Kind::FLAG, "", {}, "Enable batch mode"},
         {"--out", Kind::VALUE, "OUT", {}, "Output directory for anonymized files"},
         {"--format", Kind::VALUE, "", {"auto", "pdf", "txt"}, "Output format (default: auto)"},
-        {"--style", Kind::VALUE, "", {"plausible", "placeholder"},
+        {"--style",
+         Kind::VALUE,
+         "",
+         {"plausible", "placeholder"},
          "Anonymization style (optional)"},
         {"--session-per-file", Kind::FLAG, "", {}, "Create a separate session for each file"},
         {"--verbose", Kind::FLAG, "", {}, "Enable verbose output"},
         {"--report", Kind::VALUE, "REPORT", {}, "Path to JSON report file (optional)"},
     };
-    return specs;
+    return options;
 }
 
 constexpr const char *kDescription = "Velmora batch mode for processing multiple documents";
 constexpr const char *kFilesHelp = "List of file paths to anonymize";
 
-QString value_label(const OptionSpec &spec) {
-    if (!spec.choices.isEmpty()) return "{" + spec.choices.join(',') + "}";
-    return QString::fromLatin1(spec.metavar);
+QString value_label(const DeclaredOption &option) {
+    if (!option.choices.isEmpty()) return "{" + option.choices.join(',') + "}";
+    return QString::fromLatin1(option.metavar);
 }
 
-QString invocation(const OptionSpec &spec) {
-    const QString name = QString::fromLatin1(spec.name);
-    return spec.kind == Kind::FLAG ? name : name + ' ' + value_label(spec);
+QString invocation(const DeclaredOption &option) {
+    const QString name = QString::fromLatin1(option.name);
+    return option.kind == Kind::FLAG ? name : name + ' ' + value_label(option);
 }
 
 QString usage_line(const QString &program) {
     QString line = "usage: " + program + " [-h]";
-    for (const OptionSpec &spec : option_specs()) {
-        const bool required = QLatin1String(spec.name) == QLatin1String("--out");
-        line += required ? ' ' + invocation(spec) : " [" + invocation(spec) + ']';
+    for (const DeclaredOption &option : declared_options()) {
+        const bool required = QLatin1String(option.name) == QLatin1String("--out");
+        line += required ? ' ' + invocation(option) : " [" + invocation(option) + ']';
     }
     return line + " [files ...]\n";
 }
@@ -71,9 +74,10 @@ QString help_text(const QString &program) {
     QString text = usage_line(program) + '\n' + kDescription + "\n\npositional arguments:\n";
     text += help_entry(QStringLiteral("files"), kFilesHelp);
     text += "\noptions:\n";
-    text += help_entry(QStringLiteral("-h, --help"), QStringLiteral("show this help message and exit"));
-    for (const OptionSpec &spec : option_specs()) {
-        text += help_entry(invocation(spec), QString::fromLatin1(spec.help));
+    text +=
+        help_entry(QStringLiteral("-h, --help"), QStringLiteral("show this help message and exit"));
+    for (const DeclaredOption &option : declared_options()) {
+        text += help_entry(invocation(option), QString::fromLatin1(option.help));
     }
     return text;
 }
@@ -136,12 +140,12 @@ private:
         const QString &argument = arguments.at(index);
         const qsizetype equals = argument.indexOf('=');
         const QString name = equals < 0 ? argument : argument.left(equals);
-        const OptionSpec *spec = find(name);
-        if (spec == nullptr) {
+        const DeclaredOption *option = find(name);
+        if (option == nullptr) {
             unrecognised_.append(argument);
             return index;
         }
-        if (spec->kind == Kind::FLAG) {
+        if (option->kind == Kind::FLAG) {
             if (equals >= 0) {
                 fail("argument " + name + ": ignored explicit argument '" +
                      argument.mid(equals + 1) + "'");
@@ -157,9 +161,9 @@ private:
         } else {
             fail("argument " + name + ": expected one argument");
         }
-        if (!spec->choices.isEmpty() && !spec->choices.contains(value)) {
+        if (!option->choices.isEmpty() && !option->choices.contains(value)) {
             QStringList quoted;
-            for (const QString &choice : spec->choices) quoted.append('\'' + choice + '\'');
+            for (const QString &choice : option->choices) quoted.append('\'' + choice + '\'');
             fail("argument " + name + ": invalid choice: '" + value + "' (choose from " +
                  quoted.join(QStringLiteral(", ")) + ")");
         }
@@ -167,9 +171,9 @@ private:
         return index;
     }
 
-    static const OptionSpec *find(const QString &name) {
-        for (const OptionSpec &spec : option_specs()) {
-            if (name == QLatin1String(spec.name)) return &spec;
+    static const DeclaredOption *find(const QString &name) {
+        for (const DeclaredOption &option : declared_options()) {
+            if (name == QLatin1String(option.name)) return &option;
         }
         return nullptr;
     }

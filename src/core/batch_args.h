@@ -10,10 +10,10 @@
 namespace core {
 
 struct BatchArgs {
-    bool batch;                  // "--batch" was given
-    QStringList files;           // input paths as typed, in command-line order
-    QString out;                 // output folder as typed
-    QString format;              // "auto", "pdf" or "txt"
+    bool batch;                    // "--batch" was given
+    QStringList files;             // input paths as typed, in command-line order
+    QString out;                   // output folder as typed
+    QString format;                // "auto", "pdf" or "txt"
     std::optional<QString> style;  // "plausible", "placeholder" or none
     bool session_per_file;
     bool verbose;

@@ -22,7 +22,9 @@ namespace {
 using document_readers::AnonymizedDocument;
 using document_readers::LoadedDocument;
 
-base::log::Logger &logger() { return base::log::get_logger(QStringLiteral("core.batch_processor")); }
+base::log::Logger &logger() {
+    return base::log::get_logger(QStringLiteral("core.batch_processor"));
+}
 
 // A path as the platform writes it once made a path value: repeated separators and "."
 // components dropped, ".." kept, "" read as ".".
@@ -151,26 +153,28 @@ int BatchProcessor::run() {
 BatchResult BatchProcessor::process_file(const QString &input_path) {
     const QString file = path_text(input_path);
     try {
-        if (!QFileInfo::exists(file)) return BatchResult::failed(file, QStringLiteral("File not found"));
+        if (!QFileInfo::exists(file))
+            return BatchResult::failed(file, QStringLiteral("File not found"));
         // Only an unsupported suffix skips a file. The readers also raise ValueError for a
         // damaged DOCX or PDF, which is a failure, not a skip.
         if (!document_readers::is_supported(file)) {
-            return BatchResult::skipped(file,
-                                        QStringLiteral("Unsupported format: ") + suffix_as_written(file));
+            return BatchResult::skipped(
+                file, QStringLiteral("Unsupported format: ") + suffix_as_written(file));
         }
         std::optional<LoadedDocument> loaded;
         try {
             loaded.emplace(document_readers::load_document(file));
         } catch (...) {
             const QString message = message_of_current_failure();
-            logger().error(QStringLiteral("Failed to read ") + file + QStringLiteral(": ") + message);
+            logger().error(QStringLiteral("Failed to read ") + file + QStringLiteral(": ") +
+                           message);
             return BatchResult::failed(file, QStringLiteral("Read failed: ") + message);
         }
         return anonymize_and_write(file, input_path, *loaded);
     } catch (...) {
         const QString message = message_of_current_failure();
-        logger().error(QStringLiteral("Unexpected error processing ") + file + QStringLiteral(": ") +
-                       message);
+        logger().error(QStringLiteral("Unexpected error processing ") + file +
+                       QStringLiteral(": ") + message);
         return BatchResult::failed(file, message);
     }
 }
@@ -187,8 +191,9 @@ BatchResult BatchProcessor::anonymize_and_write(const QString &file, const QStri
     // Two inputs with the same stem and format have the same output name: the later one fails
     // rather than silently replace what the earlier one produced.
     if (written_outputs_.contains(output_key(output_path))) {
-        return write_failed(output_path + QStringLiteral(" was already written for an earlier input "
-                                                         "of this run and is not overwritten"));
+        return write_failed(output_path +
+                            QStringLiteral(" was already written for an earlier input "
+                                           "of this run and is not overwritten"));
     }
 
     std::shared_ptr<Session> session = global_session_;
@@ -204,8 +209,7 @@ BatchResult BatchProcessor::anonymize_and_write(const QString &file, const QStri
     const qint64 entities_count = session->mapping_count();
 
     try {
-        write_output(format, input_path, output_path, anonymized, loaded,
-                     session->iter_mappings());
+        write_output(format, input_path, output_path, anonymized, loaded, session->iter_mappings());
     } catch (...) {
         return write_failed(message_of_current_failure());
     }
@@ -242,8 +246,8 @@ QString BatchProcessor::_get_output_format(const QString &input_path) const {
 
 QString BatchProcessor::_generate_output_path(const QString &input_path,
                                               const QString &format_ext) const {
-    return path_text(base::join_path(out_dir_, stem(input_path) + QStringLiteral("_anonymized.") +
-                                                   format_ext));
+    return path_text(
+        base::join_path(out_dir_, stem(input_path) + QStringLiteral("_anonymized.") + format_ext));
 }
 
 void BatchProcessor::_log_result(const BatchResult &result) const {
@@ -253,7 +257,8 @@ void BatchProcessor::_log_result(const BatchResult &result) const {
                       result.output + QStringLiteral(" (") +
                       QString::number(result.entities_count) + QStringLiteral(" entities)"));
     } else if (result.status == QLatin1String("FAILED")) {
-        logger().error(QStringLiteral("\u2717 ") + result.file + QStringLiteral(": ") + result.error);
+        logger().error(QStringLiteral("\u2717 ") + result.file + QStringLiteral(": ") +
+                       result.error);
     } else if (result.status == QLatin1String("SKIPPED")) {
         logger().warning(QStringLiteral("\u2298 ") + result.file + QStringLiteral(": ") +
                          result.reason);

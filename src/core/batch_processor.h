@@ -51,8 +51,8 @@ struct BatchOptions {
     QString format = QStringLiteral("auto");  // "auto", "pdf", "txt"; any text is accepted
     std::optional<QString> style{};           // "placeholder" gives placeholders, else plausible
     bool session_per_file = false;
-    bool verbose = false;                     // asks for DEBUG logging if none is configured
-    std::optional<QString> report_path{};     // none or empty: no report
+    bool verbose = false;                  // asks for DEBUG logging if none is configured
+    std::optional<QString> report_path{};  // none or empty: no report
 };
 
 class BatchProcessor {
@@ -88,8 +88,8 @@ public:
 private:
     BatchResult anonymize_and_write(const QString &file, const QString &input_path,
                                     const document_readers::LoadedDocument &loaded);
-    void write_output(const QString &format, const QString &input_path,
-                      const QString &output_path, const QString &anonymized_text,
+    void write_output(const QString &format, const QString &input_path, const QString &output_path,
+                      const QString &anonymized_text,
                       const document_readers::LoadedDocument &loaded,
                       const std::vector<Mapping> &mappings) const;
 

@@ -74,7 +74,8 @@ void ExportManager::export_to_json(const Session &session, const QString &output
     base::json::DumpOptions options;
     options.indent = 2;
     options.ensure_ascii = false;
-    write_text_file(output_path, QString::fromUtf8(base::json::dumps(json_document(session), options)));
+    write_text_file(output_path,
+                    QString::fromUtf8(base::json::dumps(json_document(session), options)));
 }
 
 }  // namespace core

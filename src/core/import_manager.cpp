@@ -50,7 +50,12 @@ bool has_json_extension(const QString &path) {
 }
 
 bool looks_like_json(const QString &text) {
-    for (const char32_t c : text.toUcs4()) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
         if (!base::text::is_space(c)) return c == U'{' || c == U'[';
     }
     return false;
@@ -100,7 +105,8 @@ std::optional<MappingEntry> entry_of_row(const Json &row, QString &failure) {
 }
 
 void skip_json_row(qsizetype index, const QString &failure) {
-    logger().warning(QStringLiteral("import_manager: skipping JSON row %1: %2").arg(index).arg(failure));
+    logger().warning(
+        QStringLiteral("import_manager: skipping JSON row %1: %2").arg(index).arg(failure));
 }
 
 // Common-dialect CSV records: comma-separated, double-quoted fields with doubled quotes, and
@@ -252,7 +258,8 @@ std::vector<MappingEntry> ImportManager::_parse_csv(const QString &text) {
 
 ImportDiff ImportManager::diff(const std::vector<MappingEntry> &incoming, const Session &session) {
     QHash<QString, QString> alias_of;  // the last mapping of an original wins
-    for (const Mapping &mapping : session.iter_mappings()) alias_of.insert(mapping.original, mapping.alias);
+    for (const Mapping &mapping : session.iter_mappings())
+        alias_of.insert(mapping.original, mapping.alias);
     ImportDiff result;
     for (const MappingEntry &entry : incoming) {
         const auto found = alias_of.constFind(entry.original());

@@ -189,31 +189,49 @@ ArcEager ArcEager::from_moves_json(const std::string &json, const QString &sourc
     return system;
 }
 
+ArcEager::Parse::Parse(const ArcEager &system, const std::vector<int> &preset_sent_start)
+    : system_(system), state_(std::make_unique<State>(preset_sent_start)) {}
+ArcEager::Parse::~Parse() = default;
+
+bool ArcEager::Parse::is_final() const { return state_->is_final(); }
+ArcEager::FeatureIds ArcEager::Parse::features() const { return state_->features(); }
+int ArcEager::Parse::lookahead() const {
+    const int b1 = state_->B(1);
+    return b1 >= 0 ? std::max(b1, state_->B(0)) : state_->B(0);
+}
+DependencyParse ArcEager::Parse::result() const { return state_->result(); }
+
+void ArcEager::Parse::step(const float *scores) {
+    State &state = *state_;
+    const bool valid[] = {shift_valid(state), reduce_valid(state), arc_valid(state, false),
+                          arc_valid(state, false), break_valid(state)};
+    const auto &actions = system_.actions_;
+    int best = -1;
+    for (int i = 0; i < static_cast<int>(actions.size()); ++i) {
+        if (best >= 0 && !(scores[i] > scores[best])) continue;
+        const ArcAction &action = actions[i];
+        const bool ok =
+            system_.is_subtok_[i] && (action.move == ArcMove::Left || action.move == ArcMove::Right)
+                ? arc_valid(state, true)
+                : valid[static_cast<int>(action.move)];
+        if (ok) best = i;
+    }
+    if (best < 0) {  // no valid action: spaCy ends the parse, leaving the rest as roots
+        state.force_final();
+        return;
+    }
+    apply(state, actions[best]);
+}
+
 DependencyParse ArcEager::parse(const std::vector<int> &preset_sent_start,
                                 const ScoreFunction &score_state) const {
-    State state(preset_sent_start);
+    Parse parse(*this, preset_sent_start);
     std::vector<float> scores(actions_.size());
-    while (!state.is_final()) {
-        score_state(state.features(), scores.data());
-        const bool valid[] = {shift_valid(state), reduce_valid(state), arc_valid(state, false),
-                              arc_valid(state, false), break_valid(state)};
-        int best = -1;
-        for (int i = 0; i < static_cast<int>(actions_.size()); ++i) {
-            if (best >= 0 && !(scores[i] > scores[best])) continue;
-            const ArcAction &action = actions_[i];
-            const bool ok = is_subtok_[i] && (action.move == ArcMove::Left ||
-                                              action.move == ArcMove::Right)
-                                ? arc_valid(state, true)
-                                : valid[static_cast<int>(action.move)];
-            if (ok) best = i;
-        }
-        if (best < 0) {  // no valid action: spaCy ends the parse, leaving the rest as roots
-            state.force_final();
-            break;
-        }
-        apply(state, actions_[best]);
+    while (!parse.is_final()) {
+        score_state(parse.features(), scores.data());
+        parse.step(scores.data());
     }
-    return state.result();
+    return parse.result();
 }
 
 }  // namespace nlp

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,25 @@ public:
     // 0 where it is open.
     DependencyParse parse(const std::vector<int> &preset_sent_start,
                           const ScoreFunction &score_state) const;
+
+    // A parse in progress, for callers that feed the model's inputs as they become available:
+    // the state only looks ahead to the second buffer token (lookahead()).
+    class Parse {
+    public:
+        Parse(const ArcEager &system, const std::vector<int> &preset_sent_start);
+        ~Parse();
+        bool is_final() const;
+        FeatureIds features() const;
+        // The furthest token the next step's features read (B1, else B0), -1 when none.
+        int lookahead() const;
+        // Takes the best valid action for these scores (one per action).
+        void step(const float *scores);
+        DependencyParse result() const;
+
+    private:
+        const ArcEager &system_;
+        std::unique_ptr<State> state_;
+    };
 
 private:
     std::vector<ArcAction> actions_;

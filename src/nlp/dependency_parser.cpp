@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <unordered_map>
+
 namespace nlp {
 
 std::unique_ptr<DependencyParser> DependencyParser::load(const QString &pipeline_dir,
@@ -41,32 +43,75 @@ std::unique_ptr<DependencyParser> DependencyParser::load(const QString &pipeline
     return parser;
 }
 
+// One doc's parse in progress and the precomputed rows of the tokens it reads. The stack holds
+// tokens of the current sentence only, so a few kept blocks serve almost every state; a very
+// long sentence makes evicted blocks be computed again, with the same values.
+struct DependencyParser::Run {
+    std::vector<int> preset;
+    ArcEager::Parse parse;
+    RowBlocks precomputed;
+    std::vector<float> scores;
+
+    Run(const ArcEager &moves, std::vector<int> preset_sent_start, RowBlocks::Compute compute,
+        std::size_t n_actions)
+        : preset(std::move(preset_sent_start)),
+          parse(moves, preset),
+          precomputed(static_cast<Eigen::Index>(preset.size()), std::move(compute)),
+          scores(n_actions) {}
+};
+
+void DependencyParser::advance(Run &run, Eigen::Index available) const {
+    while (!run.parse.is_final() && run.parse.lookahead() < available) {
+        const ArcEager::FeatureIds ids = run.parse.features();
+        model_.score(run.precomputed, ids.data(), run.scores.data());
+        run.parse.step(run.scores.data());
+    }
+}
+
+void DependencyParser::prepare(const Doc &doc, DocRun &run) const {
+    const auto n = static_cast<Eigen::Index>(doc.tokens.size());
+    if (n == 0) return;
+    std::vector<int> preset(doc.tokens.size());
+    for (Eigen::Index i = 0; i < n; ++i) preset[i] = doc.tokens[i].sent_start;
+    auto state = std::make_shared<Run>(
+        moves_, std::move(preset),
+        [this, &doc, &run](Eigen::Index begin, Eigen::Index end) {
+            return model_.precompute(model_.listens() ? model_.project(run.tok2vec_rows(begin, end))
+                                                      : model_.token_vectors(doc.tokens, begin, end));
+        },
+        moves_.actions().size());
+    run.state[this] = state;
+    if (!model_.listens()) return;
+    run.tok2vec_listeners.push_back([this, state](Eigen::Index begin, const Matrix &rows) {
+        state->precomputed.insert(begin, model_.precompute(model_.project(rows)));
+        advance(*state, begin + rows.rows());
+    });
+}
+
 void DependencyParser::annotate(Doc &doc, DocRun &run) const {
     const auto n = static_cast<Eigen::Index>(doc.tokens.size());
     if (n == 0) return;
-    if (model_.listens() && run.tok2vec.rows() != n)
+    const auto state = std::static_pointer_cast<Run>(run.state[this]);
+    if (!state || (model_.listens() && !run.tok2vec_rows))
         throw base::RuntimeError(
             QStringLiteral("the parser listens to a tok2vec component that has not run"));
-    const Matrix precomputed = model_.precompute(
-        model_.listens() ? model_.project(run.tok2vec) : model_.token_vectors(doc.tokens));
-    std::vector<int> preset(doc.tokens.size());
+    advance(*state, n);
+    DependencyParse parse = state->parse.result();
     std::vector<bool> is_space(doc.tokens.size());
-    for (Eigen::Index i = 0; i < n; ++i) {
-        preset[i] = doc.tokens[i].sent_start;
-        is_space[i] = doc.tokens[i].is_space;
-    }
-    DependencyParse parse =
-        moves_.parse(preset, [&](const ArcEager::FeatureIds &ids, float *scores) {
-            model_.score(precomputed, ids.data(), scores);
-        });
+    for (Eigen::Index i = 0; i < n; ++i) is_space[i] = doc.tokens[i].is_space;
     deprojectivize(parse, is_space);
     const std::vector<int> starts = sentence_starts(parse.heads);
+    std::unordered_map<std::string, QString> labels;  // one copy of each label text
     for (Eigen::Index i = 0; i < n; ++i) {
         Token &token = doc.tokens[i];
         token.head = parse.heads[i];
-        token.dep = QString::fromStdString(parse.labels[i]);
+        auto label = labels.find(parse.labels[i]);
+        if (label == labels.end())
+            label = labels.emplace(parse.labels[i], QString::fromStdString(parse.labels[i])).first;
+        token.dep = label->second;
         token.sent_start = starts[i];
     }
+    run.state.erase(this);
 }
 
 }  // namespace nlp

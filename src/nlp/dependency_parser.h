@@ -20,10 +20,16 @@ public:
                                                   const std::string &name,
                                                   std::shared_ptr<const Vectors> vectors);
 
+    // Listening to the shared tok2vec, the parse advances as each block of token vectors comes.
+    void prepare(const Doc &doc, DocRun &run) const override;
     void annotate(Doc &doc, DocRun &run) const override;
     bool listens() const { return model_.listens(); }
 
 private:
+    struct Run;
+    // Takes actions while the state's features lie within tokens [0, available).
+    void advance(Run &run, Eigen::Index available) const;
+
     std::shared_ptr<const Vectors> vectors_;
     ParserModel model_;
     ArcEager moves_;

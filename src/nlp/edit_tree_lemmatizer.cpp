@@ -153,27 +153,38 @@ std::optional<std::u32string> EditTreeLemmatizer::apply(std::uint32_t tree_id,
     return out;
 }
 
+void EditTreeLemmatizer::prepare(const Doc &doc, DocRun &run) const {
+    // Per token the lemma of the best tree that applies (trying the top_k best), or nullopt.
+    auto lemmas = std::make_shared<std::vector<std::optional<QString>>>(doc.tokens.size());
+    run.state[this] = lemmas;
+    const int top_k = std::min<int>(top_k_, static_cast<int>(labels_.size()));
+    run.tok2vec_listeners.push_back([this, lemmas, top_k, &doc](Eigen::Index begin,
+                                                                const Matrix &rows) {
+        Matrix scores = softmax_.forward(rows);
+        for (Eigen::Index i = 0; i < scores.rows(); ++i) {
+            const std::u32string form = doc.tokens[begin + i].text.toStdU32String();
+            std::optional<std::u32string> lemma;
+            for (int k = 0; k < top_k && !lemma; ++k) {
+                Eigen::Index best = 0;
+                scores.row(i).maxCoeff(&best);
+                lemma = apply(labels_[static_cast<std::size_t>(best)], form);
+                scores(i, best) = std::numeric_limits<float>::lowest();
+            }
+            if (lemma) (*lemmas)[begin + i] = QString::fromStdU32String(*lemma);
+        }
+    });
+}
+
 void EditTreeLemmatizer::annotate(Doc &doc, DocRun &run) const {
-    const auto n = static_cast<Eigen::Index>(doc.tokens.size());
-    if (n == 0) return;
-    if (run.tok2vec.rows() != n)
+    const auto lemmas = std::static_pointer_cast<std::vector<std::optional<QString>>>(run.state[this]);
+    if (!lemmas)
         throw base::RuntimeError(
             QStringLiteral("the lemmatizer listens to a tok2vec component that has not run"));
-    Matrix scores = softmax_.forward(run.tok2vec);
-    const int top_k = std::min<int>(top_k_, static_cast<int>(labels_.size()));
-    for (Eigen::Index i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < doc.tokens.size(); ++i) {
         Token &token = doc.tokens[i];
         if (!overwrite_ && !token.lemma.isEmpty()) continue;
-        const std::u32string form = token.text.toStdU32String();
-        std::optional<std::u32string> lemma;
-        for (int k = 0; k < top_k && !lemma; ++k) {
-            Eigen::Index best = 0;
-            scores.row(i).maxCoeff(&best);
-            lemma = apply(labels_[static_cast<std::size_t>(best)], form);
-            scores(i, best) = std::numeric_limits<float>::lowest();
-        }
-        if (lemma)
-            token.lemma = QString::fromStdU32String(*lemma);
+        if ((*lemmas)[i])
+            token.lemma = *(*lemmas)[i];
         else if (backoff_ == Backoff::Orth)
             token.lemma = token.text;
         // Backoff::Lemma keeps the lemma there is; None leaves it unset.

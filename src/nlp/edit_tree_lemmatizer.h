@@ -25,6 +25,7 @@ public:
     static std::unique_ptr<EditTreeLemmatizer> load(const QString &pipeline_dir,
                                                     const std::string &name);
 
+    void prepare(const Doc &doc, DocRun &run) const override;
     void annotate(Doc &doc, DocRun &run) const override;
 
     struct Tree {

@@ -62,11 +62,17 @@ void NerComponent::annotate(Doc &doc, DocRun &run) const {
     doc.ents.clear();
     if (doc.tokens.empty()) return;
     const ParserModel &model = impl_->model;
-    if (model.listens() && run.tok2vec.rows() != static_cast<Eigen::Index>(doc.tokens.size()))
+    if (model.listens() && !run.tok2vec_rows)
         throw base::RuntimeError(QStringLiteral("the entity recognizer listens to a tok2vec "
                                                 "component that has not run"));
-    const Matrix precomputed = model.precompute(
-        model.listens() ? model.project(run.tok2vec) : model.token_vectors(doc.tokens));
+    // The states read the current token, the one before and the open entity's first: all close
+    // behind the current token, so a few blocks of precomputed rows serve the whole doc.
+    RowBlocks precomputed(static_cast<Eigen::Index>(doc.tokens.size()),
+                          [&](Eigen::Index begin, Eigen::Index end) {
+                              return model.precompute(
+                                  model.listens() ? model.project(run.tok2vec_rows(begin, end))
+                                                  : model.token_vectors(doc.tokens, begin, end));
+                          });
     TransitionSystem::TokenFlags flags;
     flags.is_space.reserve(doc.tokens.size());
     flags.sent_start.reserve(doc.tokens.size());

@@ -105,11 +105,16 @@ Matrix ParserModel::token_vectors(const std::vector<Token> &tokens) const {
     return project(tok2vec_.forward(tokens));
 }
 
+Matrix ParserModel::token_vectors(const std::vector<Token> &tokens, Eigen::Index begin,
+                                  Eigen::Index end) const {
+    return project(tok2vec_.forward(tokens, begin, end));
+}
+
 Matrix ParserModel::precompute(const Matrix &projected) const {
     return multiply_transposed(projected, lower_W_);
 }
 
-void ParserModel::score(const Matrix &precomputed, const int *ids, float *scores) const {
+void ParserModel::score(RowBlocks &precomputed, const int *ids, float *scores) const {
     const std::int64_t block = nO_ * nP_;
     // Summed in spaCy's order: the features from zero, then the bias.
     thread_local std::vector<float> unmaxed;
@@ -117,7 +122,7 @@ void ParserModel::score(const Matrix &precomputed, const int *ids, float *scores
     unmaxed.assign(block, 0.0f);
     for (int f = 0; f < nF_; ++f) {
         const float *feature =
-            ids[f] < 0 ? lower_pad_.data() + f * block : precomputed.row(ids[f]).data() + f * block;
+            ids[f] < 0 ? lower_pad_.data() + f * block : precomputed.row(ids[f]) + f * block;
         for (std::int64_t k = 0; k < block; ++k) unmaxed[k] += feature[k];
     }
     for (std::int64_t k = 0; k < block; ++k) unmaxed[k] += lower_b_[k];

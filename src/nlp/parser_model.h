@@ -6,6 +6,7 @@
 // pieces) and the upper layer giving one score per action.
 
 #include "nlp/layers.h"
+#include "nlp/row_blocks.h"
 #include "nlp/tok2vec.h"
 
 
@@ -33,13 +34,16 @@ public:
     const Tok2Vec &own_tok2vec() const { return tok2vec_; }
     // Token vectors (the own or the shared tok2vec's output) projected to the hidden width.
     Matrix project(const Matrix &tok2vec_output) const;
-    // The own tok2vec's output projected to the hidden width: one row per token.
+    // The own tok2vec's output projected to the hidden width: one row per token (of tokens
+    // [begin, end) when given).
     Matrix token_vectors(const std::vector<Token> &tokens) const;
+    Matrix token_vectors(const std::vector<Token> &tokens, Eigen::Index begin,
+                         Eigen::Index end) const;
     // The lower layer's contribution of every token to every feature slot.
     Matrix precompute(const Matrix &projected) const;
     // Scores of all actions for a state whose n_features() feature tokens are ids (-1 for
-    // none); scores must hold n_classes() floats.
-    void score(const Matrix &precomputed, const int *ids, float *scores) const;
+    // none), from the precomputed rows; scores must hold n_classes() floats.
+    void score(RowBlocks &precomputed, const int *ids, float *scores) const;
     int n_features() const { return nF_; }
     std::int64_t n_classes() const { return n_classes_; }
 

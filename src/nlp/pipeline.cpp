@@ -19,6 +19,8 @@
 #include "nlp/wheel.h"
 
 #include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -176,15 +178,25 @@ Doc Pipeline::tokenize(const QString &text) const {
     const std::u32string chars = text.toStdU32String();
     const std::vector<TokenSpan> spans = impl_->tokenizer->tokenize(chars);
     doc.tokens.reserve(spans.size());
+    // Like spaCy's lexemes: the attributes of a word are computed once per doc, and every token
+    // of it shares their strings, which keeps a long doc's tokens small.
+    QHash<QString, Token> lexemes;
     for (const TokenSpan &span : spans) {
-        Token token;
-        token.text = base::text::from_u32(
+        const QString text = base::text::from_u32(
             std::u32string_view(chars).substr(std::size_t(span.idx), std::size_t(span.length)));
+        auto lexeme = lexemes.constFind(text);
+        if (lexeme == lexemes.cend()) {
+            Token fresh;
+            fresh.text = text;
+            impl_->attrs.fill(fresh);
+            lexeme = lexemes.insert(text, fresh);
+        }
+        Token token = *lexeme;
         token.idx = span.idx;
         token.length = span.length;
         token.whitespace = span.whitespace;
-        token.norm = span.norm;
-        impl_->attrs.fill(token);
+        // A tokenizer exception's norm belongs to the token, not the word.
+        if (!span.norm.isNull()) token.norm = span.norm;
         token.head = static_cast<int>(doc.tokens.size());
         doc.tokens.push_back(std::move(token));
     }
@@ -195,11 +207,13 @@ Doc Pipeline::tokenize(const QString &text) const {
 Doc Pipeline::process(const QString &text) const {
     Doc doc = tokenize(text);
     DocRun run;
+    for (const auto &component : impl_->components) component->prepare(doc, run);
     for (const auto &component : impl_->components) component->annotate(doc, run);
     // Without a lemmatizer spaCy leaves lemmas empty; the context rule reads the lower-cased
     // text instead.
+    QSet<QString> lemmas;  // one copy of each lemma text
     for (Token &token : doc.tokens)
-        if (token.lemma.isEmpty()) token.lemma = token.lower;
+        token.lemma = *lemmas.insert(token.lemma.isEmpty() ? token.lower : token.lemma);
     return doc;
 }
 

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace nlp {
 
 namespace {
@@ -88,17 +90,28 @@ std::unique_ptr<Tagger> Tagger::load(const QString &pipeline_dir, const std::str
     return tagger;
 }
 
+void Tagger::prepare(const Doc &doc, DocRun &run) const {
+    auto best = std::make_shared<std::vector<std::int32_t>>(doc.tokens.size(), -1);
+    run.state[this] = best;
+    run.tok2vec_listeners.push_back([this, best](Eigen::Index begin, const Matrix &rows) {
+        const Matrix scores = softmax_.forward(rows);
+        for (Eigen::Index i = 0; i < scores.rows(); ++i) {
+            Eigen::Index label = 0;
+            scores.row(i).maxCoeff(&label);
+            (*best)[begin + i] = static_cast<std::int32_t>(label);
+        }
+    });
+}
+
 void Tagger::annotate(Doc &doc, DocRun &run) const {
     const auto n = static_cast<Eigen::Index>(doc.tokens.size());
     if (n == 0) return;
-    if (run.tok2vec.rows() != n)
+    const auto best = std::static_pointer_cast<std::vector<std::int32_t>>(run.state[this]);
+    if (!best || std::find(best->begin(), best->end(), -1) != best->end())
         throw base::RuntimeError(
             QStringLiteral("a tagger listens to a tok2vec component that has not run"));
-    const Matrix scores = softmax_.forward(run.tok2vec);
     for (Eigen::Index i = 0; i < n; ++i) {
-        Eigen::Index best = 0;
-        scores.row(i).maxCoeff(&best);
-        const Label &label = labels_[static_cast<std::size_t>(best)];
+        const Label &label = labels_[static_cast<std::size_t>((*best)[i])];
         Token &token = doc.tokens[i];
         if (kind_ == Kind::Tagger) {
             if (token.tag.isEmpty() || overwrite_) token.tag = label.tag;

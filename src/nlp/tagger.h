@@ -23,6 +23,7 @@ public:
     static std::unique_ptr<Tagger> load(const QString &pipeline_dir, const std::string &name,
                                         Kind kind);
 
+    void prepare(const Doc &doc, DocRun &run) const override;
     void annotate(Doc &doc, DocRun &run) const override;
 
 private:

@@ -144,8 +144,9 @@ Tok2Vec Tok2Vec::load(const ThincModel &model, const Tok2VecConfig &config,
     return t2v;
 }
 
-Matrix Tok2Vec::embed(const std::vector<Token> &tokens) const {
-    const auto n = static_cast<Eigen::Index>(tokens.size());
+Matrix Tok2Vec::embed(const std::vector<Token> &tokens, Eigen::Index begin,
+                      Eigen::Index end) const {
+    const Eigen::Index n = end - begin;
     const std::int64_t width = config_.width;
     const auto n_attrs = static_cast<Eigen::Index>(tables_.size());
     Matrix X = Matrix::Zero(n, width * n_attrs + (vectors_ ? width : 0));
@@ -153,7 +154,7 @@ Matrix Tok2Vec::embed(const std::vector<Token> &tokens) const {
         for (Eigen::Index j = 0; j < n_attrs; ++j) {
             const HashEmbed &table = tables_[j];
             const auto keys =
-                murmurhash3_128_of_id(attr_value(tokens[t], config_.attrs[j]), table.seed);
+                murmurhash3_128_of_id(attr_value(tokens[begin + t], config_.attrs[j]), table.seed);
             auto out = X.block(t, j * width, 1, width);
             for (std::uint32_t key : keys) out += table.E.row(key % table.E.rows());
         }
@@ -162,7 +163,7 @@ Matrix Tok2Vec::embed(const std::vector<Token> &tokens) const {
         // Words without a vector keep a zero row, so their projection is exactly zero.
         Matrix V = Matrix::Zero(n, vectors_->width());
         for (Eigen::Index t = 0; t < n; ++t) {
-            const std::int64_t row = vectors_->find(string_id(tokens[t].text));
+            const std::int64_t row = vectors_->find(string_id(tokens[begin + t].text));
             if (row >= 0) V.row(t) = Eigen::Map<const RowVector>(vectors_->row(row), V.cols());
         }
         X.rightCols(width) = multiply_transposed(V, static_W_);
@@ -171,19 +172,27 @@ Matrix Tok2Vec::embed(const std::vector<Token> &tokens) const {
 }
 
 Matrix Tok2Vec::forward(const std::vector<Token> &tokens) const {
-    const auto n = static_cast<Eigen::Index>(tokens.size());
-    Matrix mixed = mixer_.maxout.forward(embed(tokens));
+    return forward(tokens, 0, static_cast<Eigen::Index>(tokens.size()));
+}
+
+Matrix Tok2Vec::forward(const std::vector<Token> &tokens, Eigen::Index begin,
+                        Eigen::Index end) const {
+    const auto n_doc = static_cast<Eigen::Index>(tokens.size());
+    // Tokens [lo, hi) feed the rows asked for; beyond the doc's ends stand zero rows, which
+    // take values after the first layer and feed the edge tokens from then on. Rows within pad
+    // of a cut inside the doc see a truncated context: they are computed but not returned.
+    const Eigen::Index lo = begin - pad_, hi = end + pad_;
+    const Eigen::Index first = std::max<Eigen::Index>(lo, 0), last = std::min(hi, n_doc);
+    Matrix mixed = mixer_.maxout.forward(embed(tokens, first, last));
     mixer_.norm.apply(mixed);
-    // Zero rows on both sides stand for the missing context; they take values after the first
-    // layer and feed the edge tokens from then on.
-    Matrix X = Matrix::Zero(n + 2 * pad_, config_.width);
-    X.middleRows(pad_, n) = mixed;
+    Matrix X = Matrix::Zero(hi - lo, config_.width);
+    X.middleRows(first - lo, last - first) = mixed;
     for (const EncoderLayer &layer : encoder_) {
         Matrix Y = layer.maxout.forward(seq2col(X, static_cast<int>(config_.window_size)));
         layer.norm.apply(Y);
         X += Y;
     }
-    return X.middleRows(pad_, n);
+    return X.middleRows(pad_, end - begin);
 }
 
 }  // namespace nlp

@@ -37,6 +37,9 @@ public:
 
     // One row of width floats per token.
     Matrix forward(const std::vector<Token> &tokens) const;
+    // The rows of tokens [begin, end) only, exactly as in the whole doc's output: the window
+    // encoder sees window_size * depth neighbours on each side, so that many are taken along.
+    Matrix forward(const std::vector<Token> &tokens, Eigen::Index begin, Eigen::Index end) const;
     std::int64_t width() const { return config_.width; }
 
 private:
@@ -49,7 +52,7 @@ private:
         LayerNorm norm;
     };
 
-    Matrix embed(const std::vector<Token> &tokens) const;
+    Matrix embed(const std::vector<Token> &tokens, Eigen::Index begin, Eigen::Index end) const;
 
     Tok2VecConfig config_;
     std::vector<HashEmbed> tables_;  // in attrs order

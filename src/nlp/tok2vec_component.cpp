@@ -1,6 +1,7 @@
 #include "nlp/tok2vec_component.h"
 
 #include "nlp/config_cfg.h"
+#include "nlp/row_blocks.h"
 #include "nlp/vectors.h"
 
 #include <QDir>
@@ -21,8 +22,19 @@ std::unique_ptr<Tok2VecComponent> Tok2VecComponent::load(const QString &pipeline
     return component;
 }
 
+void Tok2VecComponent::prepare(const Doc &doc, DocRun &run) const {
+    run.tok2vec_rows = [this, &doc](Eigen::Index begin, Eigen::Index end) {
+        return model_.forward(doc.tokens, begin, end);
+    };
+}
+
 void Tok2VecComponent::annotate(Doc &doc, DocRun &run) const {
-    run.tok2vec = model_.forward(doc.tokens);
+    const auto n = static_cast<Eigen::Index>(doc.tokens.size());
+    for (Eigen::Index begin = 0; begin < n; begin += RowBlocks::kBlockTokens) {
+        const Matrix rows =
+            model_.forward(doc.tokens, begin, std::min(n, begin + RowBlocks::kBlockTokens));
+        for (const auto &listener : run.tok2vec_listeners) listener(begin, rows);
+    }
 }
 
 }  // namespace nlp

@@ -1,7 +1,7 @@
 #pragma once
 
-// The shared "tok2vec" component: computes token vectors once per doc for the components that
-// listen to it (tagger, morphologizer, parser, trainable lemmatizer).
+// The shared "tok2vec" component: computes token vectors once per doc, block by block, for the
+// components that listen to it (tagger, morphologizer, parser, trainable lemmatizer).
 
 #include "nlp/component.h"
 #include "nlp/tok2vec.h"
@@ -19,6 +19,7 @@ public:
                                                   const std::string &name,
                                                   std::shared_ptr<const Vectors> vectors);
 
+    void prepare(const Doc &doc, DocRun &run) const override;
     void annotate(Doc &doc, DocRun &run) const override;
     std::int64_t width() const { return model_.width(); }
 

@@ -74,7 +74,8 @@ TEST(BatchArgs, ParseErrorsWriteUsageAndErrorThenFailWithStatusTwo) {
     };
     for (const auto &c : cases) {
         const Parsed parsed = parse(c.arguments);
-        EXPECT_EQ(parsed.failure, "Argument parsing failed: 2") << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(parsed.failure, "Argument parsing failed: 2")
+            << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(parsed.standard_error.startsWith("usage: velmora [-h] [--batch] --out OUT"));
         EXPECT_TRUE(parsed.standard_error.contains(QString("velmora: error: ") + c.error))
             << parsed.standard_error.toStdString();
@@ -99,7 +100,8 @@ TEST(BatchArgs, HelpGoesToStandardOutputAndStillFailsWithStatusZero) {
 }
 
 TEST(BatchArgs, BatchWithoutFilesFailsAfterTheParserChecks) {
-    EXPECT_EQ(parse({"--batch", "--out", "o"}).failure, "--batch flag specified but no files given");
+    EXPECT_EQ(parse({"--batch", "--out", "o"}).failure,
+              "--batch flag specified but no files given");
     // Without the flag an empty file list is no error.
     const Parsed parsed = parse({"--out", "o"});
     ASSERT_TRUE(parsed.args);

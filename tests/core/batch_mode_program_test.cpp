@@ -63,15 +63,18 @@ TEST_F(BatchModeProgramTest, CommandLineFailuresEndWithStatusTwo) {
         QStringList arguments;
         const char *last_line;
     } cases[] = {
-        {{"--batch", "--out", "o", "--nope", "a.txt"}, "Batch mode error: Argument parsing failed: 2\n"},
+        {{"--batch", "--out", "o", "--nope", "a.txt"},
+         "Batch mode error: Argument parsing failed: 2\n"},
         {{"a.txt", "--batch"}, "Batch mode error: Argument parsing failed: 2\n"},
         {{"--batch", "--help"}, "Batch mode error: Argument parsing failed: 0\n"},
-        {{"--batch", "--out", "o"}, "Batch mode error: --batch flag specified but no files given\n"},
+        {{"--batch", "--out", "o"},
+         "Batch mode error: --batch flag specified but no files given\n"},
     };
     for (const auto &c : cases) {
         const ProgramRun result = run(c.arguments);
         EXPECT_EQ(result.status, 2) << c.arguments.join(' ').toStdString();
-        EXPECT_TRUE(result.standard_error.endsWith(c.last_line)) << result.standard_error.toStdString();
+        EXPECT_TRUE(result.standard_error.endsWith(c.last_line))
+            << result.standard_error.toStdString();
     }
     EXPECT_TRUE(run({"--batch", "-h"}).standard_output.contains("Velmora batch mode"));
 }
@@ -90,35 +93,36 @@ TEST_F(BatchModeProgramTest, SampleSetEndToEnd) {
     for (const auto &member : report.items()) keys.push_back(member.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"timestamp", "total_files", "statistics", "files"}));
     EXPECT_EQ(report["total_files"], 3);
-    EXPECT_EQ(report["statistics"], base::json::Json::parse(
-                                        R"({"successful": 3, "failed": 0, "skipped": 0})"));
+    EXPECT_EQ(report["statistics"],
+              base::json::Json::parse(R"({"successful": 3, "failed": 0, "skipped": 0})"));
     for (const auto &entry : report["files"]) {
         std::vector<std::string> entry_keys;
         for (const auto &member : entry.items()) entry_keys.push_back(member.key());
-        EXPECT_EQ(entry_keys, (std::vector<std::string>{"file", "status", "output", "entities_count"}));
+        EXPECT_EQ(entry_keys,
+                  (std::vector<std::string>{"file", "status", "output", "entities_count"}));
         // The outputs, read back as any input is, hold none of the letter's data.
-        const QString text = core::document_readers::read_document(
-            dir_.filePath(base::json::to_q(entry["output"])));
+        const QString text =
+            core::document_readers::read_document(dir_.filePath(base::json::to_q(entry["output"])));
         EXPECT_FALSE(text.isEmpty());
-        for (const char *data : {"Giovanna Ferraresi", "FRRGNN79C54F257Y",
-                                 "IT29I0306902480100000012345",
-                                 "giovanna.ferraresi@posta-esempio.it"}) {
+        for (const char *data :
+             {"Giovanna Ferraresi", "FRRGNN79C54F257Y", "IT29I0306902480100000012345",
+              "giovanna.ferraresi@posta-esempio.it"}) {
             EXPECT_FALSE(text.contains(data)) << data << " in\n" << text.toStdString();
         }
     }
     EXPECT_EQ(report["files"][0]["output"], "out/lettera_anonymized.txt");
     EXPECT_EQ(report["files"][1]["output"], "out/lettera_anonymized.docx");
     EXPECT_EQ(report["files"][2]["output"], "out/lettera_anonymized.pdf");
-    EXPECT_TRUE(result.standard_error.contains("INFO  core.batch_processor  Report saved to out/report.json"));
+    EXPECT_TRUE(result.standard_error.contains(
+        "INFO  core.batch_processor  Report saved to out/report.json"));
 
     // An unreadable input fails alone.
     QFile broken(dir_.filePath("rotto.pdf"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("no PDF at all");
     broken.close();
-    const ProgramRun with_broken =
-        run({"--batch", "--out", "out2", "--report", "out2/report.json", "rotto.pdf",
-             kSamples + "/lettera.txt"});
+    const ProgramRun with_broken = run({"--batch", "--out", "out2", "--report", "out2/report.json",
+                                        "rotto.pdf", kSamples + "/lettera.txt"});
     EXPECT_EQ(with_broken.status, 1) << with_broken.standard_error.toStdString();
     QFile second(dir_.filePath("out2/report.json"));
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));

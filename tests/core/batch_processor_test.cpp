@@ -1,10 +1,10 @@
 // The batch processor over the real detector with the tiny Italian pipeline: outcomes per file,
 // output names, sessions, run-level failures, and the sample letter leaving without its data.
 
+#include "core/batch_processor.h"
 #include "base/errors.h"
 #include "base/log.h"
 #include "config/settings_keys.h"
-#include "core/batch_processor.h"
 #include "core/document_readers/reader_factory.h"
 #include "core/models_manager.h"
 
@@ -86,7 +86,8 @@ protected:
         writers.write_pdf = [this](const QString &source, const AnonymizedDocument &document,
                                    const QString &output, const std::vector<Mapping> &mappings,
                                    const QString &strategy) {
-            calls_.push_back({"pdf", source, document.plain_text, output, mappings.size(), strategy});
+            calls_.push_back(
+                {"pdf", source, document.plain_text, output, mappings.size(), strategy});
             write_text(output, "%PDF fake");
         };
         writers.write_docx = [this](const AnonymizedDocument &document, const QString &output) {
@@ -117,7 +118,8 @@ TEST_F(BatchProcessorTest, SampleLetterLeavesInEveryFormatWithoutItsData) {
     BatchOptions options;
     options.report_path = dir_.filePath("report.json");
     BatchProcessor run = processor(
-        {kSamples + "/lettera.txt", kSamples + "/lettera.docx", kSamples + "/lettera.pdf"}, options);
+        {kSamples + "/lettera.txt", kSamples + "/lettera.docx", kSamples + "/lettera.pdf"},
+        options);
     ASSERT_EQ(run.run(), 0) << log_->lines.join('\n').toStdString();
 
     ASSERT_EQ(run.results().size(), 3u);
@@ -137,9 +139,9 @@ TEST_F(BatchProcessorTest, SampleLetterLeavesInEveryFormatWithoutItsData) {
     const QStringList texts{read_text(out() + "/lettera_anonymized.txt"), calls_[0].plain_text,
                             calls_[1].plain_text};
     for (const QString &text : texts) {
-        for (const char *data : {"Giovanna Ferraresi", "FRRGNN79C54F257Y",
-                                 "IT29I0306902480100000012345",
-                                 "giovanna.ferraresi@posta-esempio.it", "348 765 4321"}) {
+        for (const char *data :
+             {"Giovanna Ferraresi", "FRRGNN79C54F257Y", "IT29I0306902480100000012345",
+              "giovanna.ferraresi@posta-esempio.it", "348 765 4321"}) {
             EXPECT_FALSE(text.contains(data)) << data;
         }
     }
@@ -155,7 +157,8 @@ TEST_F(BatchProcessorTest, NoOriginalOfAFilesMappingIsLeftInItsOutput) {
         ASSERT_GE(run.global_session()->mapping_count(), 5) << name;
         for (const Mapping &mapping : run.global_session()->iter_mappings()) {
             EXPECT_FALSE(text.contains(mapping.original))
-                << name << ": " << mapping.original.toStdString() << " in\n" << text.toStdString();
+                << name << ": " << mapping.original.toStdString() << " in\n"
+                << text.toStdString();
         }
     }
 }
@@ -276,9 +279,8 @@ TEST_F(BatchProcessorTest, WriterFailuresFailTheFileAndEveryFormatReachesItsWrit
     options.format = QStringLiteral("pdf");
     BatchWriters writers = fake_writers();
     writers.write_pdf = [](const QString &, const AnonymizedDocument &, const QString &,
-                           const std::vector<Mapping> &, const QString &) {
-        throw base::OSError("disco pieno");
-    };
+                           const std::vector<Mapping> &,
+                           const QString &) { throw base::OSError("disco pieno"); };
     BatchProcessor run({text}, out(), options, writers);
     EXPECT_EQ(run.run(), 1);
     EXPECT_EQ(run.results()[0], BatchResult::failed(text, "Write failed: disco pieno"));
@@ -328,7 +330,8 @@ TEST_F(BatchProcessorTest, WithoutAModelEveryLoadedFileFailsWithTheDetectorsMess
     EXPECT_EQ(run.run(), 1);
     for (const BatchResult &result : run.results()) {
         EXPECT_EQ(result.status, "FAILED");
-        EXPECT_TRUE(result.error.startsWith("Modelli linguistici non trovati.")) << result.error.toStdString();
+        EXPECT_TRUE(result.error.startsWith("Modelli linguistici non trovati."))
+            << result.error.toStdString();
     }
     EXPECT_TRUE(log_->lines.first().startsWith("ERROR Unexpected error processing " + a + ": "));
 }

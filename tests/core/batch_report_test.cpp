@@ -61,16 +61,16 @@ TEST(BatchReport, EntriesKeepTheirOrderAndShapeAndTextsStayUnescaped) {
       "reason": "Unsupported format: .xyz"
     }
   ]
-})")).toUtf8();
+})"))
+                                    .toUtf8();
     EXPECT_EQ(report.to_json(), expected);
 }
 
 TEST(BatchReport, TimestampIsLocalIsoTimeFixedAtConstruction) {
     BatchReport report;
     const QString stamp = report.timestamp();
-    EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?$)")
-                    .match(stamp)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?$)").match(stamp).hasMatch())
         << stamp.toStdString();
     report.to_json();
     report.add_ok("a", "b", 1);

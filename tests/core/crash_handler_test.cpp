@@ -1,9 +1,9 @@
 // The crash log: its folder rule, its lines, the report of a failure, the guard, the main-window
 // writer, and the terminate handler in a child process.
 
+#include "core/utils/crash_handler.h"
 #include "base/datetime.h"
 #include "base/errors.h"
-#include "core/utils/crash_handler.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -43,9 +43,7 @@ std::exception_ptr failure_of(const std::function<void()> &raise) {
 
 class CrashHandlerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        env_.set("LOCALAPPDATA", dir_.path().toUtf8());
-    }
+    void SetUp() override { env_.set("LOCALAPPDATA", dir_.path().toUtf8()); }
     void TearDown() override { set_crash_message_presenter(nullptr); }
 
     QString log_folder() const { return dir_.filePath("Velmora/logs"); }
@@ -57,8 +55,8 @@ protected:
 TEST_F(CrashHandlerTest, LogFolderFollowsLocalAppDataElseTheHomeFolder) {
     EXPECT_EQ(_startup_log_dir(), log_folder());
     EXPECT_FALSE(QDir(log_folder()).exists());  // only computed
-    for (const std::optional<QByteArray> &value : {std::optional<QByteArray>(""),
-                                                   std::optional<QByteArray>()}) {
+    for (const std::optional<QByteArray> &value :
+         {std::optional<QByteArray>(""), std::optional<QByteArray>()}) {
         test_support::ScopedEnv unset{{"LOCALAPPDATA", value}};
         EXPECT_EQ(_startup_log_dir(), QDir::home().filePath(".velmora/logs"));
     }
@@ -88,8 +86,10 @@ TEST_F(CrashHandlerTest, LogHoldsItsLinesAndTheReportInUtf8) {
     EXPECT_EQ(lines[6], "Traceback (most recent call last):");
     EXPECT_TRUE(lines[7].startsWith("  at ")) << content.toStdString();  // the call chain
     EXPECT_TRUE(content.endsWith(QString::fromUtf8("ValueError: città non valida: 東京\n")));
-    EXPECT_EQ(crash_message(path), "Velmora ha riscontrato un errore irreversibile all'avvio."
-                                   "\n\nDettagli salvati in:\n" + path);
+    EXPECT_EQ(crash_message(path),
+              "Velmora ha riscontrato un errore irreversibile all'avvio."
+              "\n\nDettagli salvati in:\n" +
+                  path);
 }
 
 TEST_F(CrashHandlerTest, ReportGivesTheEarlierFailureFirstAndNamesForeignKinds) {
@@ -133,8 +133,9 @@ TEST_F(CrashHandlerTest, FolderThatCannotBeMadeFailsAndUnwritableLogIsStillNamed
     const base::DateTime now = base::DateTime::now_local();
     const QDateTime moment(now.date, QTime(now.hour, now.minute, now.second));
     for (int second = 0; second < 5; ++second) {
-        QDir().mkpath(QDir(log_folder()).filePath(
-            "startup-crash-" + moment.addSecs(second).toString("yyyyMMdd-HHmmss") + ".log"));
+        QDir().mkpath(QDir(log_folder())
+                          .filePath("startup-crash-" +
+                                    moment.addSecs(second).toString("yyyyMMdd-HHmmss") + ".log"));
     }
     const QString path = write_crash_log(CRASH_LOG_TITLE, "report");
     EXPECT_TRUE(QFileInfo(path).isDir());

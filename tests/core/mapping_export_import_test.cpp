@@ -62,7 +62,8 @@ protected:
 
 std::vector<MappingEntry> entries_of(const Session &session) {
     std::vector<MappingEntry> entries;
-    for (const Mapping &m : session.iter_mappings()) entries.emplace_back(m.entity_type, m.original, m.alias);
+    for (const Mapping &m : session.iter_mappings())
+        entries.emplace_back(m.entity_type, m.original, m.alias);
     return entries;
 }
 
@@ -77,7 +78,8 @@ TEST_F(MappingFilesTest, CsvOfOneMappingIsBomQuotedHeaderAndRecordWithCrLf) {
 
 TEST_F(MappingFilesTest, JsonOfOneMappingHasTheFixedLayout) {
     Session session(QStringLiteral("AB12CD34"));
-    session.register_("PERSON", QString::fromUtf8("Niccolò \"Nico\"\tRè"), QString::fromUtf8("Zoë\x01"));
+    session.register_("PERSON", QString::fromUtf8("Niccolò \"Nico\"\tRè"),
+                      QString::fromUtf8("Zoë\x01"));
     ExportManager::export_to_json(session, path("m.json"));
     const QString expected = QString::fromUtf8(R"({
   "session_id": "AB12CD34",
@@ -90,7 +92,8 @@ TEST_F(MappingFilesTest, JsonOfOneMappingHasTheFixedLayout) {
       "alias": "Zoë\u0001"
     }
   ]
-})").replace("CREATED", session.created_at().isoformat());
+})")
+                                 .replace("CREATED", session.created_at().isoformat());
     EXPECT_EQ(QString::fromUtf8(read(path("m.json"))), expected);
     EXPECT_TRUE(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{6})?$)")
                     .match(session.created_at().isoformat())
@@ -126,7 +129,8 @@ TEST_F(MappingFilesTest, ExportFailsWithTheFileSystemsError) {
 
 TEST_F(MappingFilesTest, BothExportsReadBackTheSameMappings) {
     Session session;
-    session.register_("PERSON", QString::fromUtf8("Mario \"Super\" Rossi, jr."), QString::fromUtf8("Zoë 😀"));
+    session.register_("PERSON", QString::fromUtf8("Mario \"Super\" Rossi, jr."),
+                      QString::fromUtf8("Zoë 😀"));
     session.register_("LOCATION", "Roma", "Parigi");
     session.register_("PERSON", "Roma", "Anna");  // the same original under two types
     session.register_("NOTE", "riga uno\nriga due\r\nriga tre", "X");
@@ -153,8 +157,8 @@ TEST_F(MappingFilesTest, JsonRowsThatMakeNoEntryAreSkippedWithAWarning) {
   {"entity_type": "PERSON", "original": "F", "alias": 7},
   {"entity_type": "PERSON", "original": "G", "alias": "H"}
 ])");
-    EXPECT_EQ(entries, (std::vector<MappingEntry>{{"PERSON", "A", "B"}, {"PERSON", "C", "D"},
-                                                  {"PERSON", "G", "H"}}));
+    EXPECT_EQ(entries, (std::vector<MappingEntry>{
+                           {"PERSON", "A", "B"}, {"PERSON", "C", "D"}, {"PERSON", "G", "H"}}));
     ASSERT_EQ(warnings_->lines.size(), 3);
     EXPECT_TRUE(warnings_->lines[0].startsWith("import_manager: skipping JSON row 2: "));
     EXPECT_EQ(warnings_->lines[1], "import_manager: skipping JSON row 3: 'alias'");
@@ -173,19 +177,24 @@ TEST_F(MappingFilesTest, JsonDocumentShapes) {
     EXPECT_TRUE(parse("d.json", R"({"mappings": {"k": 1}})").empty());
     EXPECT_EQ(warnings_->lines.size(), 3);
     for (const QByteArray &rows : {QByteArray("null"), QByteArray("3"), QByteArray("true")}) {
-        EXPECT_THROW(parse("e.json", R"({"mappings": )" + rows + "}"), base::TypeError) << rows.data();
+        EXPECT_THROW(parse("e.json", R"({"mappings": )" + rows + "}"), base::TypeError)
+            << rows.data();
     }
 }
 
 TEST_F(MappingFilesTest, ReaderChoiceAndDecodingFailures) {
     // A leading "[" makes JSON whatever the name; ".json" makes JSON whatever the text.
-    EXPECT_EQ(parse("list.csv", " \n [{\"entity_type\": \"T\", \"original\": \"o\", \"alias\": \"a\"}]"),
-              (std::vector<MappingEntry>{{"T", "o", "a"}}));
+    EXPECT_EQ(
+        parse("list.csv", " \n [{\"entity_type\": \"T\", \"original\": \"o\", \"alias\": \"a\"}]"),
+        (std::vector<MappingEntry>{{"T", "o", "a"}}));
     EXPECT_THROW(parse("broken.JSON", "entity_type,original,alias\n"), base::ValueError);
     EXPECT_THROW(parse("empty.json", "  \n"), base::ValueError);
     EXPECT_TRUE(parse("empty.csv", "").empty());
     EXPECT_TRUE(parse(".json", "h\nT,o,a\n").size() == 1);  // a leading dot opens no extension
-    EXPECT_THROW(parse("utf16.csv", QByteArray("\xFF\xFE" "a\0,\0", 6)), base::ValueError);
+    EXPECT_THROW(parse("utf16.csv", QByteArray("\xFF\xFE"
+                                               "a\0,\0",
+                                               6)),
+                 base::ValueError);
     EXPECT_THROW(parse("latin1.csv", "h\nT,caff\xE8 e,a\n"), base::ValueError);
     EXPECT_THROW(ImportManager::parse(path("absent.csv")), base::OSError);
 }
@@ -220,11 +229,12 @@ TEST(ImportDiff, SortsByOriginalAgainstTheSessionsLastAlias) {
     session.register_("LOCATION", "Roma", "Parigi");  // the last alias of "Roma" counts
     session.register_("PERSON", "Mario", "Luca");
     const std::vector<MappingEntry> incoming{
-        {"ANY", "Roma", "Parigi"}, {"PERSON", "Roma", "Anna"}, {"PERSON", "Mario", "Luca"},
-        {"PERSON", "mario", "Luca"}, {"X", "Nuovo", "A"},       {"Y", "Nuovo", "B"}};
+        {"ANY", "Roma", "Parigi"},   {"PERSON", "Roma", "Anna"}, {"PERSON", "Mario", "Luca"},
+        {"PERSON", "mario", "Luca"}, {"X", "Nuovo", "A"},        {"Y", "Nuovo", "B"}};
     const ImportDiff diff = ImportManager::diff(incoming, session);
-    EXPECT_EQ(diff.new_, (std::vector<MappingEntry>{{"PERSON", "mario", "Luca"}, {"X", "Nuovo", "A"},
-                                                    {"Y", "Nuovo", "B"}}));
+    EXPECT_EQ(diff.new_,
+              (std::vector<MappingEntry>{
+                  {"PERSON", "mario", "Luca"}, {"X", "Nuovo", "A"}, {"Y", "Nuovo", "B"}}));
     EXPECT_EQ(diff.duplicates,
               (std::vector<MappingEntry>{{"ANY", "Roma", "Parigi"}, {"PERSON", "Mario", "Luca"}}));
     EXPECT_EQ(diff.conflicts, (std::vector<MappingEntry>{{"PERSON", "Roma", "Anna"}}));

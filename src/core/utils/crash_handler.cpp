@@ -11,10 +11,10 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include <cxxabi.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 #include <version>
@@ -33,7 +33,8 @@ namespace {
 
 // The version banner of what the executable was built with, fixed at build time.
 #if defined(__clang__)
-constexpr const char *kRuntimeLine = "Runtime: C++ (clang " __clang_version__ "), Qt " QT_VERSION_STR;
+constexpr const char *kRuntimeLine =
+    "Runtime: C++ (clang " __clang_version__ "), Qt " QT_VERSION_STR;
 #elif defined(__GNUC__)
 constexpr const char *kRuntimeLine = "Runtime: C++ (GCC " __VERSION__ "), Qt " QT_VERSION_STR;
 #else
@@ -176,8 +177,9 @@ QString failure_report(const std::exception_ptr &failure, const QStringList &cal
     QString report;
     if (const std::exception_ptr earlier = nested_failure(failure)) {
         report = failure_report(earlier, {}) +
-                 QStringLiteral("\nDuring handling of the above exception, another exception "
-                                "occurred:\n\n");
+                 QStringLiteral(
+                     "\nDuring handling of the above exception, another exception "
+                     "occurred:\n\n");
     }
     report += QStringLiteral("Traceback (most recent call last):\n");
     for (const QString &frame : call_chain) report += frame + QLatin1Char('\n');
@@ -198,8 +200,9 @@ QString write_crash_log(const QString &title, const QString &report) {
 }
 
 QString crash_message(const QString &log_path) {
-    return QStringLiteral("Velmora ha riscontrato un errore irreversibile all'avvio.\n\n"
-                          "Dettagli salvati in:\n") +
+    return QStringLiteral(
+               "Velmora ha riscontrato un errore irreversibile all'avvio.\n\n"
+               "Dettagli salvati in:\n") +
            log_path;
 }
 
