@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -237,6 +238,11 @@ TEST_F(AnonymizeTest, ASlotThatThrowsReachesTheCrashBoxAndTheWindowStaysOpen) {
     ASSERT_FALSE(prompter_->asked.empty());
     EXPECT_EQ(prompter_->asked.back().what, "critical");
     EXPECT_EQ(prompter_->asked.back().title, "Velmora - Errore avvio");
+    // The box names the crash log, which holds the failure's report.
+    const QString log_path = prompter_->asked.back().text.section(u'\n', -1);
+    QFile log(log_path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log_path.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("KeyError: unexpected"));
     EXPECT_TRUE(w.isVisible());
 }
 

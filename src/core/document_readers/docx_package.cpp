@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,8 +24,16 @@ constexpr char kRelationshipsNamespace[] =
 constexpr char kDocumentContentType[] =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 
-// Far above the XML of any real document (a thousand-page report is tens of megabytes).
-constexpr zip_uint64_t kMaxPartBytes = 512ull * 1024 * 1024;
+// Limits on one XML part, so that a hostile package (a few megabytes inflating to gigabytes) is
+// refused before it is inflated and reading costs a bounded multiple of the part. A
+// thousand-page report's main part is tens of megabytes, stored at a tenth of that or more.
+constexpr zip_uint64_t kMaxPartBytes = 128ull * 1024 * 1024;
+// Above this size a part must be stored at no less than 1/kMaxInflation of its size.
+constexpr zip_uint64_t kInflationCheckedFrom = 16ull * 1024 * 1024;
+constexpr zip_uint64_t kMaxInflation = 200;
+// The parsed tree takes a node per element and text and an attribute record per attribute;
+// estimated from the markup before parsing, it must stay within this.
+constexpr zip_uint64_t kMaxTreeBytes = 768ull * 1024 * 1024;
 
 struct ZipCloser {
     void operator()(zip_t *archive) const { zip_discard(archive); }
@@ -47,23 +56,76 @@ ZipArchive open_archive(const QString &path) {
     return ZipArchive(archive);
 }
 
-std::optional<QByteArray> read_entry(zip_t *archive, const QString &name) {
+[[noreturn]] void refuse_entry(const QString &name, const QString &reason) {
+    throw base::ValueError(
+        QStringLiteral("Damaged entry '%1' in the package: %2").arg(name, reason));
+}
+
+// An inflated part in memory from pugixml's allocator, which an in-place parse takes over: the
+// part is held once, not copied.
+class PartBytes {
+public:
+    explicit PartBytes(size_t size)
+        : data_(static_cast<char *>(pugi::get_memory_allocation_function()(size == 0 ? 1 : size))),
+          size_(size) {
+        if (data_ == nullptr) throw std::bad_alloc();
+    }
+    ~PartBytes() {
+        if (data_ != nullptr) pugi::get_memory_deallocation_function()(data_);
+    }
+    PartBytes(PartBytes &&other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(other.size_) {}
+    PartBytes(const PartBytes &) = delete;
+    PartBytes &operator=(const PartBytes &) = delete;
+    PartBytes &operator=(PartBytes &&) = delete;
+
+    char *data() const { return data_; }
+    size_t size() const { return size_; }
+    // Hands the memory to whoever frees it with pugixml's deallocation function.
+    char *release() { return std::exchange(data_, nullptr); }
+
+private:
+    char *data_;
+    size_t size_;
+};
+
+std::optional<PartBytes> read_entry(zip_t *archive, const QString &name) {
     const QByteArray utf8 = name.toUtf8();
     zip_stat_t stat;
     if (zip_stat(archive, utf8.constData(), 0, &stat) != 0) return std::nullopt;
-    // A damaged or hostile package may declare any size; refuse it rather than allocate it.
+    // Everything is decided on the declared sizes before a byte is inflated.
     if ((stat.valid & ZIP_STAT_SIZE) == 0 || stat.size > kMaxPartBytes)
-        throw base::ValueError(
-            QStringLiteral("Damaged entry '%1' in the package: size %2 not accepted")
-                .arg(name)
-                .arg(stat.size));
+        refuse_entry(name, QStringLiteral("size %1 not accepted").arg(stat.size));
+    if (stat.size > kInflationCheckedFrom && (stat.valid & ZIP_STAT_COMP_SIZE) != 0 &&
+        stat.size / kMaxInflation > stat.comp_size)
+        refuse_entry(name, QStringLiteral("%1 bytes stored in %2 inflate beyond any document")
+                               .arg(stat.size)
+                               .arg(stat.comp_size));
     std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> file(zip_fopen(archive, utf8.constData(), 0),
                                                             zip_fclose);
-    QByteArray bytes(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
-    if (!file || zip_fread(file.get(), bytes.data(), stat.size) != zip_int64_t(stat.size))
-        throw base::ValueError(QStringLiteral("Damaged entry '%1' in the package: %2")
-                                   .arg(name, QString::fromUtf8(zip_strerror(archive))));
+    if (!file) refuse_entry(name, QString::fromUtf8(zip_strerror(archive)));
+    PartBytes bytes(stat.size);
+    char beyond = 0;
+    if (zip_fread(file.get(), bytes.data(), stat.size) != zip_int64_t(stat.size))
+        refuse_entry(name, QString::fromUtf8(zip_file_strerror(file.get())));
+    // The declared size is the limit of what is inflated, whatever the data holds.
+    if (zip_fread(file.get(), &beyond, 1) != 0)
+        refuse_entry(name, QStringLiteral("inflates beyond its declared size %1").arg(stat.size));
     return bytes;
+}
+
+// What the parsed tree of `bytes` will take at most: a node for every "<" and for the text
+// after it, an attribute record for every "=".
+zip_uint64_t tree_bytes_estimate(const PartBytes &bytes) {
+    constexpr zip_uint64_t kNodeBytes = sizeof(void *) * 8;
+    constexpr zip_uint64_t kAttributeBytes = sizeof(void *) * 5;
+    zip_uint64_t tags = 0;
+    zip_uint64_t attributes = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        tags += bytes.data()[i] == '<';
+        attributes += bytes.data()[i] == '=';
+    }
+    return (2 * tags + 1) * kNodeBytes + attributes * kAttributeBytes;
 }
 
 // Renames the elements and attributes of one namespace to a fixed prefix. The walk is not
@@ -115,15 +177,19 @@ class Package {
 public:
     explicit Package(const QString &path) : archive_(open_archive(path)) {}
 
-    QByteArray required(const QString &name) const {
-        if (auto bytes = read_entry(archive_.get(), name)) return *bytes;
+    PartBytes required(const QString &name) const {
+        if (auto bytes = read_entry(archive_.get(), name)) return std::move(*bytes);
         throw base::KeyError(
             QStringLiteral("There is no item named '%1' in the archive").arg(name));
     }
 
-    void parse(const QString &name, const QByteArray &bytes, pugi::xml_document &into) const {
-        const pugi::xml_parse_result result = into.load_buffer(
-            bytes.constData(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    void parse(const QString &name, PartBytes bytes, pugi::xml_document &into) const {
+        if (tree_bytes_estimate(bytes) > kMaxTreeBytes)
+            refuse_entry(name,
+                         QStringLiteral("too much markup to read in %1 bytes").arg(bytes.size()));
+        const size_t size = bytes.size();
+        const pugi::xml_parse_result result = into.load_buffer_inplace_own(
+            bytes.release(), size, pugi::parse_default | pugi::parse_ws_pcdata);
         if (!result)
             throw base::ValueError(QStringLiteral("Malformed XML in '%1' at offset %2: %3")
                                        .arg(name)
@@ -137,10 +203,10 @@ public:
         const qsizetype slash = source_part.lastIndexOf('/');
         const QString folder = slash < 0 ? QString() : source_part.left(slash + 1);
         const QString rels_name = folder + "_rels/" + source_part.mid(slash + 1) + ".rels";
-        const auto bytes = read_entry(archive_.get(), rels_name);
+        auto bytes = read_entry(archive_.get(), rels_name);
         if (!bytes) return {};
         pugi::xml_document rels;
-        parse(rels_name, *bytes, rels);
+        parse(rels_name, std::move(*bytes), rels);
         normalise_prefix(rels, kRelationshipsNamespace, "r");
         for (const pugi::xml_node relationship : rels.child("r:Relationships").children()) {
             const QString type = QString::fromUtf8(relationship.attribute("Type").value());

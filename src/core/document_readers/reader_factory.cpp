@@ -7,6 +7,8 @@
 #include "core/document_readers/pdf_reader.h"
 #include "core/document_readers/txt_reader.h"
 
+#include <new>
+
 namespace core::document_readers {
 
 const QSet<QString> &SUPPORTED_TEXT_EXTS() {
@@ -46,7 +48,9 @@ bool is_supported(const QString &path) {
            SUPPORTED_PDF_EXTS().contains(suffix) || SUPPORTED_IMAGE_EXTS().contains(suffix);
 }
 
-LoadedDocument load_document(const QString &path) {
+namespace {
+
+LoadedDocument load_by_suffix(const QString &path) {
     const QString suffix = _suffix(path);
     const QString format = suffix.mid(1);
     if (SUPPORTED_TEXT_EXTS().contains(suffix)) {
@@ -63,6 +67,17 @@ LoadedDocument load_document(const QString &path) {
         return LoadedDocument(text, text, {}, format, path, false, warnings);
     }
     throw base::ValueError("Estensione non supportata: " + suffix);
+}
+
+}  // namespace
+
+LoadedDocument load_document(const QString &path) {
+    try {
+        return load_by_suffix(path);
+    } catch (const std::bad_alloc &) {
+        // Whatever part of reading ran out, the caller gets an error it handles, not a crash.
+        throw base::MemoryError(QStringLiteral("Not enough memory to read '%1'").arg(path));
+    }
 }
 
 QString read_document(const QString &path) { return load_document(path).plain_text; }

@@ -19,8 +19,9 @@ QString _suffix(const QString &path);
 
 // Whether the suffix is supported; the file system is not touched.
 bool is_supported(const QString &path);
-// Reads the file with the reader of its suffix; the readers' errors pass through unchanged. An
-// unsupported suffix throws ValueError "Estensione non supportata: <suffix>".
+// Reads the file with the reader of its suffix; the readers' errors pass through unchanged, and
+// memory running out anywhere in reading is a MemoryError. An unsupported suffix throws
+// ValueError "Estensione non supportata: <suffix>".
 LoadedDocument load_document(const QString &path);
 // The plain text of load_document(path).
 QString read_document(const QString &path);

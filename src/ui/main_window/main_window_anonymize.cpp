@@ -8,7 +8,6 @@
 #include "core/i18n.h"
 #include "core/language_manager.h"
 #include "ui/app/busy_work.h"
-#include "ui/app/failure_report.h"
 #include "ui/components/empty_state.h"
 #include "ui/drop_zone/drop_zone.h"
 #include "ui/main_window/rich_text_scrub.h"
@@ -452,7 +451,7 @@ void MainWindow::_anonymize_with_options(bool apply_exclusions) {
     } catch (const std::exception &e) {
         prompter().critical(this, t(QStringLiteral("msg.anonymize_error_title")),
                             t(QStringLiteral("msg.anonymize_error"),
-                              {{QStringLiteral("error"), failure_message(e)}}));
+                              {{QStringLiteral("error"), base::error_message(e)}}));
     }
 }
 

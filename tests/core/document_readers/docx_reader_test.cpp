@@ -1,12 +1,20 @@
 #include "core/document_readers/docx_reader.h"
 
 #include "base/errors.h"
+#include "peak_memory.h"
 #include "qstring_printer.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace core::document_readers {
 namespace {
@@ -127,6 +135,153 @@ TEST(DocxReaderTest, FilesThatAreNoWordPackageFailWithTheirReason) {
     EXPECT_THROW(load_docx_document(write("empty.docx", "")), base::ValueError);
     EXPECT_THROW(load_docx_document(write("cut.docx", docx.left(docx.size() / 2))),
                  base::ValueError);
+}
+
+// A package whose main part is `repeats` copies of `element` inside a body, streamed into the
+// archive so that not even the test holds the inflated part.
+class StreamedBody {
+public:
+    StreamedBody(const QByteArray &element, qint64 repeats)
+        : block_(element.repeated(std::max<qsizetype>(1, 65536 / element.size()))),
+          body_bytes_(element.size() * repeats) {}
+
+    qint64 size() const { return head_.size() + body_bytes_ + tail_.size(); }
+
+    static zip_int64_t callback(void *state, void *data, zip_uint64_t length,
+                                zip_source_cmd_t command) {
+        auto *self = static_cast<StreamedBody *>(state);
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                self->position_ = 0;
+                return 0;
+            case ZIP_SOURCE_READ:
+                return self->read(static_cast<char *>(data), qint64(length));
+            case ZIP_SOURCE_STAT: {
+                auto *stat = static_cast<zip_stat_t *>(data);
+                zip_stat_init(stat);
+                stat->size = self->size();
+                stat->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                return 0;
+        }
+    }
+
+private:
+    // The run of bytes that starts at position_, as far as it is contiguous here.
+    QByteArrayView piece() const {
+        qint64 at = position_;
+        if (at < head_.size()) return QByteArrayView(head_).sliced(at);
+        at -= head_.size();
+        if (at < body_bytes_) {
+            const qint64 in_block = at % block_.size();
+            return QByteArrayView(block_).sliced(
+                in_block, std::min<qint64>(block_.size() - in_block, body_bytes_ - at));
+        }
+        return QByteArrayView(tail_).sliced(at - body_bytes_);
+    }
+
+    zip_int64_t read(char *data, qint64 length) {
+        qint64 done = 0;
+        while (done < length && position_ < size()) {
+            const QByteArrayView next = piece();
+            const qint64 count = std::min<qint64>(next.size(), length - done);
+            std::memcpy(data + done, next.data(), count);
+            done += count;
+            position_ += count;
+        }
+        return done;
+    }
+
+    const QByteArray head_ =
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+        "<w:body>";
+    const QByteArray tail_ = "</w:body></w:document>";
+    QByteArray block_;  // whole copies of the element
+    qint64 body_bytes_;
+    qint64 position_ = 0;
+};
+
+// `level`: the compression level of the main part (1, fast, to 9, small).
+void write_package(const QString &path, StreamedBody &body, int level) {
+    int error = 0;
+    zip_t *archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    const auto add = [&](const char *name, const char *text) {
+        zip_source_t *source = zip_source_buffer(archive, text, std::strlen(text), 0);
+        ASSERT_GE(zip_file_add(archive, name, source, ZIP_FL_OVERWRITE), 0);
+    };
+    add("[Content_Types].xml",
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Override PartName="/word/document.xml" ContentType="application/)"
+        R"(vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)");
+    add("_rels/.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/)"
+        R"(2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)");
+    zip_source_t *document = zip_source_function(archive, &StreamedBody::callback, &body);
+    const zip_int64_t index = zip_file_add(archive, "word/document.xml", document, 0);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level));
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+// A 1.7 MB package whose main part inflated to 500 MB took 6 GB to read.
+TEST(DocxReaderTest, PackagesThatInflateBeyondAnyDocumentAreRefusedBeforeInflating) {
+    QTemporaryDir dir;
+    struct Case {
+        const char *name;
+        QByteArray element;
+        qint64 repeats;
+        int level;
+        qint64 package_bytes;  // at most
+        const char *reason;
+    };
+    // Elements with random names, repeated beyond the compressor's reach: little inflation, but
+    // a tree of 64 bytes for every 5 bytes of markup.
+    QByteArray random_elements;
+    QRandomGenerator random(3);
+    while (random_elements.size() < 64 * 1024)
+        random_elements += QByteArray("<") + char('a' + random.bounded(26)) +
+                           char('a' + random.bounded(26)) + "/>";
+    const Case cases[] = {
+        {"declared size", "<w:p/>", 500'000'000 / 6, 1, 3'000'000, "not accepted"},
+        {"inflation", "<w:p><w:r><w:t>a</w:t></w:r></w:p>", 1'000'000, 9, 100'000,
+         "inflate beyond"},
+        {"markup", random_elements, 640, 1, 20'000'000, "too much markup"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamedBody body(c.element, c.repeats);
+        const QString path = dir.filePath("bomb.docx");
+        write_package(path, body, c.level);
+        EXPECT_LT(QFileInfo(path).size(), c.package_bytes);
+        const PeakMemoryGrowth memory;
+        try {
+            load_docx_document(path);
+            ADD_FAILURE() << "read";
+        } catch (const base::ValueError &error) {
+            EXPECT_TRUE(error.message().contains(c.reason)) << error.message().toStdString();
+        }
+        if (memory.available()) EXPECT_LT(memory.megabytes(), 100);
+    }
+}
+
+TEST(DocxReaderTest, APartReadsWithinItsSizeAndASmallMultipleForItsTree) {
+    QTemporaryDir dir;
+    StreamedBody body("<w:p><w:r><w:t>Testo</w:t></w:r></w:p>", 100'000);  // 3.8 MB
+    const QString path = dir.filePath("long.docx");
+    write_package(path, body, 6);
+    const PeakMemoryGrowth memory;
+    const LoadedDocument doc = load_docx_document(path);
+    EXPECT_EQ(doc.plain_text.size(), 100'000 * 6 - 1);
+    if (memory.available()) EXPECT_LT(memory.megabytes(), 20 * body.size() / 1'000'000);
 }
 
 }  // namespace

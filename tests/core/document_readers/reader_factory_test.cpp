@@ -122,6 +122,21 @@ TEST_F(ReaderFactoryTest, OnlyRegularFilesAreRead) {
     }
 }
 
+// std::bad_alloc escaped from reading and ended the program.
+TEST_F(ReaderFactoryTest, MemoryRunningOutIsAClearError) {
+    QFile sparse(dir_.filePath("huge.txt"));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    if (!sparse.resize(qint64(1) << 40)) GTEST_SKIP() << "no sparse file of 1 TB here";
+    sparse.close();
+    try {
+        load_document(sparse.fileName());
+        FAIL() << "read 1 TB";
+    } catch (const base::MemoryError &error) {
+        EXPECT_EQ(error.message(), "Not enough memory to read '" + sparse.fileName() +
+                                       "' (1099511627776 bytes)");
+    }
+}
+
 TEST_F(ReaderFactoryTest, ImagesAreReadByOcr) {
     REQUIRE_OCR_ENGINE();
     QSettings().setValue("languages/working", QStringList{"it"});
