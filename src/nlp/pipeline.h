@@ -25,6 +25,9 @@ public:
     ~Pipeline();
 
     // Tokenizes the text and runs the entity recognizer.
+    //
+    // Thread safety: process() and tokenize() keep no state between calls (scratch buffers are
+    // per thread), so one loaded pipeline serves several threads at once.
     Doc process(const QString &text) const;
     // Only the tokenizer (no entities).
     Doc tokenize(const QString &text) const;

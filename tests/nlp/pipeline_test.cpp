@@ -1,6 +1,7 @@
 #include "nlp/pipeline.h"
 
 #include "base/errors.h"
+#include "expect_error.h"
 #include "ner_fixtures.h"
 #include "nlp/strings.h"
 #include "nlp/wheel.h"
@@ -196,12 +197,9 @@ TEST(Pipeline, AppliesTheLexemeNormTable) {
 
     write_file(dir + "/vocab/lookups.bin", "\x81" + msgpack_str("lexeme_norm") + "\x81" +
                                                msgpack_str("daß") + msgpack_str("dass"));
-    try {
-        nlp::Pipeline::load(dir);
-        ADD_FAILURE() << "a table keyed by text was accepted";
-    } catch (const base::RuntimeError &e) {
-        EXPECT_TRUE(e.message().contains(QLatin1String("lookups.bin"))) << e.what();
-    }
+    const QString message =
+        test_support::error_message<base::RuntimeError>([&] { nlp::Pipeline::load(dir); });
+    EXPECT_TRUE(message.contains(QLatin1String("lookups.bin"))) << message.toStdString();
 }
 
 // Writes files into a ZIP archive; names map archive entry -> file on disk.
@@ -272,12 +270,9 @@ TEST(Pipeline, BrokenPackagesAreClearErrors) {
     QTemporaryDir tmp;
     const QString dir = tiny_pipeline_dir("de_smlike");
     const auto expect_error = [](const QString &path, const char *fragment) {
-        try {
-            nlp::Pipeline::load(path);
-            ADD_FAILURE() << path.toStdString() << ": loaded";
-        } catch (const base::RuntimeError &e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(fragment))) << e.what();
-        }
+        const QString message =
+            test_support::error_message<base::RuntimeError>([&] { nlp::Pipeline::load(path); });
+        EXPECT_TRUE(message.contains(QLatin1String(fragment))) << message.toStdString();
     };
     expect_error(tmp.filePath(QStringLiteral("absent")), "no such pipeline");
 
