@@ -99,7 +99,7 @@ TEST_F(AnonymizeTest, EmptyInputAndFailuresAreReportedAndChangeNothing) {
             throw base::RuntimeError("pipeline missing");
         }
     };
-    w.anonymizer()->detector = std::make_shared<Failing>();
+    w.anonymizer()->set_detector(std::make_shared<Failing>());
     w._on_anonymize();
     EXPECT_EQ(prompter_->asked.back().what, "critical");
     EXPECT_EQ(prompter_->asked.back().text,
