@@ -1,10 +1,20 @@
 #include "core/document_writers/pdf_original_search.h"
 
+#include "base/errors.h"
 #include "base/python_regex.h"
 #include "base/text.h"
 #include "core/document_writers/pdf_text_layer.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QPdfDocument>
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <memory>
 
 namespace core::document_writers {
 
@@ -22,6 +32,33 @@ QRegularExpression pattern_for(const QString &original) {
     if (is_word_character(words.last().back())) pattern.append(QStringLiteral("(?!\\w)"));
     return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption |
                                            QRegularExpression::UseUnicodePropertiesOption);
+}
+
+// The renderer reads the text of a page turned by 180 degrees backwards, its words broken, so
+// an original on it would go unseen. The file is read as a copy whose pages stand upright:
+// the text does not depend on how a page is shown. Empty when no page is turned.
+QByteArray upright_copy(const QString &pdf_path) {
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(QFile::encodeName(pdf_path).constData());
+        bool turned = false;
+        for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+            QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+            if (rotate.isInteger() && rotate.getIntValue() % 360 != 0) {
+                page.rotatePage(0, false);
+                turned = true;
+            }
+        }
+        if (!turned) return QByteArray();
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
+        writer.write();
+        const std::unique_ptr<Buffer> buffer(writer.getBuffer());
+        return QByteArray(reinterpret_cast<const char *>(buffer->getBuffer()), qsizetype(buffer->getSize()));
+    } catch (const std::exception &error) {
+        throw base::RuntimeError(QStringLiteral("PDF non leggibile (%1): %2").arg(QString::fromUtf8(error.what()), pdf_path));
+    }
 }
 
 }  // namespace
@@ -51,7 +88,15 @@ bool OriginalSearch::holds(const QString &text, qsizetype triple) const {
 
 MappingTriples originals_held_by_pdf(const QString &pdf_path, const MappingTriples &triples) {
     const OriginalSearch search(triples);
-    const auto document = open_pdf_document(pdf_path);
+    QBuffer upright;
+    upright.setData(upright_copy(pdf_path));
+    auto document = open_pdf_document(pdf_path);
+    if (!upright.data().isEmpty()) {
+        upright.open(QIODevice::ReadOnly);
+        document->load(&upright);
+        if (document->status() != QPdfDocument::Status::Ready)
+            throw base::RuntimeError(QStringLiteral("PDF non leggibile (copia a pagine diritte): ") + pdf_path);
+    }
     std::vector<bool> held(triples.size(), false);
     for (int page = 0; page < document->pageCount(); ++page) {
         const QString text = page_text(*document, page);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -57,6 +58,13 @@ QList<QByteArray> latin1_lines(const QStringList &lines) {
     return bytes;
 }
 
+// The turn of a fixture named "..._180" or "..._270"; a plain "rotated" is turned by 90.
+int rotation_of(const QString &kind) {
+    if (kind.endsWith(u"_180")) return 180;
+    if (kind.endsWith(u"_270")) return 270;
+    return 90;
+}
+
 class PdfWriterTest : public ::testing::Test {
 protected:
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -76,9 +84,13 @@ protected:
             pdf_fixtures::write_scanned_pdf(file, {letter_lines()});
         } else if (kind == "vector") {
             writer_pdf_fixtures::write_vector_pdf(file, letter_lines());
-        } else if (kind == "rotated") {
+        } else if (kind == "rotated" || kind == "rotated_180" || kind == "rotated_270") {
             pdf_fixtures::write_text_pdf(path("upright.pdf"), {letter_lines()});
-            writer_pdf_fixtures::write_rotated_copy(path("upright.pdf"), file, 90);
+            writer_pdf_fixtures::write_rotated_copy(path("upright.pdf"), file, rotation_of(kind));
+        } else if (kind == "simple_font_rotated_180" || kind == "simple_font_rotated_270") {
+            writer_pdf_fixtures::write_simple_font_pdf(
+                path("upright.pdf"), {writer_pdf_fixtures::text_content(latin1_lines(letter_lines()))});
+            writer_pdf_fixtures::write_rotated_copy(path("upright.pdf"), file, rotation_of(kind));
         }
         return file;
     }
@@ -162,6 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
         StrategyCase{"auto_subset_font", "qt_text", "auto", "visual-overlay"},
         StrategyCase{"overlay_rotated", "rotated", "visual-overlay", "visual-overlay"},
         StrategyCase{"overlay_vector", "vector", "visual-overlay", "visual-overlay"},
+        StrategyCase{"stream_turned_180", "simple_font_rotated_180", "stream-replacement", "stream-replacement"},
+        StrategyCase{"stream_turned_270", "simple_font_rotated_270", "stream-replacement", "stream-replacement"},
+        StrategyCase{"auto_simple_font_turned_180", "simple_font_rotated_180", "auto", "stream-replacement"},
+        StrategyCase{"overlay_turned_270", "rotated_270", "visual-overlay", "visual-overlay"},
+        StrategyCase{"removal_turned_270", "rotated_270", "remove-overlay", "remove-overlay"},
+        StrategyCase{"scrambler_turned_270", "rotated_270", "char-scrambler", "char-scrambler"},
+        StrategyCase{"auto_turned_270", "rotated_270", "auto", "visual-overlay"},
+        // The renderer reads an upside-down page's words backwards: the overlay finds nothing.
+        StrategyCase{"auto_turned_180", "rotated_180", "auto", "reflow-fallback"},
         StrategyCase{"removal_subset_font", "qt_text", "remove-overlay", "remove-overlay"},
         StrategyCase{"scrambler_subset_font", "qt_text", "char-scrambler", "char-scrambler"},
         StrategyCase{"auto_scanned", "scanned", "auto", "reflow-fallback"}),
@@ -226,6 +247,39 @@ TEST_F(PdfWriterTest, AStreamRewriteThatLeavesAnOriginalInPiecesFails) {
         write_anonymized_pdf(source, anonymized_document(), output, letter_mappings(), "auto");
     EXPECT_EQ(result.strategy, QStringLiteral("visual-overlay"));
     EXPECT_FALSE(pdf_checks::qtpdf_text(output).contains("Rossi"));
+}
+
+TEST_F(PdfWriterTest, NoStrategyReportsSuccessWithAnOriginalLeftOnAnUpsideDownPage) {
+    REQUIRE_TOOL(pdf_checks::pdftotext_available(), "pdftotext (poppler-utils)");
+    // The name drawn in two pieces survives the stream rewrite; only reading the written text
+    // shows it, and the renderer reads an upside-down page backwards.
+    writer_pdf_fixtures::write_simple_font_pdf(
+        path("pieces.pdf"), {"BT /F1 12 Tf 72 720 Td (Mario Ros) Tj (si abita a Milano.) Tj ET\n"});
+    writer_pdf_fixtures::write_rotated_copy(path("pieces.pdf"), path("pieces_180.pdf"), 180);
+    EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] {
+                  write_anonymized_pdf(path("pieces_180.pdf"), anonymized_document(), path("out.pdf"),
+                                       letter_mappings(), "stream-replacement");
+              }),
+              QStringLiteral("Stream replacement ha lasciato dati originali nel PDF. "
+                             "Prova con 'Visual Overlay' o 'Character Scrambler'."));
+    EXPECT_FALSE(QFile::exists(path("out.pdf")));
+
+    // Whatever a strategy does with such a page, what it writes holds no original.
+    for (const QString &source : {path("pieces_180.pdf"), make("rotated_180"), make("simple_font_rotated_180")}) {
+        for (const char *strategy : {"auto", "stream-replacement", "visual-overlay", "remove-overlay", "char-scrambler"}) {
+            SCOPED_TRACE(QFileInfo(source).fileName().toStdString() + " " + strategy);
+            QFile::remove(path("out.pdf"));
+            try {
+                write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), letter_mappings(), strategy);
+            } catch (const base::Error &) {
+                EXPECT_NE(QString::fromLatin1(strategy), u"auto");
+                EXPECT_FALSE(QFile::exists(path("out.pdf")));
+                continue;
+            }
+            expect_sound(source, path("out.pdf"));
+        }
+    }
+    expect_no_stray_files();
 }
 
 TEST_F(PdfWriterTest, NamedStrategiesThatReplaceNothingFailAndLeaveNothing) {
