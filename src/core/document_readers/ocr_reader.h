@@ -22,6 +22,9 @@ QString resolve_tessdata_dir();
 // True when an engine is found, else whether the engine command currently configured answers
 // its version query.
 bool is_tesseract_available();
+// Whether `command` starts and answers "--version" successfully within 5 seconds; a command
+// that is still running then is stopped.
+bool answers_version_query(const QString &command);
 // Points the engine command and the process's TESSDATA_PREFIX at the resolved engine and data,
 // each only when found. Both stay set for the rest of the process.
 void _configure_tesseract();

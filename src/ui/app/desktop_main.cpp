@@ -6,6 +6,7 @@
 #include "ui/app/application.h"
 #include "ui/app/failure_report.h"
 #include "ui/main_window/main_window.h"
+#include "ui/setup_wizard/pending_downloads.h"
 #include "ui/setup_wizard/setup_wizard.h"
 #include "ui/theme/theme.h"
 
