@@ -1,26 +1,35 @@
 # One library per folder of src/, one test executable per folder of tests/.
 # Sources are collected from the folder, so adding a file needs no edit here.
+# A dependency that does not exist, or a folder without sources, stops the configuration: a
+# target skipped in silence would leave code unbuilt and tests unrun while the build looks green.
+
+# Fails the configuration unless every velmora_* entry of `deps` is an existing target.
+function(velmora_require_targets owner)
+  foreach(dep IN LISTS ARGN)
+    if(dep MATCHES "^velmora_" AND NOT TARGET ${dep})
+      message(FATAL_ERROR "${owner} depends on ${dep}, which is not defined; "
+                          "libraries must be added in dependency order (src/CMakeLists.txt)")
+    endif()
+  endforeach()
+endfunction()
 
 # velmora_library(<name> [DEPS targets...])
 # Builds src/<name> into the static library velmora_<name>; includes are "<name>/file.h".
+# Qt Designer forms (.ui) and resource files (.qrc) of the folder are compiled in too.
 function(velmora_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   set(cpp_files ${sources})
   list(FILTER cpp_files INCLUDE REGEX "\\.cpp$")
   if(NOT cpp_files)
-    return()  # a folder with headers only so far
+    message(FATAL_ERROR "velmora_${name}: no .cpp file in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
+  velmora_require_targets(velmora_${name} ${ARG_DEPS})
   add_library(velmora_${name} STATIC ${sources})
   target_include_directories(velmora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  foreach(dep IN LISTS ARG_DEPS)
-    # Libraries of later folders may not exist yet in an early checkout.
-    if(dep MATCHES "^velmora_" AND NOT TARGET ${dep})
-      continue()
-    endif()
-    target_link_libraries(velmora_${name} PUBLIC ${dep})
-  endforeach()
+  target_link_libraries(velmora_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # velmora_test(<name> [GUI] [DEPS targets...])
@@ -29,14 +38,9 @@ function(velmora_test name)
   cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "test_${name}: no test source in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
-  foreach(dep IN LISTS ARG_DEPS)
-    if(dep MATCHES "^velmora_" AND NOT TARGET ${dep})
-      message(STATUS "test_${name}: ${dep} is not built yet, skipping")
-      return()
-    endif()
-  endforeach()
+  velmora_require_targets(test_${name} ${ARG_DEPS})
   add_executable(test_${name} ${sources})
   if(ARG_GUI)
     target_link_libraries(test_${name} PRIVATE velmora_test_gui_main)

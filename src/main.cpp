@@ -11,7 +11,6 @@
 #include "core/utils/crash_handler.h"
 #include "core/utils/startup_profiler.h"
 #include "ui/app/desktop_main.h"
-#include "ui/app/failure_report.h"
 #include "ui/prompter/prompter.h"
 
 #include <QApplication>
@@ -67,10 +66,6 @@ int run_batch_mode(const QStringList &arguments) {
 // the Qt application exists the handler's message is a critical box.
 void install_crash_hook() {
     core::utils::_install_fatal_exception_hook();
-    ui::set_crash_log_writer([](const QString &report) {
-        return core::utils::write_crash_log(QString::fromLatin1(core::utils::CRASH_LOG_TITLE),
-                                            report);
-    });
     core::utils::set_crash_message_presenter([](const QString &title, const QString &text) {
         // Batch mode may have a GUI application for its PDF outputs, but no widgets.
         if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) {

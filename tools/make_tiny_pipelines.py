@@ -13,7 +13,8 @@ tags, features and lemmas.
 Output: tests/fixtures/nlp/pipelines/<lang>_{sm,md,full}like/ (the pipeline folder) and, inside
 each, expected.json with spaCy's tokens and entities on tests/fixtures/nlp/text/<lang>.txt (and,
 for the full pipelines, every token's head, dependency, sentence start, POS, tag, morphology and
-lemma).
+lemma). The three forms of a language share one tokenizer: md and full hold a relative link to
+the sm pipeline's file, so the repository stores it once.
 
 Needs spaCy 3.7 (pip install "spacy>=3.7,<3.8").
 Usage: tools/make_tiny_pipelines.py [--text-dir D] [--expected-only]
@@ -442,6 +443,19 @@ def make_pipeline(lang, static_vectors, text, out_dir):
     write_expected(out_dir, text)
 
 
+def share_tokenizer(out_dir, canonical_dir):
+    """Replaces the pipeline's tokenizer by a relative link to canonical_dir's when both hold the
+    same bytes; loaders follow the link, so every folder stays a complete pipeline."""
+    own = out_dir / "tokenizer"
+    shared = canonical_dir / "tokenizer"
+    if out_dir == canonical_dir or not shared.is_file() or shared.is_symlink():
+        return
+    if own.read_bytes() != shared.read_bytes():
+        return
+    own.unlink()
+    own.symlink_to(Path("..") / canonical_dir.name / "tokenizer")
+
+
 def write_expected(out_dir, text):
     write_json(out_dir / "expected.json", expected_output(spacy.load(out_dir), text))
 
@@ -464,6 +478,8 @@ def main():
                 make_full_pipeline(lang, text, out_dir)
             else:
                 make_pipeline(lang, kind == "mdlike", text, out_dir)
+            if not args.expected_only:
+                share_tokenizer(out_dir, args.out_dir / f"{lang}_smlike")
             print(out_dir, "written")
 
 

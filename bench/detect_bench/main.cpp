@@ -78,7 +78,7 @@ int bench(const QString &pipeline_dir, const QStringList &text_paths, const QStr
     const analyzer::AnalyzerEngine engine(std::make_shared<analyzer::SpacyNlpEngine>(pipelines),
                                           {language});
     const QStringList entities =
-        core::detectors::BASE_ENTITY_TYPES +
+        core::detectors::BASE_ENTITY_TYPES() +
         core::detectors::country_specific_entity_types_for_language(language);
 
     for (const QString &text_path : text_paths) {

@@ -11,6 +11,8 @@
 namespace analyzer {
 
 // A language's NER pipeline as the analyzer sees it: text in, tokens and entities out.
+// process() keeps no state between calls: implementations must be safe to call from several
+// threads at once, as nlp::Pipeline is.
 class NerPipeline {
 public:
     virtual ~NerPipeline() = default;

@@ -5,9 +5,12 @@ namespace base {
 namespace {
 
 // Python's str.isspace set as the body of a character class.
-const QString kSpaceClassBody = QStringLiteral(
-    "\\t-\\r\\x{1c}-\\x{20}\\x{85}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}"
-    "\\x{202f}\\x{205f}\\x{3000}");
+const QString &space_class_body() {
+    static const QString value = QStringLiteral(
+        "\\t-\\r\\x{1c}-\\x{20}\\x{85}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}"
+        "\\x{202f}\\x{205f}\\x{3000}");
+    return value;
+}
 
 }  // namespace
 
@@ -19,10 +22,10 @@ QString translate_python_regex(const QString &pattern) {
         if (c == QLatin1Char('\\') && i + 1 < pattern.size()) {
             const QChar next = pattern[++i];
             if (next == QLatin1Char('s')) {
-                out += in_class ? kSpaceClassBody
-                                : QLatin1Char('[') + kSpaceClassBody + QLatin1Char(']');
+                out += in_class ? space_class_body()
+                                : QLatin1Char('[') + space_class_body() + QLatin1Char(']');
             } else if (next == QLatin1Char('S') && !in_class) {
-                out += QStringLiteral("[^") + kSpaceClassBody + QLatin1Char(']');
+                out += QStringLiteral("[^") + space_class_body() + QLatin1Char(']');
             } else if (next == QLatin1Char('Z') && !in_class) {
                 out += QStringLiteral("\\z");
             } else {

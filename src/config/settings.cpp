@@ -52,22 +52,21 @@ constexpr std::array<OcrRow, 6> kOcrRows{{
     {"spa", "Espanol", "OCR_SPANISH_URL", "OCR_SPANISH_SIZE_MB", "1.8"},
 }};
 
-const QString kOcrDataUrl =
-    QStringLiteral("https://github.com/tesseract-ocr/tessdata_fast/raw/main/");
+constexpr char kOcrDataUrl[] = "https://github.com/tesseract-ocr/tessdata_fast/raw/main/";
 
 // The portable runtime archive is a Windows build. Elsewhere no archive address is configured by
 // default, so a missing OCR runtime is one to install by hand (the system's tesseract package).
 #ifdef Q_OS_WIN
-const QString kDefaultTesseractUrl = QStringLiteral(
+constexpr char kDefaultTesseractUrl[] =
     "https://github.com/velmora/velmora/releases/download/tesseract-5.5.0/"
-    "tesseract-portable-5.5.0-win64.zip");
+    "tesseract-portable-5.5.0-win64.zip";
 #else
-const QString kDefaultTesseractUrl;
+constexpr char kDefaultTesseractUrl[] = "";
 #endif
 
-const QString kDefaultModelSelection = QStringLiteral(
-    "it_core_news_lg,en_core_web_lg,de_core_news_lg,fr_core_news_lg,es_core_news_lg");
-const QString kDefaultOcrSelection = QStringLiteral("osd,ita,eng,deu,fra,spa");
+constexpr char kDefaultModelSelection[] =
+    "it_core_news_lg,en_core_web_lg,de_core_news_lg,fr_core_news_lg,es_core_news_lg";
+constexpr char kDefaultOcrSelection[] = "osd,ita,eng,deu,fra,spa";
 
 std::shared_ptr<const AppConfig> &config_cache() {
     static std::shared_ptr<const AppConfig> cache;

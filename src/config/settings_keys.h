@@ -32,10 +32,12 @@ struct SettingKey {
 };
 
 // A family of keys made of a prefix, a variable part (a language code, an entity type) and a
-// suffix: "models/" + "it" + "/variant".
+// suffix: "models/" + "it" + "/variant"; every member has the same default.
+template <typename T>
 struct SettingKeyPattern {
     const char *prefix;
     const char *suffix;
+    T default_value;
 
     QString name(const QString &part) const {
         return QString::fromLatin1(prefix) + part + QString::fromLatin1(suffix);
@@ -54,6 +56,12 @@ QVariant value(const QSettings &settings, const SettingKey<T> &entry) {
     return settings.value(entry.name(), default_variant(entry.default_value));
 }
 
+// The stored value of the member `part` of `family`, or the family's default.
+template <typename T>
+QVariant value(const QSettings &settings, const SettingKeyPattern<T> &family, const QString &part) {
+    return settings.value(family.name(part), default_variant(family.default_value));
+}
+
 // --- Application shell -------------------------------------------------------------------------
 // Interface language; written on the first start (system language or "en").
 inline constexpr SettingKey<NoDefault> UI_LANGUAGE{"ui/language", {}};
@@ -67,7 +75,7 @@ inline constexpr SettingKey<bool> FIRST_ML_LOAD_DONE{"anonymizer/first_ml_load_d
 // The working languages; absent means the default list of the language catalogue.
 inline constexpr SettingKey<NoDefault> WORKING_LANGUAGES{"languages/working", {}};
 // NER model variant per language: "models/<code>/variant".
-inline constexpr SettingKeyPattern MODEL_VARIANT{"models/", "/variant"};
+inline constexpr SettingKeyPattern<NoDefault> MODEL_VARIANT{"models/", "/variant", {}};
 
 // --- OCR ---------------------------------------------------------------------------------------
 inline constexpr SettingKey<const char *> OCR_TESSERACT_CMD{"ocr/tesseract_cmd", ""};
@@ -81,7 +89,7 @@ inline constexpr SettingKey<int> OCR_PAGE_TIMEOUT_SECONDS{"ocr/page_timeout_seco
 inline constexpr SettingKey<const char *> ALIAS_STYLE{"anon/alias_style", "plausible"};
 inline constexpr SettingKey<const char *> PDF_SAVE_STRATEGY{"pdf/save_strategy", "auto"};
 // One switch per entity type: "entities/<TYPE>_enabled".
-inline constexpr SettingKeyPattern ENTITY_ENABLED{"entities/", "_enabled"};
+inline constexpr SettingKeyPattern<bool> ENTITY_ENABLED{"entities/", "_enabled", true};
 // The two permanent word lists keep their historical keys without an area.
 inline constexpr SettingKey<EmptyList> PERMANENT_EXCLUSIONS{"permanent_exclusions", {}};
 inline constexpr SettingKey<EmptyList> PERMANENT_FORCED_ANONYMIZATIONS{

@@ -1,4 +1,5 @@
 #include "core/anonymizer.h"
+#include "core/anonymizer_internal.h"
 
 #include "base/python_regex.h"
 #include "base/text.h"
@@ -18,7 +19,7 @@ namespace {
 
 using detectors::DetectedEntity;
 
-const QString kForcedType = QStringLiteral("FORCED");
+constexpr char kForcedType[] = "FORCED";
 
 // Forced words in a fixed order: longer words first, so of two words found at the same offset
 // ("Mario", "Mario Rossi") the longer one wins the tie of the overlap rule.
@@ -84,22 +85,26 @@ void apply_filters(const AnonymizeOptions &options, std::vector<DetectedEntity> 
 
 }  // namespace
 
-Anonymizer::Anonymizer(std::shared_ptr<Session> session_,
-                       std::shared_ptr<detectors::AliasProvider> alias_provider_,
-                       std::shared_ptr<detectors::EntityDetector> detector_)
-    : session(std::move(session_)),
-      alias_provider(std::move(alias_provider_)),
-      detector(std::move(detector_)) {
-    Q_ASSERT(session && alias_provider && detector);
+Anonymizer::Anonymizer(std::shared_ptr<Session> session,
+                       std::shared_ptr<detectors::AliasProvider> alias_provider,
+                       std::shared_ptr<detectors::EntityDetector> detector)
+    : session_(std::move(session)),
+      alias_provider_(std::move(alias_provider)),
+      detector_(std::move(detector)) {
+    Q_ASSERT(session_ && alias_provider_ && detector_);
 }
 
-Anonymizer::Anonymizer(std::shared_ptr<Session> session_,
-                       std::shared_ptr<detectors::AliasProvider> alias_provider_)
-    : Anonymizer(std::move(session_), std::move(alias_provider_),
+Anonymizer::Anonymizer(std::shared_ptr<Session> session,
+                       std::shared_ptr<detectors::AliasProvider> alias_provider)
+    : Anonymizer(std::move(session), std::move(alias_provider),
                  detectors::PresidioDetector::instance()) {}
 
-std::vector<DetectedEntity> Anonymizer::_resolve_overlaps(
-    const std::vector<DetectedEntity> &entities) {
+void Anonymizer::set_detector(std::shared_ptr<detectors::EntityDetector> detector) {
+    Q_ASSERT(detector);
+    detector_ = std::move(detector);
+}
+
+std::vector<DetectedEntity> _resolve_overlaps(const std::vector<DetectedEntity> &entities) {
     std::vector<DetectedEntity> ordered = entities;
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const DetectedEntity &a, const DetectedEntity &b) {
@@ -120,18 +125,18 @@ std::vector<DetectedEntity> Anonymizer::_resolve_overlaps(
 }
 
 QString Anonymizer::alias_for(const DetectedEntity &finding, const QString &language) {
-    if (std::optional<QString> alias = session->get_alias(finding.entity_type(), finding.text()))
+    if (std::optional<QString> alias = session_->get_alias(finding.entity_type(), finding.text()))
         return *alias;
     const QString generated =
-        alias_provider->generate(finding.entity_type(), finding.text(), language);
-    session->register_(finding.entity_type(), finding.text(), generated);
-    return session->get_alias(finding.entity_type(), finding.text()).value_or(generated);
+        alias_provider_->generate(finding.entity_type(), finding.text(), language);
+    session_->register_(finding.entity_type(), finding.text(), generated);
+    return session_->get_alias(finding.entity_type(), finding.text()).value_or(generated);
 }
 
 QString Anonymizer::anonymize(const QString &text, const AnonymizeOptions &options) {
     if (text.isEmpty()) return text;
 
-    std::vector<DetectedEntity> findings = detector->detect(text, options.language);
+    std::vector<DetectedEntity> findings = detector_->detect(text, options.language);
     if (!options.forced_words.isEmpty() || !options.permanent_forced_words.isEmpty())
         append_forced_findings(text, options, findings);
     apply_filters(options, findings);

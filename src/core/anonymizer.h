@@ -43,20 +43,26 @@ public:
 
     // Throws whatever the detector, the provider or the session throw; pairs registered before a
     // failure stay in the session.
+    //
+    // Not safe to call from several threads at once: it registers pairs in the shared session
+    // and draws aliases from the shared provider.
     QString anonymize(const QString &text, const AnonymizeOptions &options = {});
 
-    // The findings that survive, highest score first (then earliest start, then list order), each
-    // dropped whole when it overlaps one accepted before it.
-    static std::vector<detectors::DetectedEntity> _resolve_overlaps(
-        const std::vector<detectors::DetectedEntity> &entities);
-
-    std::shared_ptr<Session> session;
-    std::shared_ptr<detectors::AliasProvider> alias_provider;
-    // Assignable: the main window hands over a rebuilt detector.
-    std::shared_ptr<detectors::EntityDetector> detector;
+    const std::shared_ptr<Session> &session() const { return session_; }
+    const std::shared_ptr<detectors::AliasProvider> &alias_provider() const {
+        return alias_provider_;
+    }
+    const std::shared_ptr<detectors::EntityDetector> &detector() const { return detector_; }
+    // Hands over a rebuilt detector (the main window's reload); must not be null. Not while an
+    // anonymize() call runs.
+    void set_detector(std::shared_ptr<detectors::EntityDetector> detector);
 
 private:
     QString alias_for(const detectors::DetectedEntity &finding, const QString &language);
+
+    std::shared_ptr<Session> session_;
+    std::shared_ptr<detectors::AliasProvider> alias_provider_;
+    std::shared_ptr<detectors::EntityDetector> detector_;
 };
 
 }  // namespace core

@@ -17,22 +17,31 @@ QHash<QString, QString> first_types(const Session &session) {
     return types;
 }
 
+// Marker sequences that the result never holds: put-back originals are kept apart from their
+// surroundings, and these sequences are removed wherever the input had them.
+const QString &SENTINEL_OPEN() {
+    static const QString sentinel = QStringLiteral(u"\u0000\u0001");
+    return sentinel;
+}
+
+const QString &SENTINEL_CLOSE() {
+    static const QString sentinel = QStringLiteral(u"\u0001\u0000");
+    return sentinel;
+}
+
 }  // namespace
 
-const QString DeAnonymizer::_SENTINEL_OPEN = QStringLiteral(u"\u0000\u0001");
-const QString DeAnonymizer::_SENTINEL_CLOSE = QStringLiteral(u"\u0001\u0000");
-
-DeAnonymizer::DeAnonymizer(std::shared_ptr<Session> session_) : session(std::move(session_)) {}
+DeAnonymizer::DeAnonymizer(std::shared_ptr<Session> session) : session_(std::move(session)) {}
 
 QString DeAnonymizer::deanonymize(const QString &text, const DeanonymizeOptions &options) const {
-    if (text.isEmpty() || session->mapping_count() == 0) return text;
+    if (text.isEmpty() || session_->mapping_count() == 0) return text;
 
     const QHash<QString, QString> types =
-        options.excluded_categories.isEmpty() ? QHash<QString, QString>() : first_types(*session);
+        options.excluded_categories.isEmpty() ? QHash<QString, QString>() : first_types(*session_);
     std::vector<Replacement> replacements;
-    for (const QString &alias : session->aliases_by_length_desc()) {
+    for (const QString &alias : session_->aliases_by_length_desc()) {
         if (alias.isEmpty()) continue;
-        const std::optional<QString> original = session->reverse_lookup(alias);
+        const std::optional<QString> original = session_->reverse_lookup(alias);
         if (!original) continue;
         if (options.excluded_mappings.contains(*original) ||
             options.permanent_exclusions.contains(*original))
@@ -42,8 +51,8 @@ QString DeAnonymizer::deanonymize(const QString &text, const DeanonymizeOptions 
         replacements.push_back({alias, *original});
     }
     QString result = replace_in_order(text, replacements, options.form);
-    result.remove(_SENTINEL_OPEN);
-    result.remove(_SENTINEL_CLOSE);
+    result.remove(SENTINEL_OPEN());
+    result.remove(SENTINEL_CLOSE());
     return result;
 }
 

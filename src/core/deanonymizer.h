@@ -27,14 +27,14 @@ class DeAnonymizer {
 public:
     explicit DeAnonymizer(std::shared_ptr<Session> session);
 
+    // Reads the session only: calls from several threads are safe while nothing changes the
+    // session.
     QString deanonymize(const QString &text, const DeanonymizeOptions &options = {}) const;
 
-    std::shared_ptr<Session> session;
+    const std::shared_ptr<Session> &session() const { return session_; }
 
-    // Marker sequences that the result never holds: put-back originals are kept apart from
-    // their surroundings, and these sequences are removed wherever the input had them.
-    static const QString _SENTINEL_OPEN;
-    static const QString _SENTINEL_CLOSE;
+private:
+    std::shared_ptr<Session> session_;
 };
 
 }  // namespace core

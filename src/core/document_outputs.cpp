@@ -35,7 +35,7 @@ AnonymizedDocument anonymize_loaded_document(const LoadedDocument &loaded, Anony
                                              const AnonymizeOptions &anonymize_kwargs) {
     const QString plain = anonymizer.anonymize(loaded.plain_text, anonymize_kwargs);
 
-    const std::vector<Mapping> &mappings = anonymizer.session->iter_mappings();
+    const std::vector<Mapping> &mappings = anonymizer.session()->iter_mappings();
     const QSet<QString> excluded_originals =
         anonymize_kwargs.excluded_mappings | anonymize_kwargs.permanent_exclusions;
     const auto apply = [&](const QString &form_text, TextForm form) {

@@ -12,7 +12,7 @@ namespace core {
 
 namespace {
 
-const QString kKeyFileName = QStringLiteral("session.key");
+constexpr char kKeyFileName[] = "session.key";
 
 // Creates the key file only when none exists, owner-only from the first byte; a file that appeared
 // in the meantime is left alone. A half-written key is removed rather than kept.

@@ -2,20 +2,30 @@
 
 #include "nlp/moves_table.h"
 
+#include <algorithm>
+
 namespace nlp {
+
+std::int32_t DependencyParse::label_id(const std::string &name) {
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found != names.end()) return static_cast<std::int32_t>(found - names.begin());
+    names.push_back(name);
+    return static_cast<std::int32_t>(names.size() - 1);
+}
 
 // The parser state as spaCy keeps it: a stack, a buffer read left to right with a "rebuffer" of
 // tokens put back by Reduce, the arcs by head in the order they were added, and the sentence
 // starts the Break move set.
 class ArcEager::State {
 public:
-    State(const std::vector<int> &preset_sent_start)
+    explicit State(const std::vector<int> &preset_sent_start)
         : preset_(preset_sent_start),
           n_(static_cast<int>(preset_sent_start.size())),
           heads_(n_, -1),
-          labels_(n_),
-          left_(n_),
-          right_(n_),
+          labels_(n_, 0),
+          latest_left_(n_, -1),
+          latest_right_(n_, -1),
+          previous_(n_, -1),
           unshiftable_(n_, false),
           break_at_(n_, false) {}
 
@@ -45,8 +55,8 @@ public:
     bool has_head(int word) const { return heads_[word] >= 0; }
 
     // The latest child on that side of head, -1 if none.
-    int L(int head) const { return latest(left_, head); }
-    int R(int head) const { return latest(right_, head); }
+    int L(int head) const { return head < 0 ? -1 : latest_left_[head]; }
+    int R(int head) const { return head < 0 ? -1 : latest_right_[head]; }
 
     FeatureIds features() const {
         return {B(0), B(1), S(0), S(1), S(2), L(B(0)), L(S(0)), R(S(0))};
@@ -79,33 +89,33 @@ public:
         b_i_ = n_;
     }
 
-    void add_arc(int head, int child, const std::string &label) {
+    // label: an index into the label names; 0 is "ROOT".
+    void add_arc(int head, int child, std::int32_t label) {
         if (has_head(child)) delete_arc(heads_[child], child);
-        (head > child ? left_ : right_)[head].push_back(child);
+        auto &latest = head > child ? latest_left_ : latest_right_;
+        previous_[child] = latest[head];
+        latest[head] = child;
         heads_[child] = head;
         labels_[child] = label;
     }
 
-    DependencyParse result() const {
-        DependencyParse parse{std::vector<int>(n_), std::vector<std::string>(n_)};
+    DependencyParse result(const std::vector<std::string> &names) const {
+        DependencyParse parse{std::vector<int>(n_), std::vector<std::int32_t>(n_), names};
         for (int i = 0; i < n_; ++i) {
             const bool root = heads_[i] < 0;
             parse.heads[i] = root ? i : heads_[i];
-            parse.labels[i] = root ? std::string("ROOT") : labels_[i];
+            parse.labels[i] = root ? 0 : labels_[i];
         }
         return parse;
     }
 
 private:
-    static int latest(const std::vector<std::vector<int>> &children, int head) {
-        if (head < 0 || children[head].empty()) return -1;
-        return children[head].back();
-    }
     // A replaced arc is always the latest of its head (the child is on top of the stack, so the
-    // head cannot have taken another child since); spaCy only ever removes the latest one.
+    // head cannot have taken another child since); spaCy only ever removes the latest one. The
+    // children of a head form a list through previous_, latest first.
     void delete_arc(int head, int child) {
-        auto &children = (head > child ? left_ : right_)[head];
-        if (!children.empty() && children.back() == child) children.pop_back();
+        auto &latest = head > child ? latest_left_ : latest_right_;
+        if (latest[head] == child) latest[head] = previous_[child];
     }
 
     const std::vector<int> &preset_;
@@ -114,9 +124,10 @@ private:
     std::vector<int> rebuffer_;
     int b_i_ = 0;
     std::vector<int> heads_;
-    std::vector<std::string> labels_;
-    std::vector<std::vector<int>> left_;
-    std::vector<std::vector<int>> right_;
+    std::vector<std::int32_t> labels_;
+    std::vector<int> latest_left_;
+    std::vector<int> latest_right_;
+    std::vector<int> previous_;
     std::vector<bool> unshiftable_;
     std::vector<bool> break_at_;
 };
@@ -150,7 +161,7 @@ bool break_valid(const State &st) {
     return !st.is_sent_start(st.B(1)) && !st.cannot_sent_start(st.B(1));
 }
 
-void apply(State &st, const ArcAction &action) {
+void apply(State &st, const ArcAction &action, std::int32_t label) {
     switch (action.move) {
         case ArcMove::Shift:
             st.push();
@@ -162,12 +173,12 @@ void apply(State &st, const ArcAction &action) {
                 st.unshift();
             break;
         case ArcMove::Left:
-            st.add_arc(st.B(0), st.S(0), action.label);
+            st.add_arc(st.B(0), st.S(0), label);
             st.set_reshiftable(st.B(0));
             st.pop();
             break;
         case ArcMove::Right:
-            st.add_arc(st.S(0), st.B(0), action.label);
+            st.add_arc(st.S(0), st.B(0), label);
             st.push();
             break;
         case ArcMove::Break:
@@ -182,10 +193,14 @@ ArcEager ArcEager::load(const QString &path) { return from_moves_json(read_moves
 
 ArcEager ArcEager::from_moves_json(const std::string &json, const QString &source) {
     ArcEager system;
+    DependencyParse names;
+    names.label_id("ROOT");
     for (auto &[code, label] : ordered_moves(json, 5, source)) {
         system.is_subtok_.push_back(label == "subtok");
+        system.action_label_.push_back(names.label_id(label));
         system.actions_.push_back({static_cast<ArcMove>(code), std::move(label)});
     }
+    system.label_names_ = std::move(names.names);
     return system;
 }
 
@@ -199,7 +214,7 @@ int ArcEager::Parse::lookahead() const {
     const int b1 = state_->B(1);
     return b1 >= 0 ? std::max(b1, state_->B(0)) : state_->B(0);
 }
-DependencyParse ArcEager::Parse::result() const { return state_->result(); }
+DependencyParse ArcEager::Parse::result() const { return state_->result(system_.label_names_); }
 
 void ArcEager::Parse::step(const float *scores) {
     State &state = *state_;
@@ -220,7 +235,7 @@ void ArcEager::Parse::step(const float *scores) {
         state.force_final();
         return;
     }
-    apply(state, actions[best]);
+    apply(state, actions[best], system_.action_label_[best]);
 }
 
 DependencyParse ArcEager::parse(const std::vector<int> &preset_sent_start,

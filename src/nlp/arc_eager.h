@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,10 +23,16 @@ struct ArcAction {
     bool operator==(const ArcAction &other) const = default;
 };
 
-// The parse of one doc: per token the index of its head (itself for a root) and the label.
+// The parse of one doc: per token the index of its head (itself for a root) and its label (an
+// index into names).
 struct DependencyParse {
     std::vector<int> heads;
-    std::vector<std::string> labels;
+    std::vector<std::int32_t> labels;
+    std::vector<std::string> names;
+
+    const std::string &label(std::size_t token) const { return names[std::size_t(labels[token])]; }
+    // The index of a label text, added when new.
+    std::int32_t label_id(const std::string &name);
 };
 
 class ArcEager {
@@ -71,7 +78,9 @@ public:
 
 private:
     std::vector<ArcAction> actions_;
-    std::vector<bool> is_subtok_;  // actions with the label "subtok" check adjacency
+    std::vector<bool> is_subtok_;
+    std::vector<std::string> label_names_;  // "ROOT" first, then the actions' labels
+    std::vector<std::int32_t> action_label_;  // per action, into label_names_  // actions with the label "subtok" check adjacency
 };
 
 }  // namespace nlp

@@ -8,8 +8,6 @@
 
 #include <QDir>
 
-#include <unordered_map>
-
 namespace nlp {
 
 std::unique_ptr<DependencyParser> DependencyParser::load(const QString &pipeline_dir,
@@ -101,14 +99,12 @@ void DependencyParser::annotate(Doc &doc, DocRun &run) const {
     for (Eigen::Index i = 0; i < n; ++i) is_space[i] = doc.tokens[i].is_space;
     deprojectivize(parse, is_space);
     const std::vector<int> starts = sentence_starts(parse.heads);
-    std::unordered_map<std::string, QString> labels;  // one copy of each label text
+    std::vector<QString> labels;  // one copy of each label text
+    for (const std::string &name : parse.names) labels.push_back(QString::fromStdString(name));
     for (Eigen::Index i = 0; i < n; ++i) {
         Token &token = doc.tokens[i];
         token.head = parse.heads[i];
-        auto label = labels.find(parse.labels[i]);
-        if (label == labels.end())
-            label = labels.emplace(parse.labels[i], QString::fromStdString(parse.labels[i])).first;
-        token.dep = label->second;
+        token.dep = labels[std::size_t(parse.labels[i])];
         token.sent_start = starts[i];
     }
     run.state.erase(this);

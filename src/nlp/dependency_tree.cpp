@@ -57,15 +57,19 @@ std::vector<int> sentence_starts(const std::vector<int> &heads) {
 void deprojectivize(DependencyParse &parse, const std::vector<bool> &is_space) {
     static const std::string kDelimiter = "||";
     const int n = static_cast<int>(parse.heads.size());
+    bool decorated = false;
+    for (const std::string &name : parse.names)
+        decorated = decorated || name.find(kDelimiter) != std::string::npos;
+    if (!decorated) return;
     std::vector<std::vector<int>> children(n);  // in document order
     for (int c = 0; c < n; ++c)
         if (parse.heads[c] != c) children[parse.heads[c]].push_back(c);
     for (int i = 0; i < n; ++i) {
-        const std::string &label = parse.labels[i];
+        const std::string label = parse.label(i);
         const auto at = label.find(kDelimiter);
         if (at == std::string::npos) continue;
         const std::string new_label = label.substr(0, at);
-        const std::string head_label = label.substr(at + kDelimiter.size());
+        const std::int32_t head_label = parse.label_id(label.substr(at + kDelimiter.size()));
         const int old_head = parse.heads[i];
         if (old_head == i) continue;
         int new_head = old_head;
@@ -85,7 +89,7 @@ void deprojectivize(DependencyParse &parse, const std::vector<bool> &is_space) {
             }
             queue = std::move(next);
         }
-        parse.labels[i] = new_label;
+        parse.labels[i] = parse.label_id(new_label);
         if (new_head == old_head) continue;
         parse.heads[i] = new_head;
         auto &from = children[old_head];

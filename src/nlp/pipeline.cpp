@@ -46,13 +46,6 @@ QString stop_words_path(const QString &lang) {
            QStringLiteral(".txt");
 }
 
-QString pipeline_folder(const QString &path) {
-    const QFileInfo info(path);
-    if (info.isDir()) return info.absoluteFilePath();
-    if (info.isFile()) return extract_wheel(path, default_wheel_cache());
-    throw base::RuntimeError(QStringLiteral("%1: no such pipeline folder or file").arg(path));
-}
-
 bool includes_static_vectors(const ConfigCfg &cfg, const std::string &component) {
     for (const char *embed : {".model.embed", ".model.tok2vec.embed"}) {
         const auto value =
@@ -154,7 +147,22 @@ Pipeline::Pipeline(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Pipeline::~Pipeline() = default;
 
 std::shared_ptr<const Pipeline> Pipeline::load(const QString &path) {
-    const QDir dir(pipeline_folder(path));
+    const QFileInfo info(path);
+    if (info.isDir()) return load_folder(info.absoluteFilePath());
+    if (!info.isFile())
+        throw base::RuntimeError(QStringLiteral("%1: no such pipeline folder or file").arg(path));
+    // A wheel whose pipeline does not load leaves no extraction behind for a later run.
+    const QString folder = extract_wheel(path, default_wheel_cache());
+    try {
+        return load_folder(folder);
+    } catch (...) {
+        remove_extraction(folder);
+        throw;
+    }
+}
+
+std::shared_ptr<const Pipeline> Pipeline::load_folder(const QString &folder) {
+    const QDir dir(folder);
     // The components' weights and the tokenizer's patterns are independent and each take a
     // while: load them side by side.
     const NerComponent *ner = nullptr;

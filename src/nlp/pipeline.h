@@ -5,7 +5,8 @@
 // vocab/ (vectors memory-mapped) and ner/; every shape is checked, and anything that does not fit
 // raises base::RuntimeError naming the file and the problem.
 //
-// A .whl is extracted once into default_wheel_cache() (see nlp/wheel.h) and loaded from there.
+// A .whl is extracted once into default_wheel_cache() (see nlp/wheel.h) and loaded from there;
+// when the pipeline in it does not load, the extraction is removed again.
 // Stop words are not part of a package: they are read from resources/nlp/stop_words/<lang>.txt
 // beside the executable, and a language without a list there cannot be loaded.
 
@@ -24,6 +25,9 @@ public:
     ~Pipeline();
 
     // Tokenizes the text and runs the entity recognizer.
+    //
+    // Thread safety: process() and tokenize() keep no state between calls (scratch buffers are
+    // per thread), so one loaded pipeline serves several threads at once.
     Doc process(const QString &text) const;
     // Only the tokenizer (no entities).
     Doc tokenize(const QString &text) const;
@@ -37,6 +41,7 @@ public:
 
 private:
     explicit Pipeline(std::unique_ptr<Impl> impl);
+    static std::shared_ptr<const Pipeline> load_folder(const QString &folder);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -5,7 +5,10 @@
 namespace nlp {
 
 QString decode_utf8(std::string_view bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // Stateless: an incomplete sequence at the end becomes U+FFFD like one in the middle,
+    // instead of waiting for bytes that never come.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     return decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,10 +22,24 @@ namespace nlp {
 namespace {
 
 constexpr const char *kCompleteMarker = ".extracted";
+constexpr const char *kPartialInfix = ".partial-";
+
+// The bounds the model installer puts on archives, far above the largest published pipeline
+// (under 1 GiB unpacked), and a compression ratio no pipeline file comes near (vectors barely
+// compress; text files reach about 10:1): an archive past them is refused as a bomb before
+// anything is written.
+constexpr zip_uint64_t kMaxTotalBytes = 8ULL << 30;
+constexpr zip_uint64_t kMaxMemberBytes = 4ULL << 30;
+constexpr zip_int64_t kMaxMembers = 100000;
+constexpr zip_uint64_t kMaxRatio = 100;
+constexpr zip_uint64_t kRatioFloorBytes = 16ULL << 20;  // smaller members may compress better
+// A partial extraction this old belongs to no running load.
+constexpr qint64 kStalePartialSeconds = 3600;
 
 struct Entry {
     zip_uint64_t index;
     zip_uint64_t size;
+    zip_uint64_t compressed_size;
     zip_uint32_t crc;
 };
 
@@ -70,6 +85,9 @@ bool is_safe_name(const QString &name) {
 std::map<QString, Entry> list_entries(zip_t *archive, const QString &wheel) {
     std::map<QString, Entry> entries;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count > kMaxMembers)
+        fail(wheel, QStringLiteral("holds %1 entries, more than %2").arg(count).arg(kMaxMembers));
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -78,7 +96,23 @@ std::map<QString, Entry> list_entries(zip_t *archive, const QString &wheel) {
         }
         const QString name = QString::fromUtf8(st.name);
         if (!is_safe_name(name)) fail(wheel, QStringLiteral("unsafe entry name \"%1\"").arg(name));
-        entries[name] = {zip_uint64_t(i), st.size, st.crc};
+        if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE))
+            fail(wheel, QStringLiteral("entry \"%1\" declares no size").arg(name));
+        if (st.size > kMaxMemberBytes)
+            fail(wheel, QStringLiteral("entry \"%1\" unpacks to %2 bytes, more than %3")
+                            .arg(name)
+                            .arg(st.size)
+                            .arg(kMaxMemberBytes));
+        if (st.size > kRatioFloorBytes && st.size / std::max<zip_uint64_t>(st.comp_size, 1) > kMaxRatio)
+            fail(wheel, QStringLiteral("entry \"%1\" unpacks %2 bytes into %3: refused as an "
+                                       "archive bomb")
+                            .arg(name)
+                            .arg(st.comp_size)
+                            .arg(st.size));
+        total += st.size;
+        if (total > kMaxTotalBytes)
+            fail(wheel, QStringLiteral("unpacks to more than %1 bytes").arg(kMaxTotalBytes));
+        entries[name] = {zip_uint64_t(i), st.size, st.comp_size, st.crc};
     }
     return entries;
 }
@@ -137,6 +171,12 @@ void extract_entry(zip_t *archive, const Entry &entry, const QString &target, co
             fail(wheel, QStringLiteral("entry \"%1\" is damaged (%2)").arg(name, message));
         }
         if (n == 0) break;
+        // The declared size was checked against the bounds; more data than declared is refused
+        // before it is written.
+        if (total + zip_uint64_t(n) > entry.size) {
+            zip_fclose(in);
+            fail(wheel, QStringLiteral("entry \"%1\" holds more data than it declares").arg(name));
+        }
         if (out.write(buffer.constData(), n) != n) {
             zip_fclose(in);
             fail(wheel, QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
@@ -171,6 +211,24 @@ void extract_into(zip_t *archive, const std::map<QString, Entry> &entries, const
         fail(wheel, QStringLiteral("cannot write %1").arg(marker.fileName()));
 }
 
+// Other extractions of a wheel of the same name (an earlier content), and partial ones left by
+// a load that was killed, are removed.
+void remove_stale_extractions(const QString &cache_root, const QString &base, const QString &keep) {
+    const QDir root(cache_root);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QFileInfo &info :
+         root.entryInfoList({base + QStringLiteral("-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (info.absoluteFilePath() == keep) continue;
+        const QString rest = info.fileName().mid(base.size() + 1);
+        // A folder of another wheel whose name merely starts the same way holds a dash or more.
+        const QString key = rest.section(QLatin1Char('.'), 0, 0);
+        if (key.size() != 16 || key.contains(QLatin1Char('-'))) continue;
+        const bool partial = rest.contains(QLatin1String(kPartialInfix));
+        if (partial && info.lastModified().toUTC().secsTo(now) < kStalePartialSeconds) continue;
+        QDir(info.absoluteFilePath()).removeRecursively();
+    }
+}
+
 }  // namespace
 
 QString extract_wheel(const QString &wheel_path, const QString &cache_root) {
@@ -180,19 +238,20 @@ QString extract_wheel(const QString &wheel_path, const QString &cache_root) {
     const std::map<QString, Entry> entries = list_entries(archive.get(), wheel);
     const QString root = find_pipeline_root(entries, wheel);
 
-    const QString folder = QDir(cache_root)
-                               .absoluteFilePath(QFileInfo(wheel).completeBaseName() +
-                                                 QLatin1Char('-') + content_key(entries, root));
+    const QString base = QFileInfo(wheel).completeBaseName();
+    const QString folder =
+        QDir(cache_root).absoluteFilePath(base + QLatin1Char('-') + content_key(entries, root));
     const auto complete = [](const QString &dir) {
         return QFileInfo::exists(dir + QLatin1Char('/') + QLatin1String(kCompleteMarker));
     };
+    remove_stale_extractions(cache_root, base, folder);
     if (complete(folder)) return folder;
 
     // Extract beside the target and rename it into place, so that an interrupted extraction is
     // never taken for a complete one.
     const QString partial =
-        folder + QStringLiteral(".partial-%1")
-                     .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+        folder + QLatin1String(kPartialInfix) +
+        QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
     try {
         extract_into(archive.get(), entries, root, partial, wheel);
     } catch (const base::RuntimeError &) {
@@ -207,6 +266,8 @@ QString extract_wheel(const QString &wheel_path, const QString &cache_root) {
     }
     return folder;
 }
+
+void remove_extraction(const QString &folder) { QDir(folder).removeRecursively(); }
 
 QString default_wheel_cache() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +

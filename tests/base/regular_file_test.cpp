@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
+#include "expect_error.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,12 +57,9 @@ TEST(RegularFile, RefusesEverythingElseAtOnceWithTheRealReason) {
     for (const Case &c : cases) {
         QElapsedTimer timer;
         timer.start();
-        try {
-            base::read_file_bytes(c.path);
-            ADD_FAILURE() << "read " << c.path.toStdString();
-        } catch (const base::OSError &error) {
-            EXPECT_EQ(error.message(), c.message);
-        }
+        EXPECT_EQ(
+            test_support::error_message<base::OSError>([&] { base::read_file_bytes(c.path); }),
+            c.message);
         EXPECT_LT(timer.elapsed(), 1000) << c.path.toStdString();
     }
     EXPECT_THROW(base::RegularFile{missing}, base::FileNotFoundError);

@@ -47,7 +47,7 @@ TEST_F(AnonymizerSharedDetectorTest, TakesTheProcessWideDetector) {
         return detectors::PatternRecognizers();
     };
     Anonymizer anonymizer(session, provider);
-    EXPECT_EQ(anonymizer.detector, PresidioDetector::instance());
+    EXPECT_EQ(anonymizer.detector(), PresidioDetector::instance());
     EXPECT_EQ(anonymizer.anonymize(QString::fromUtf8("Ciao 😀 Mario Rossi!")),
               QString::fromUtf8("Ciao 😀 [PERSONA_1]!"));
 }

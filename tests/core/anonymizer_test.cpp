@@ -1,7 +1,9 @@
 #include "core/anonymizer.h"
+#include "core/anonymizer_internal.h"
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "expect_error.h"
 #include "fake_entity_detector.h"
 
 #include <gtest/gtest.h>
@@ -189,7 +191,7 @@ TEST(AnonymizerTest, ResolveOverlapsReturnsFindingsInAcceptanceOrder) {
     const DetectedEntity low("A", 0, 5, "aaaaa", 0.5);
     const DetectedEntity high("B", 10, 12, "bb", 0.9);
     const DetectedEntity inside("C", 3, 4, "a", 0.6);
-    EXPECT_EQ(Anonymizer::_resolve_overlaps({low, high, inside}),
+    EXPECT_EQ(core::_resolve_overlaps({low, high, inside}),
               (std::vector<DetectedEntity>{high, inside}));
 }
 
@@ -215,7 +217,7 @@ TEST(AnonymizerTest, ResolveOverlapsAgreesWithComparingEveryAcceptedPair) {
                 }))
                 expected.push_back(f);
         }
-        EXPECT_EQ(Anonymizer::_resolve_overlaps(findings), expected);
+        EXPECT_EQ(core::_resolve_overlaps(findings), expected);
     }
 }
 
@@ -239,12 +241,9 @@ TEST(AnonymizerTest, ProviderFailureKeepsThePairsRegisteredBefore) {
     Anonymizer anonymizer(session, provider,
                           std::make_shared<FakeEntityDetector>(std::vector<DetectedEntity>{
                               finding(text, edge, "DATE_TIME"), finding(text, "Roma", "NRP")}));
-    try {
-        anonymizer.anonymize(text);
-        FAIL() << "the date shift should overflow";
-    } catch (const base::Error &e) {
-        EXPECT_EQ(e.kind(), QStringLiteral("OverflowError"));
-    }
+    const test_support::Thrown thrown =
+        test_support::thrown_by<base::Error>([&] { anonymizer.anonymize(text); });
+    EXPECT_EQ(thrown.kind, QStringLiteral("OverflowError"));
     EXPECT_EQ(session->get_alias("NRP", "Roma"), QStringLiteral("[NAZIONALITA_1]"));
     EXPECT_EQ(session->mapping_count(), 1);
 }

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "core/export_manager.h"
 #include "core/import_manager.h"
+#include "expect_error.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -104,16 +105,14 @@ TEST_F(MappingFilesTest, EmptySessionFailsAndLeavesAnExistingFileAlone) {
     const Session empty;
     for (const QString &name : {QString("old.csv"), QString("old.json")}) {
         write(path(name), "keep me");
-        try {
-            if (name.endsWith(".csv")) {
-                ExportManager::export_to_csv(empty, path(name));
-            } else {
-                ExportManager::export_to_json(empty, path(name));
-            }
-            ADD_FAILURE() << "no error";
-        } catch (const base::ValueError &error) {
-            EXPECT_EQ(error.message(), "Session has no mappings to export");
-        }
+        EXPECT_EQ(test_support::error_message<base::ValueError>([&] {
+                      if (name.endsWith(".csv")) {
+                          ExportManager::export_to_csv(empty, path(name));
+                      } else {
+                          ExportManager::export_to_json(empty, path(name));
+                      }
+                  }),
+                  "Session has no mappings to export");
         EXPECT_EQ(read(path(name)), "keep me");
     }
     EXPECT_THROW(ExportManager::export_to_csv(empty, path("never.csv")), base::ValueError);

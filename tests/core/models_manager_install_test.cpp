@@ -6,8 +6,10 @@
 #include "base/errors.h"
 #include "base/paths.h"
 #include "core/detectors/presidio_detector.h"
+#include "core/detectors/presidio_detector_internal.h"
 #include "core/downloads_internal.h"
 #include "core/language_manager.h"
+#include "expect_error.h"
 #include "loopback_http_server.h"
 #include "process_state.h"
 #include "zip_fixture.h"
@@ -127,20 +129,17 @@ TEST_F(ModelInstallTest, BrokenArchivesLeaveThePreviousModelWorking) {
     damaged[damaged.size() / 3] = char(damaged[damaged.size() / 3] ^ 0x55);  // inside a member
     server_.route("/damaged.whl", {HttpResponse::ok(damaged)});
     for (const char *path : {"/page.html", "/truncated.whl", "/damaged.whl"}) {
-        try {
-            download_and_install_model(model(path));
-            ADD_FAILURE() << path;
-        } catch (const base::RuntimeError &error) {
-            EXPECT_EQ(error.message(),
-                      "Il file scaricato per 'it_core_news_lg' non è un archivio ZIP valido. "
-                      "Potrebbe essere corrotto o l'URL errato.")
-                << path;
-        }
+        const QString message = test_support::error_message<base::RuntimeError>(
+            [&] { download_and_install_model(model(path)); });
+        EXPECT_EQ(message,
+                  "Il file scaricato per 'it_core_news_lg' non è un archivio ZIP valido. "
+                  "Potrebbe essere corrotto o l'URL errato.")
+            << path;
         EXPECT_EQ(installed_model_path(model("/good.whl")), installed) << path;
         EXPECT_EQ(models_folder(), (QStringList{kItalian, "it_core_news_lg-3.7.0.dist-info"}))
             << path;
     }
-    PresidioDetector::_reset_instance();
+    core::detectors::_reset_shared_detector();
     EXPECT_TRUE(finds_the_letters_first_person());
 }
 
@@ -153,14 +152,11 @@ TEST_F(ModelInstallTest, ChecksumAndCancellationKeepThePreviousModel) {
 
     ModelInfo wrong = model("/it.whl");
     wrong.sha256 = QString(64, '0');
-    try {
-        download_and_install_model(wrong);
-        ADD_FAILURE();
-    } catch (const base::RuntimeError &error) {
-        EXPECT_TRUE(
-            error.message().startsWith("Checksum SHA-256 non valido per "
-                                       "it_core_news_lg.whl.\n"));
-    }
+    const QString message =
+        test_support::error_message<base::RuntimeError>([&] { download_and_install_model(wrong); });
+    EXPECT_TRUE(
+        message.startsWith("Checksum SHA-256 non valido per "
+                           "it_core_news_lg.whl.\n"));
     EXPECT_TRUE(QFileInfo::exists(QDir(package()).filePath("it_core_news_lg-3.6.0/config.cfg")));
     EXPECT_TRUE(QFileInfo::exists(archive));  // kept until the next installation
 

@@ -5,6 +5,7 @@
 // and ends each test without any of it, so the tests pass in any order in one process.
 
 #include "core/detectors/presidio_detector.h"
+#include "core/detectors/presidio_detector_internal.h"
 #include "core/models_manager.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ inline void reset_process_state() {
     QDir(core::user_models_dir()).removeRecursively();
     using core::detectors::PresidioDetector;
     PresidioDetector::default_services() = core::detectors::DetectorServices::defaults();
-    PresidioDetector::_reset_instance();
+    core::detectors::_reset_shared_detector();
 }
 
 class ProcessStateTest : public ::testing::Test {

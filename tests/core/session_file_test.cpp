@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "base/paths.h"
 #include "crypto/fernet.h"
+#include "expect_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,12 +116,9 @@ TEST_F(SessionFileTest, DamagedFileOrOtherKeyFailsWithInvalidToken) {
     QByteArray token = read_file(path("s.vmsession"));
     token[20] = token[20] == 'A' ? 'B' : 'A';
     write_file(path("damaged.vmsession"), token);
-    try {
-        Session::load_encrypted(path("damaged.vmsession"), get_or_create_session_key());
-        FAIL() << "InvalidToken expected";
-    } catch (const base::InvalidToken &error) {
-        EXPECT_FALSE(error.message().isEmpty());  // a box that says only "Error:" helps nobody
-    }
+    const QString message = test_support::error_message<base::InvalidToken>(
+        [&] { Session::load_encrypted(path("damaged.vmsession"), get_or_create_session_key()); });
+    EXPECT_FALSE(message.isEmpty());  // a box that says only "Error:" helps nobody
 
     QFile::remove(key_path());  // a lost key file gets a new key
     EXPECT_THROW(Session::load_encrypted(path("s.vmsession"), get_or_create_session_key()),

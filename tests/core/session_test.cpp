@@ -1,6 +1,7 @@
 #include "core/session.h"
 
 #include "base/errors.h"
+#include "expect_error.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -163,18 +164,12 @@ TEST(SessionTest, UpdateToOwnBaseAliasMovesToTheEndOfTheReverseOrder) {
 TEST(SessionTest, UpdateAliasErrorsLeaveTheSessionUnchanged) {
     Session session;
     session.register_("PERSON", "Mario", "A");
-    try {
-        session.update_alias("LOCATION", "Mario", "B");
-        FAIL() << "KeyError expected";
-    } catch (const base::KeyError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Mappatura non trovata: LOCATION / Mario"));
-    }
-    try {
-        session.update_alias("PERSON", "Mario", " \t ");
-        FAIL() << "ValueError expected";
-    } catch (const base::ValueError &e) {
-        EXPECT_EQ(e.message(), QString::fromUtf8("L'alias non può essere vuoto"));
-    }
+    EXPECT_EQ(test_support::error_message<base::KeyError>(
+                  [&] { session.update_alias("LOCATION", "Mario", "B"); }),
+              QStringLiteral("Mappatura non trovata: LOCATION / Mario"));
+    EXPECT_EQ(test_support::error_message<base::ValueError>(
+                  [&] { session.update_alias("PERSON", "Mario", " \t "); }),
+              QString::fromUtf8("L'alias non può essere vuoto"));
     // The unknown pair is reported even when the alias is empty too.
     EXPECT_THROW(session.update_alias("X", "Y", ""), base::KeyError);
     EXPECT_EQ(aliases(session), QStringList{"A"});
@@ -272,12 +267,9 @@ TEST(SessionTest, FromDictRejectsMissingFieldsAndBadDates) {
         SCOPED_TRACE(c.json);
         const Json document = Json::parse(c.json);
         if (c.key) {
-            try {
-                Session::from_dict(document);
-                ADD_FAILURE() << "KeyError expected";
-            } catch (const base::KeyError &e) {
-                EXPECT_EQ(e.message(), QString::fromLatin1(c.key));
-            }
+            EXPECT_EQ(
+                test_support::error_message<base::KeyError>([&] { Session::from_dict(document); }),
+                QString::fromLatin1(c.key));
         } else {
             EXPECT_THROW(Session::from_dict(document), base::ValueError);
         }

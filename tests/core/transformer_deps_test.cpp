@@ -4,6 +4,7 @@
 #include "core/detectors/transformer_runtime.h"
 #include "core/language_manager.h"
 #include "core/transformer_deps_internal.h"
+#include "expect_error.h"
 #include "process_state.h"
 
 #include <QSettings>
@@ -59,14 +60,10 @@ TEST_F(TransformerDepsTest, WithoutARuntimeNothingCanBeInstalled) {
     EXPECT_FALSE(is_trf_available());
     EXPECT_EQ(TRANSFORMER_DEPS_SIZE_MB, 2500);
     int calls = 0;
-    try {
-        install_spacy_transformers([&](qint64, qint64) { ++calls; });
-        ADD_FAILURE();
-    } catch (const base::RuntimeError &error) {
-        EXPECT_EQ(error.message(),
-                  "Impossibile installare dipendenze in un build compilato. I modelli "
-                  "Transformer richiedono un build che includa transformers e torch.");
-    }
+    EXPECT_EQ(test_support::error_message<base::RuntimeError>(
+                  [&] { install_spacy_transformers([&](qint64, qint64) { ++calls; }); }),
+              "Impossibile installare dipendenze in un build compilato. I modelli "
+              "Transformer richiedono un build che includa transformers e torch.");
     EXPECT_EQ(calls, 0);
 }
 

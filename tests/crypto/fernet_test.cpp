@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/paths.h"
 #include "crypto/urlsafe_base64.h"
+#include "expect_error.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -74,12 +75,9 @@ TEST(Fernet, DecryptAgreesWithPythonOnEveryCase) {
         SCOPED_TRACE(c["desc"].get<std::string>());
         const Fernet fernet(text(c["key"]));
         if (c["plaintext_hex"].is_null()) {
-            try {
-                fernet.decrypt(text(c["token"]));
-                ADD_FAILURE() << "accepted";
-            } catch (const base::InvalidToken &error) {
-                EXPECT_FALSE(error.message().isEmpty());
-            }
+            const QString message = test_support::error_message<base::InvalidToken>(
+                [&] { fernet.decrypt(text(c["token"])); });
+            EXPECT_FALSE(message.isEmpty());
         } else {
             EXPECT_EQ(fernet.decrypt(text(c["token"])), hex(c["plaintext_hex"]));
         }
@@ -93,12 +91,8 @@ TEST(Fernet, AcceptsTheKeysPythonAccepts) {
             EXPECT_NO_THROW(Fernet{text(c["key"])});
             continue;
         }
-        try {
-            Fernet{text(c["key"])};
-            ADD_FAILURE() << "accepted";
-        } catch (const base::ValueError &error) {
-            EXPECT_EQ(error.message(), "Fernet key must be 32 url-safe base64-encoded bytes.");
-        }
+        EXPECT_EQ(test_support::error_message<base::ValueError>([&] { Fernet{text(c["key"])}; }),
+                  "Fernet key must be 32 url-safe base64-encoded bytes.");
     }
 }
 
@@ -144,10 +138,7 @@ TEST(Fernet, GeneratedKeysAndFreshTokens) {
 
 TEST(Fernet, RejectsAnIvOfTheWrongSize) {
     const Fernet fernet(crypto::generate_key());
-    try {
-        fernet.encrypt_at("x", 0, QByteArray(8, 'a'));
-        ADD_FAILURE() << "accepted";
-    } catch (const base::ValueError &error) {
-        EXPECT_EQ(error.message(), "Invalid IV size (8) for CBC.");
-    }
+    EXPECT_EQ(test_support::error_message<base::ValueError>(
+                  [&] { fernet.encrypt_at("x", 0, QByteArray(8, 'a')); }),
+              "Invalid IV size (8) for CBC.");
 }

@@ -1,6 +1,7 @@
 #include "nlp/config_cfg.h"
 
 #include "base/errors.h"
+#include "expect_error.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +66,12 @@ TEST(ConfigCfg, ErrorsNameTheFileAndTheProblem) {
         {"[a\n", nullptr, nullptr, "config.cfg: line 1: malformed section header"},
     };
     for (const Case &c : cases) {
-        try {
+        const QString message = test_support::error_message<base::RuntimeError>([&] {
             const ConfigCfg cfg =
                 ConfigCfg::parse(QString::fromUtf8(c.text), QStringLiteral("config.cfg"));
             if (c.section) cfg.integer(c.section, c.key);
-            ADD_FAILURE() << "no error for " << c.text;
-        } catch (const base::RuntimeError &e) {
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.message))) << e.what();
-        }
+        });
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << message.toStdString();
     }
 }
 

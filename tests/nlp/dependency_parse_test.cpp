@@ -34,7 +34,10 @@ TEST(ArcEager, GreedyParseWithABreakGivesTwoSentences) {
             scores[script.at(step++)] = 1.0f;
         });
     EXPECT_EQ(parse.heads, (std::vector<int>{1, 1, 1, 3}));
-    EXPECT_EQ(parse.labels, (std::vector<std::string>{"nsubj", "ROOT", "punct", "ROOT"}));
+    EXPECT_EQ(parse.label(0), "nsubj");
+    EXPECT_EQ(parse.label(1), "ROOT");
+    EXPECT_EQ(parse.label(2), "punct");
+    EXPECT_EQ(parse.label(3), "ROOT");
     EXPECT_EQ(sentence_starts(parse.heads), (std::vector<int>{1, -1, -1, 1}));
 }
 
@@ -57,15 +60,15 @@ TEST(DependencyTree, SentenceStartsAreTheLeftEdgesOfTheRoots) {
 TEST(DependencyTree, LiftedArcsAreReattachedBelowTheirHeadLabel) {
     // "a||obj" on token 0: search below its head (3) breadth-first for an "obj". Token 1 is a
     // blank "obj": passed over with its subtree; token 2 is found below token 4.
-    DependencyParse parse{{3, 3, 4, 3, 3}, {"a||obj", "obj", "obj", "ROOT", "x"}};
+    DependencyParse parse{{3, 3, 4, 3, 3}, {0, 1, 1, 2, 3}, {"a||obj", "obj", "ROOT", "x"}};
     deprojectivize(parse, {false, true, false, false, false});
     EXPECT_EQ(parse.heads, (std::vector<int>{2, 3, 4, 3, 3}));
-    EXPECT_EQ(parse.labels[0], "a");
+    EXPECT_EQ(parse.label(0), "a");
     // Without a match the head stays and only the label loses its decoration.
-    DependencyParse none{{1, 1}, {"b||zzz", "ROOT"}};
+    DependencyParse none{{1, 1}, {0, 1}, {"b||zzz", "ROOT"}};
     deprojectivize(none, {false, false});
     EXPECT_EQ(none.heads, (std::vector<int>{1, 1}));
-    EXPECT_EQ(none.labels[0], "b");
+    EXPECT_EQ(none.label(0), "b");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "nlp/msgpack_reader.h"
 
 #include "base/errors.h"
+#include "expect_error.h"
 #include "nlp/thinc_model.h"
 
 #include <QFile>
@@ -59,13 +60,10 @@ TEST(MsgpackReader, MalformedInputRaisesWithTheOffset) {
         {deep, "nesting too deep"},
     };
     for (const Case &c : cases) {
-        try {
-            parse(c.data, QStringLiteral("file.bin"));
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const base::RuntimeError &e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("file.bin: invalid msgpack data")));
-            EXPECT_TRUE(e.message().contains(QLatin1String(c.message))) << e.what();
-        }
+        const QString message = test_support::error_message<base::RuntimeError>(
+            [&] { parse(c.data, QStringLiteral("file.bin")); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("file.bin: invalid msgpack data")));
+        EXPECT_TRUE(message.contains(QLatin1String(c.message))) << message.toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "nlp/ner_component.h"
 
 #include "base/errors.h"
+#include "expect_error.h"
 #include "ner_fixtures.h"
 
 #include <QDir>
@@ -100,15 +101,12 @@ TEST(NerComponentErrors, BrokenPipelinesRaiseClearErrors) {
         const QString dir = tmp.path() + QStringLiteral("/pipeline");
         copy_tree(testing::tiny_pipeline_dir("en_mdlike"), dir);
         c.breaks(dir);
-        try {
-            NerComponent::load(dir);
-            ADD_FAILURE() << c.name << ": loaded";
-        } catch (const base::RuntimeError &e) {
-            const QString expected_start = dir + QLatin1Char('/') + QLatin1String(c.file);
-            EXPECT_TRUE(e.message().startsWith(expected_start)) << c.name << ": " << e.what();
-            EXPECT_TRUE(e.message().contains(QLatin1String(c.message)))
-                << c.name << ": " << e.what();
-        }
+        const QString message =
+            test_support::error_message<base::RuntimeError>([&] { NerComponent::load(dir); });
+        const QString expected_start = dir + QLatin1Char('/') + QLatin1String(c.file);
+        EXPECT_TRUE(message.startsWith(expected_start)) << c.name << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(c.message)))
+            << c.name << ": " << message.toStdString();
     }
 }
 

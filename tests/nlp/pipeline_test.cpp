@@ -1,6 +1,7 @@
 #include "nlp/pipeline.h"
 
 #include "base/errors.h"
+#include "expect_error.h"
 #include "ner_fixtures.h"
 #include "nlp/strings.h"
 #include "nlp/wheel.h"
@@ -196,12 +197,9 @@ TEST(Pipeline, AppliesTheLexemeNormTable) {
 
     write_file(dir + "/vocab/lookups.bin", "\x81" + msgpack_str("lexeme_norm") + "\x81" +
                                                msgpack_str("daß") + msgpack_str("dass"));
-    try {
-        nlp::Pipeline::load(dir);
-        ADD_FAILURE() << "a table keyed by text was accepted";
-    } catch (const base::RuntimeError &e) {
-        EXPECT_TRUE(e.message().contains(QLatin1String("lookups.bin"))) << e.what();
-    }
+    const QString message =
+        test_support::error_message<base::RuntimeError>([&] { nlp::Pipeline::load(dir); });
+    EXPECT_TRUE(message.contains(QLatin1String("lookups.bin"))) << message.toStdString();
 }
 
 // Writes files into a ZIP archive; names map archive entry -> file on disk.
@@ -272,12 +270,9 @@ TEST(Pipeline, BrokenPackagesAreClearErrors) {
     QTemporaryDir tmp;
     const QString dir = tiny_pipeline_dir("de_smlike");
     const auto expect_error = [](const QString &path, const char *fragment) {
-        try {
-            nlp::Pipeline::load(path);
-            ADD_FAILURE() << path.toStdString() << ": loaded";
-        } catch (const base::RuntimeError &e) {
-            EXPECT_TRUE(e.message().contains(QLatin1String(fragment))) << e.what();
-        }
+        const QString message =
+            test_support::error_message<base::RuntimeError>([&] { nlp::Pipeline::load(path); });
+        EXPECT_TRUE(message.contains(QLatin1String(fragment))) << message.toStdString();
     };
     expect_error(tmp.filePath(QStringLiteral("absent")), "no such pipeline");
 
@@ -309,6 +304,71 @@ TEST(Pipeline, BrokenPackagesAreClearErrors) {
     const QString empty = tmp.filePath(QStringLiteral("empty.whl"));
     write_zip(empty, {{QStringLiteral("pkg/__init__.py"), dir + "/meta.json"}});
     expect_error(empty, "holds no pipeline folder");
+}
+
+// A wheel that would unpack at a bomb's ratio is refused before anything is written; a wheel
+// whose pipeline does not load leaves no extraction behind; an extraction of an earlier content
+// of the same wheel is removed when a new one is made.
+TEST(Pipeline, WheelExtractionIsBoundedAndLeavesNothingStale) {
+    QTemporaryDir tmp;
+    const QString dir = tiny_pipeline_dir("de_smlike");
+    const QString cache = tmp.filePath(QStringLiteral("cache"));
+    const auto folders = [&] {
+        return QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+
+    const QString zeros = tmp.filePath(QStringLiteral("zeros"));
+    {
+        QFile file(zeros);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray mib(1 << 20, '\0');
+        for (int i = 0; i < 20; ++i) file.write(mib);
+    }
+    auto entries = wheel_entries(dir);
+    entries.emplace_back(QStringLiteral("de_tiny_smlike/de_tiny_smlike-0.0.1/vocab/zeros"), zeros);
+    const QString bomb = tmp.filePath(QStringLiteral("bomb-0.0.1-py3-none-any.whl"));
+    write_zip(bomb, entries);
+    try {
+        nlp::extract_wheel(bomb, cache);
+        ADD_FAILURE() << "a bomb was extracted";
+    } catch (const base::RuntimeError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("archive bomb"))) << e.what();
+    }
+    EXPECT_TRUE(folders().isEmpty());
+
+    // A component this runtime does not know: the load fails and takes its extraction along.
+    const QString broken_dir = tmp.filePath(QStringLiteral("broken"));
+    copy_folder(dir, broken_dir);
+    QFile config(broken_dir + QStringLiteral("/config.cfg"));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    QByteArray text = config.readAll();
+    config.close();
+    text.replace("pipeline = [\"ner\"]", "pipeline = [\"ner\",\"custom\"]");
+    text += "\n[components.custom]\nfactory = \"custom\"\n";
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(text);
+    config.close();
+    const QString broken = tmp.filePath(QStringLiteral("broken_pkg-0.0.1-py3-none-any.whl"));
+    write_zip(broken, wheel_entries(broken_dir));
+    EXPECT_THROW(nlp::Pipeline::load(broken), base::RuntimeError);
+    EXPECT_TRUE(QDir(nlp::default_wheel_cache())
+                    .entryList({QStringLiteral("broken_pkg-0.0.1-py3-none-any-*")},
+                               QDir::Dirs | QDir::NoDotAndDotDot)
+                    .isEmpty());
+
+    // A new content of the same wheel replaces the earlier extraction; a fresh partial one (of a
+    // load running elsewhere) stays.
+    const QString wheel = tmp.filePath(QStringLiteral("de_tiny_smlike-0.0.1-py3-none-any.whl"));
+    write_zip(wheel, wheel_entries(dir));
+    const QString first = nlp::extract_wheel(wheel, cache);
+    ASSERT_TRUE(QDir().mkpath(first + QStringLiteral(".partial-0badf00d")));
+    write_zip(wheel, wheel_entries(broken_dir));
+    const QString second = nlp::extract_wheel(wheel, cache);
+    EXPECT_NE(second, first);
+    QStringList want{QFileInfo(first).fileName() + ".partial-0badf00d",
+                     QFileInfo(second).fileName()};
+    want.sort();
+    EXPECT_EQ(folders(), want);
 }
 
 }  // namespace

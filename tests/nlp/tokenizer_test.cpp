@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "expect_error.h"
 #include "ner_fixtures.h"
 #include "nlp/lexeme_attrs.h"
 #include "nlp/tokenizer_file.h"
@@ -118,12 +119,9 @@ TEST(TokenizerFile, MalformedContentIsAClearError) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.data.data(), qint64(c.data.size()));
         file.close();
-        try {
-            nlp::load_tokenizer(path);
-            ADD_FAILURE() << c.what << ": accepted";
-        } catch (const base::RuntimeError &e) {
-            EXPECT_TRUE(e.message().startsWith(path)) << c.what << ": " << e.what();
-        }
+        const QString message =
+            test_support::error_message<base::RuntimeError>([&] { nlp::load_tokenizer(path); });
+        EXPECT_TRUE(message.startsWith(path)) << c.what << ": " << message.toStdString();
     }
     EXPECT_THROW(nlp::load_tokenizer(kTokenizers + "missing/tokenizer"), base::RuntimeError);
 }

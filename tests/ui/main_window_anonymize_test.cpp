@@ -7,6 +7,7 @@
 #include "ui/mapping_viewer/mapping_viewer.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -98,7 +99,7 @@ TEST_F(AnonymizeTest, EmptyInputAndFailuresAreReportedAndChangeNothing) {
             throw base::RuntimeError("pipeline missing");
         }
     };
-    w.anonymizer()->detector = std::make_shared<Failing>();
+    w.anonymizer()->set_detector(std::make_shared<Failing>());
     w._on_anonymize();
     EXPECT_EQ(prompter_->asked.back().what, "critical");
     EXPECT_EQ(prompter_->asked.back().text,
@@ -235,6 +236,11 @@ TEST_F(AnonymizeTest, ASlotThatThrowsReachesTheCrashBoxAndTheWindowStaysOpen) {
     ASSERT_FALSE(prompter_->asked.empty());
     EXPECT_EQ(prompter_->asked.back().what, "critical");
     EXPECT_EQ(prompter_->asked.back().title, "Velmora - Errore avvio");
+    // The box names the crash log, which holds the failure's report.
+    const QString log_path = prompter_->asked.back().text.section(u'\n', -1);
+    QFile log(log_path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log_path.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("KeyError: unexpected"));
     EXPECT_TRUE(w.isVisible());
 }
 

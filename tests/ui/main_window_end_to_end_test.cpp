@@ -3,6 +3,7 @@
 
 #include "core/models_manager.h"
 
+#include <QComboBox>
 #include <QPdfWriter>
 #include <QPainter>
 #include <QTableWidget>
@@ -86,6 +87,37 @@ TEST_F(EndToEndTest, TheLetterLeavesWithoutItsPersonalDataAsTextAndAsPdf) {
     // The PDF reader gives the letter without its empty lines, and in that text the tiny
     // pipeline does not find the name of the greeting line (a known miss of the tiny model).
     expect_anonymized(w, "pdf", {"Giulia Bianchi"});
+}
+
+TEST_F(EndToEndTest, TheSampleLetterLeavesWithoutItsPersonalDataInEveryFormat) {
+    const char *const sample_data[] = {"Giovanna Ferraresi", "FRRGNN79C54F257Y",
+                                       "IT29I0306902480100000012345",
+                                       "giovanna.ferraresi@posta-esempio.it"};
+    MainWindow &w = window();
+    for (const char *format : {"txt", "docx", "pdf"}) {
+        const QString path = QStringLiteral(VELMORA_SOURCE_DIR "/samples/lettera.") + format;
+        w._load_files({path});
+        ASSERT_TRUE(w.current_loaded_document().has_value()) << format;
+        ASSERT_EQ(w.current_loaded_document()->source_format, format);
+        ASSERT_TRUE(w.current_loaded_document()->plain_text.contains("Giovanna Ferraresi"))
+            << format;
+        w._on_anonymize();
+        ASSERT_TRUE(w.current_anonymized_document().has_value()) << format;
+        const auto &result = *w.current_anonymized_document();
+        for (int mode = 0; mode < 3; ++mode) {
+            child<QComboBox>("input_mode_selector")->setCurrentIndex(mode);
+            const QString shown = child<QTextEdit>("anon_output")->toPlainText();
+            for (const char *data : sample_data)
+                EXPECT_FALSE(shown.contains(data)) << format << " mode " << mode << ": " << data;
+        }
+        for (const char *data : sample_data) {
+            EXPECT_FALSE(result.plain_text.contains(data)) << format << ": " << data;
+            EXPECT_FALSE(result.markdown_text.contains(data)) << format << ": " << data;
+            EXPECT_FALSE(result.rich_text_html.contains(data)) << format << ": " << data;
+        }
+    }
+    // The .docx and .pdf keep what a preserved-format save needs.
+    EXPECT_TRUE(w.current_loaded_document()->source_path.has_value());
 }
 
 }  // namespace

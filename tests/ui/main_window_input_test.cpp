@@ -12,6 +12,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include <sys/stat.h>
+
 #include "ui_test_support.h"
 
 namespace ui::testing {
@@ -130,6 +132,28 @@ TEST_F(InputTest, ForcePlainDisablesTheSelectorAndSaysSoInTheStatusBar) {
     force->setChecked(false);
     EXPECT_TRUE(selector->isEnabled());
     EXPECT_EQ(w.statusBar()->currentMessage(), "Forza testo semplice disattivato.");
+}
+
+}  // namespace
+}  // namespace ui::testing
+
+namespace ui::testing {
+namespace {
+
+TEST_F(InputTest, HostileFilesAreReportedWithoutHangingTheWindow) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.txt");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString folder = dir.filePath("folder.pdf");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    MainWindow &w = window();
+    w._load_files({fifo, folder});
+    EXPECT_FALSE(w.current_loaded_document().has_value());
+    ASSERT_EQ(prompter_->asked.size(), 1u);
+    const QStringList lines = prompter_->asked[0].text.split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("pipe.txt: "));
+    EXPECT_TRUE(lines[1].startsWith("folder.pdf: "));
 }
 
 }  // namespace

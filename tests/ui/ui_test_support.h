@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "core/detectors/entity_detector.h"
 #include "core/detectors/presidio_detector.h"
+#include "core/detectors/presidio_detector_internal.h"
 #include "core/i18n.h"
 #include "core/models_manager.h"
 #include "ui/main_window/main_window.h"
@@ -137,7 +138,7 @@ protected:
     void SetUp() override {
         QSettings().clear();
         QDir(core::user_models_dir()).removeRecursively();
-        core::detectors::PresidioDetector::_reset_instance();
+        core::detectors::_reset_shared_detector();
         core::init_i18n(QStringLiteral("en"));
         auto scripted = std::make_unique<ScriptedPrompter>();
         prompter_ = scripted.get();
@@ -152,7 +153,7 @@ protected:
         set_prompter(nullptr);
         QSettings().clear();
         QDir(core::user_models_dir()).removeRecursively();
-        core::detectors::PresidioDetector::_reset_instance();
+        core::detectors::_reset_shared_detector();
     }
 
     MainWindow &window(const QStringList &initial_files = {}) {

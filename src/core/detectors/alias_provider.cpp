@@ -8,55 +8,65 @@
 #include <QStringList>
 
 #include <array>
+#include <string_view>
 #include <utility>
 
 namespace core::detectors {
 
 namespace {
 
-const QHash<QString, QString> kPlaceholderLabels = {
-    {QStringLiteral("PERSON"), QStringLiteral("PERSONA")},
-    {QStringLiteral("LOCATION"), QStringLiteral("LUOGO")},
-    {QStringLiteral("DATE_TIME"), QStringLiteral("DATA")},
-    {QStringLiteral("EMAIL_ADDRESS"), QStringLiteral("EMAIL")},
-    {QStringLiteral("PHONE_NUMBER"), QStringLiteral("TELEFONO")},
-    {QStringLiteral("IBAN_CODE"), QStringLiteral("IBAN")},
-    {QStringLiteral("IT_IBAN"), QStringLiteral("IBAN")},
-    {QStringLiteral("IT_CODICE_FISCALE"), QStringLiteral("CF")},
-    {QStringLiteral("IT_PARTITA_IVA"), QStringLiteral("PIVA")},
-    {QStringLiteral("IT_TARGA"), QStringLiteral("TARGA")},
-    {QStringLiteral("IT_ADDRESS"), QStringLiteral("INDIRIZZO")},
-    {QStringLiteral("IT_PHONE"), QStringLiteral("TELEFONO")},
-    {QStringLiteral("CREDIT_CARD"), QStringLiteral("CARTA")},
-    {QStringLiteral("IP_ADDRESS"), QStringLiteral("IP")},
-    {QStringLiteral("URL"), QStringLiteral("URL")},
-    {QStringLiteral("ORGANIZATION"), QStringLiteral("AZIENDA")},
-    {QStringLiteral("NRP"), QStringLiteral("NAZIONALITA")},
-};
+const QHash<QString, QString> &placeholder_labels() {
+    static const QHash<QString, QString> value = {
+        {QStringLiteral("PERSON"), QStringLiteral("PERSONA")},
+        {QStringLiteral("LOCATION"), QStringLiteral("LUOGO")},
+        {QStringLiteral("DATE_TIME"), QStringLiteral("DATA")},
+        {QStringLiteral("EMAIL_ADDRESS"), QStringLiteral("EMAIL")},
+        {QStringLiteral("PHONE_NUMBER"), QStringLiteral("TELEFONO")},
+        {QStringLiteral("IBAN_CODE"), QStringLiteral("IBAN")},
+        {QStringLiteral("IT_IBAN"), QStringLiteral("IBAN")},
+        {QStringLiteral("IT_CODICE_FISCALE"), QStringLiteral("CF")},
+        {QStringLiteral("IT_PARTITA_IVA"), QStringLiteral("PIVA")},
+        {QStringLiteral("IT_TARGA"), QStringLiteral("TARGA")},
+        {QStringLiteral("IT_ADDRESS"), QStringLiteral("INDIRIZZO")},
+        {QStringLiteral("IT_PHONE"), QStringLiteral("TELEFONO")},
+        {QStringLiteral("CREDIT_CARD"), QStringLiteral("CARTA")},
+        {QStringLiteral("IP_ADDRESS"), QStringLiteral("IP")},
+        {QStringLiteral("URL"), QStringLiteral("URL")},
+        {QStringLiteral("ORGANIZATION"), QStringLiteral("AZIENDA")},
+        {QStringLiteral("NRP"), QStringLiteral("NAZIONALITA")},
+    };
+    return value;
+}
 
-const QHash<QString, QString> kLangToFakerLocale = {
-    {QStringLiteral("it"), QStringLiteral("it_IT")},
-    {QStringLiteral("en"), QStringLiteral("en_US")},
-    {QStringLiteral("de"), QStringLiteral("de_DE")},
-    {QStringLiteral("fr"), QStringLiteral("fr_FR")},
-    {QStringLiteral("es"), QStringLiteral("es_ES")},
-};
+// Language code -> locale of the fake data.
+constexpr std::pair<const char *, const char *> kFakerLocales[] = {
+    {"it", "it_IT"}, {"en", "en_US"}, {"de", "de_DE"}, {"fr", "fr_FR"}, {"es", "es_ES"}};
+
+QString faker_locale(const QString &language_code, const QString &fallback) {
+    for (const auto &[code, locale] : kFakerLocales) {
+        if (language_code == QLatin1StringView(code)) return QString::fromLatin1(locale);
+    }
+    return fallback;
+}
 
 // Tried in this order; the first that reads the whole text as a calendar date wins.
-const std::array<QString, 9> kDateFormats = {
-    QStringLiteral("%d/%m/%Y"),  QStringLiteral("%d-%m-%Y"), QStringLiteral("%d.%m.%Y"),
-    QStringLiteral("%Y-%m-%d"),  QStringLiteral("%d/%m/%y"), QStringLiteral("%m/%d/%Y"),
-    QStringLiteral("%B %d, %Y"), QStringLiteral("%d %B %Y"), QStringLiteral("%Y/%m/%d"),
-};
+const std::array<QString, 9> &date_formats() {
+    static const std::array<QString, 9> value = {
+        QStringLiteral("%d/%m/%Y"),  QStringLiteral("%d-%m-%Y"), QStringLiteral("%d.%m.%Y"),
+        QStringLiteral("%Y-%m-%d"),  QStringLiteral("%d/%m/%y"), QStringLiteral("%m/%d/%Y"),
+        QStringLiteral("%B %d, %Y"), QStringLiteral("%d %B %Y"), QStringLiteral("%Y/%m/%d"),
+    };
+    return value;
+}
 
 // Italian plates leave out I, O, Q and U.
-const QString kPlateLetters = QStringLiteral("ABCDEFGHJKLMNPRSTVWXYZ");
+constexpr char kPlateLetters[] = "ABCDEFGHJKLMNPRSTVWXYZ";
 
-const QString kUpperLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-const QString kLowerLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+constexpr char kUpperLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr char kLowerLetters[] = "abcdefghijklmnopqrstuvwxyz";
 
-QChar random_char(const QString &letters) {
-    return letters[base::random::randint(0, letters.size() - 1)];
+char random_char(std::string_view letters) {
+    return letters[base::random::randint(0, static_cast<qsizetype>(letters.size()) - 1)];
 }
 
 int draw_date_shift() {
@@ -112,7 +122,7 @@ QString AliasProvider::generate(const QString &entity_type, const QString &origi
 }
 
 fakedata::Faker &AliasProvider::_get_faker(const QString &language_code) {
-    const QString locale = kLangToFakerLocale.value(language_code, default_locale_);
+    const QString locale = faker_locale(language_code, default_locale_);
     auto it = fakers_.find(locale);
     if (it == fakers_.end()) {
         auto faker = std::make_unique<fakedata::Faker>(locale);
@@ -123,7 +133,7 @@ fakedata::Faker &AliasProvider::_get_faker(const QString &language_code) {
 }
 
 QString AliasProvider::_make_placeholder(const QString &entity_type) {
-    const QString label = kPlaceholderLabels.value(entity_type, entity_type);
+    const QString label = placeholder_labels().value(entity_type, entity_type);
     const int number = ++counters_[label];
     return QLatin1Char('[') + label + QLatin1Char('_') + QString::number(number) + QLatin1Char(']');
 }
@@ -134,8 +144,9 @@ QString AliasProvider::_make_char_scrambler(const QString &original) const {
         if (base::text::is_digit(c)) {
             out.push_back(U'0' + static_cast<char32_t>(base::random::randint(0, 9)));
         } else if (base::text::is_letter(c)) {
-            const QString &letters = base::text::is_upper(c) ? kUpperLetters : kLowerLetters;
-            out.push_back(random_char(letters).unicode());
+            const std::string_view letters =
+                base::text::is_upper(c) ? kUpperLetters : kLowerLetters;
+            out.push_back(static_cast<char32_t>(random_char(letters)));
         } else {
             out.push_back(c);
         }
@@ -175,7 +186,7 @@ QString AliasProvider::_make_plausible(const QString &entity_type, const QString
 
 QString AliasProvider::_shift_date(const QString &original, const QString &language_code) {
     const QString text = base::text::strip(original);
-    for (const QString &format : kDateFormats) {
+    for (const QString &format : date_formats()) {
         const std::optional<QDate> date = parse_date(text, format);
         if (!date) continue;
         const QDate shifted = date->addDays(date_shift_days_);

@@ -17,9 +17,9 @@ const std::array<const char *, 12> kMonthNames = {"January",   "February", "Marc
                                                   "September", "October",  "November", "December"};
 
 // The white-space set of the program's text helpers (U+001C-001F included).
-const QString kSpaceRun = QStringLiteral(
+constexpr char kSpaceRun[] =
     "[\\x{9}-\\x{d}\\x{1c}-\\x{20}\\x{85}\\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}"
-    "\\x{202f}\\x{205f}\\x{3000}]+");
+    "\\x{202f}\\x{205f}\\x{3000}]+";
 
 QString month_alternatives() {
     // Longest names first, so a name is never cut short by a shorter one.

@@ -12,12 +12,12 @@
 namespace core::detectors {
 
 // The VAT check is linked into the program; see italian_recognizers.h for the default argument.
-inline constexpr bool _FR_TVA_AVAILABLE = true;
+inline constexpr bool FR_TVA_AVAILABLE = true;
 
 RecognizerPtr nir_recognizer();
 RecognizerPtr siret_recognizer();
 RecognizerPtr iban_fr_recognizer();
-RecognizerPtr fr_tva_recognizer(bool tva_available = _FR_TVA_AVAILABLE);
+RecognizerPtr fr_tva_recognizer(bool tva_available = FR_TVA_AVAILABLE);
 
 // NIR, SIRET, IBAN, TVA.
 std::vector<RecognizerPtr> all_french_recognizers();

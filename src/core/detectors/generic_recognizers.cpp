@@ -7,22 +7,26 @@ namespace core::detectors {
 
 using analyzer::Pattern;
 
-const QString _BIC_PATTERN =
-    QStringLiteral("\\b[A-Z]{4}[A-Z]{2}[A-NP-Z0-9][A-Z0-9](?:[A-Z0-9]{3})?\\b");
-const QString _MONEY_PATTERN = QStringLiteral(
-    "[€$£¥]\\s*\\d{1,3}(?:[.,]\\d{3})*(?:[.,]\\d{1,2})?"
-    "|\\d{1,3}(?:[.,]\\d{3})*(?:[.,]\\d{1,2})?\\s*(?:[€$£¥]|EUR|USD|GBP|JPY|CHF)");
+namespace {
 
+constexpr char BIC_PATTERN[] = "\\b[A-Z]{4}[A-Z]{2}[A-NP-Z0-9][A-Z0-9](?:[A-Z0-9]{3})?\\b";
+constexpr char MONEY_PATTERN[] =
+    "[€$£¥]\\s*\\d{1,3}(?:[.,]\\d{3})*(?:[.,]\\d{1,2})?"
+    "|\\d{1,3}(?:[.,]\\d{3})*(?:[.,]\\d{1,2})?\\s*(?:[€$£¥]|EUR|USD|GBP|JPY|CHF)";
+
+// False for a stop word of the language; otherwise the BIC check (true without it).
 bool _validate_bic(const QString &t, const QString &language, bool stdnum_available) {
-    const auto &stop_words = _NORMALIZED_BASE_BY_LANG();
+    const auto &stop_words = NORMALIZED_BASE_BY_LANG();
     const auto words = stop_words.find(language);
     if (words != stop_words.end() && words->second.contains(_normalize_for_match(t))) return false;
     return !stdnum_available || stdnum::bic::is_valid(t);
 }
 
+}  // namespace
+
 RecognizerPtr bic_recognizer(const QString &language, bool stdnum_available) {
     return make_recognizer({"BIC_CODE",
-                            {Pattern("bic_pattern", _BIC_PATTERN, 0.75)},
+                            {Pattern("bic_pattern", BIC_PATTERN, 0.75)},
                             {"bic", "swift", "codice bic", "swift code", "abi"},
                             language,
                             [language, stdnum_available](const QString &t) {
@@ -34,7 +38,7 @@ RecognizerPtr bic_recognizer(const QString &language, bool stdnum_available) {
 
 RecognizerPtr monetary_amount_recognizer(const QString &language) {
     return make_recognizer({"MONETARY_AMOUNT",
-                            {Pattern("monetary_amount_pattern", _MONEY_PATTERN, 0.85)},
+                            {Pattern("monetary_amount_pattern", MONEY_PATTERN, 0.85)},
                             {"importo", "totale", "amount", "total", "pagamento", "saldo", "betrag",
                              "montant", "importe"},
                             language});

@@ -12,12 +12,12 @@
 namespace core::detectors {
 
 // The VAT check is linked into the program; see italian_recognizers.h for the default argument.
-inline constexpr bool _DE_USTID_AVAILABLE = true;
+inline constexpr bool DE_USTID_AVAILABLE = true;
 
 RecognizerPtr personalsteuernnummer_recognizer();
 RecognizerPtr iban_de_recognizer();
 RecognizerPtr kreditor_id_recognizer();
-RecognizerPtr de_ust_idnr_recognizer(bool ustid_available = _DE_USTID_AVAILABLE);
+RecognizerPtr de_ust_idnr_recognizer(bool ustid_available = DE_USTID_AVAILABLE);
 
 // Tax number, IBAN, creditor identifier, VAT number.
 std::vector<RecognizerPtr> all_german_recognizers();

@@ -12,6 +12,9 @@ namespace core::detectors {
 
 namespace {
 
+// The folder of a model shipped beside the program, and of one cached for the user.
+constexpr char BUNDLED_MODEL_DIR[] = "models_hf_ner";
+
 base::log::Logger &logger() {
     return base::log::get_logger(QStringLiteral("core.detectors.hf_recognizer"));
 }
@@ -35,18 +38,21 @@ QString error_text(const std::exception &error) {
 
 }  // namespace
 
-const QHash<QString, QString> HuggingFaceRecognizer::DEFAULT_LABEL_MAPPING = {
-    {QStringLiteral("PER"), QStringLiteral("PERSON")},
-    {QStringLiteral("LOC"), QStringLiteral("LOCATION")},
-    {QStringLiteral("ORG"), QStringLiteral("ORGANIZATION")},
-};
+const QHash<QString, QString> &HuggingFaceRecognizer::DEFAULT_LABEL_MAPPING() {
+    static const QHash<QString, QString> mapping = {
+        {QStringLiteral("PER"), QStringLiteral("PERSON")},
+        {QStringLiteral("LOC"), QStringLiteral("LOCATION")},
+        {QStringLiteral("ORG"), QStringLiteral("ORGANIZATION")},
+    };
+    return mapping;
+}
 
 HuggingFaceRecognizer::HuggingFaceRecognizer(HuggingFaceRecognizerOptions options)
     : EntityRecognizer(options.supported_entities.value_or(default_entities()),
                        QStringLiteral("HuggingFaceRecognizer_") + options.supported_language,
                        options.supported_language),
       model_name_(std::move(options.model_name)),
-      label_mapping_(options.label_mapping.isEmpty() ? DEFAULT_LABEL_MAPPING
+      label_mapping_(options.label_mapping.isEmpty() ? DEFAULT_LABEL_MAPPING()
                                                      : std::move(options.label_mapping)) {
     load();
 }
@@ -124,7 +130,7 @@ QString _resolve_model_path(const QString &model_name) {
 }
 
 QString _resolve_model_path(const QString &model_name, const QString &application_folder) {
-    const QString bundled = QDir(application_folder).filePath(_BUNDLED_MODEL_DIR);
+    const QString bundled = QDir(application_folder).filePath(BUNDLED_MODEL_DIR);
     if (is_model_folder(bundled)) {
         logger().info(format("Modello HF trovato in bundle: %s", {bundled}));
         return bundled;
@@ -132,7 +138,7 @@ QString _resolve_model_path(const QString &model_name, const QString &applicatio
     const QString local_app_data = qEnvironmentVariable("LOCALAPPDATA");
     if (!local_app_data.isEmpty()) {
         const QString cached =
-            QDir(local_app_data).filePath(QStringLiteral("Velmora/") + _BUNDLED_MODEL_DIR);
+            QDir(local_app_data).filePath(QStringLiteral("Velmora/") + BUNDLED_MODEL_DIR);
         if (is_model_folder(cached)) {
             logger().info(format("Modello HF trovato in cache utente: %s", {cached}));
             return cached;

@@ -12,19 +12,18 @@
 
 namespace core::detectors {
 
-inline const QString DEFAULT_HF_MODEL = QStringLiteral("Babelscape/wikineural-multilingual-ner");
-inline const QString _BUNDLED_MODEL_DIR = QStringLiteral("models_hf_ner");
+inline constexpr char DEFAULT_HF_MODEL[] = "Babelscape/wikineural-multilingual-ner";
 
 struct HuggingFaceRecognizerOptions {
     QString model_name = DEFAULT_HF_MODEL;
     QString supported_language = QStringLiteral("it");
     std::optional<QStringList> supported_entities;  // none: PERSON, LOCATION, ORGANIZATION
-    QHash<QString, QString> label_mapping;          // empty: DEFAULT_LABEL_MAPPING
+    QHash<QString, QString> label_mapping;          // empty: DEFAULT_LABEL_MAPPING()
 };
 
 class HuggingFaceRecognizer : public analyzer::EntityRecognizer {
 public:
-    static const QHash<QString, QString> DEFAULT_LABEL_MAPPING;
+    static const QHash<QString, QString> &DEFAULT_LABEL_MAPPING();
 
     // Loads the pipeline, or reuses the process's shared one. Throws base::ImportError when the
     // runtime is missing, and whatever the runtime throws when the model cannot be loaded.

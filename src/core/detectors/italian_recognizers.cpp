@@ -1,4 +1,5 @@
 #include "core/detectors/italian_recognizers.h"
+#include "core/detectors/italian_recognizers_internal.h"
 
 #include "base/text.h"
 #include "stdnum/iban.h"
@@ -7,6 +8,8 @@
 
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
+
+#include <optional>
 
 namespace core::detectors {
 namespace {
@@ -29,14 +32,36 @@ QString build_address_pattern() {
     const QString word_rest = QStringLiteral("[A-Za-zÀ-öø-ÿ\\.]*");
     const QString street_name =
         QStringLiteral("(?:%1%2(?:[\\s'\\-]%1%2){0,4})").arg(letter, word_rest);
-    return QStringLiteral("\\b") + _STREET_TYPES + QStringLiteral("\\s+") + street_name +
+    return QStringLiteral("\\b") + STREET_TYPES() + QStringLiteral("\\s+") + street_name +
            QStringLiteral("\\s*,?\\s*") + QStringLiteral("\\d+[A-Za-z]?(?:/[A-Za-z]+)?");
+}
+
+// No answer for a number valid in the Italian numbering plan (or without the phone library);
+// false for anything else, parse failures included.
+std::optional<bool> _validate_it_phone(const QString &t, bool phonenumbers_available) {
+    if (!phonenumbers_available) return std::nullopt;
+    using i18n::phonenumbers::PhoneNumber;
+    using i18n::phonenumbers::PhoneNumberUtil;
+    const PhoneNumberUtil &util = *PhoneNumberUtil::GetInstance();
+    PhoneNumber number;
+    if (util.Parse(t.toStdString(), "IT", &number) != PhoneNumberUtil::NO_PARSING_ERROR) {
+        return false;
+    }
+    if (util.IsValidNumber(number)) return std::nullopt;
+    return false;
 }
 
 }  // namespace
 
-const QString _STREET_TYPES = build_street_types();
-const QString _IT_ADDRESS_PATTERN = build_address_pattern();
+const QString &STREET_TYPES() {
+    static const QString types = build_street_types();
+    return types;
+}
+
+const QString &IT_ADDRESS_PATTERN() {
+    static const QString pattern = build_address_pattern();
+    return pattern;
+}
 
 RecognizerPtr codice_fiscale_recognizer(bool stdnum_available) {
     RecognizerSpec spec{
@@ -91,7 +116,7 @@ RecognizerPtr targa_recognizer() {
 
 RecognizerPtr it_address_recognizer() {
     return make_recognizer({"IT_ADDRESS",
-                            {Pattern("it_address_pattern", _IT_ADDRESS_PATTERN, 0.7)},
+                            {Pattern("it_address_pattern", IT_ADDRESS_PATTERN(), 0.7)},
                             {"indirizzo", "domicilio", "residenza", "sede", "sede legale",
                              "sede operativa", "presso", "c/o", "nato a", "residente", "abitante"},
                             "it"});
@@ -116,19 +141,6 @@ RecognizerPtr it_phone_recognizer(bool phonenumbers_available) {
 std::vector<RecognizerPtr> all_italian_recognizers() {
     return {codice_fiscale_recognizer(), partita_iva_recognizer(), iban_recognizer(),
             targa_recognizer(),          it_address_recognizer(),  it_phone_recognizer()};
-}
-
-std::optional<bool> _validate_it_phone(const QString &t, bool phonenumbers_available) {
-    if (!phonenumbers_available) return std::nullopt;
-    using i18n::phonenumbers::PhoneNumber;
-    using i18n::phonenumbers::PhoneNumberUtil;
-    const PhoneNumberUtil &util = *PhoneNumberUtil::GetInstance();
-    PhoneNumber number;
-    if (util.Parse(t.toStdString(), "IT", &number) != PhoneNumberUtil::NO_PARSING_ERROR) {
-        return false;
-    }
-    if (util.IsValidNumber(number)) return std::nullopt;
-    return false;
 }
 
 }  // namespace core::detectors

@@ -1,4 +1,5 @@
 #include "core/detectors/presidio_detector.h"
+#include "core/detectors/presidio_detector_internal.h"
 
 #include "analyzer/spacy_nlp_engine.h"
 #include "base/errors.h"
@@ -55,23 +56,24 @@ void store(analyzer::PipelineMap &map, QStringList &codes, const QString &code,
 }
 
 const QStringList &DEFAULT_BASE_ENTITIES() {
-    static const QStringList entities = BASE_ENTITY_TYPES;
+    static const QStringList entities = BASE_ENTITY_TYPES();
     return entities;
 }
 
-}  // namespace
-
-const QSet<QString> &_NER_ENTITY_TYPES() {
+// The entity types the NER pipelines produce.
+const QSet<QString> &NER_ENTITY_TYPES() {
     static const QSet<QString> types = {QStringLiteral("PERSON"), QStringLiteral("LOCATION"),
                                         QStringLiteral("ORGANIZATION"), QStringLiteral("NRP")};
     return types;
 }
 
+}  // namespace
+
 PresidioDetector::PresidioDetector(DetectorServices services)
-    : services_(std::move(services)), _nlp_models(std::make_shared<analyzer::PipelineMap>()) {
+    : services_(std::move(services)), nlp_models_(std::make_shared<analyzer::PipelineMap>()) {
     load_pipelines();
-    auto nlp_engine = std::make_shared<analyzer::SpacyNlpEngine>(_nlp_models);
-    _engine = std::make_unique<analyzer::AnalyzerEngine>(nlp_engine, _supported_languages);
+    auto nlp_engine = std::make_shared<analyzer::SpacyNlpEngine>(nlp_models_);
+    engine_ = std::make_unique<analyzer::AnalyzerEngine>(nlp_engine, supported_languages_);
     add_recognizers();
 }
 
@@ -83,7 +85,7 @@ void PresidioDetector::load_pipelines() {
         const std::optional<QString> path = installed_model_path(model_of(*variant));
         if (!path) continue;
         try {
-            store(*_nlp_models, loaded, code, services_.load_pipeline(*path));
+            store(*nlp_models_, loaded, code, services_.load_pipeline(*path));
             logger().info(format("Lingua '%s': spaCy=%s, variante=%s",
                                  {code, variant->spacy_model_name, variant->variant_key}));
         } catch (const std::exception &error) {  // any failure costs only this language
@@ -93,7 +95,7 @@ void PresidioDetector::load_pipelines() {
                 {variant->spacy_model_name, code, error_text(error)}));
         }
     }
-    if (_nlp_models->empty()) {
+    if (nlp_models_->empty()) {
         std::optional<QString> path = installed_path_of_variant(get_selected_variant("it"));
         if (!path) path = installed_model_path(ITALIAN_MODEL());
         if (!path) {
@@ -101,20 +103,20 @@ void PresidioDetector::load_pipelines() {
                 "Modelli linguistici non trovati. Esegui prima il download dal menu Strumenti → "
                 "Scarica modelli, o reinstalla l'app."));
         }
-        store(*_nlp_models, loaded, QStringLiteral("it"), services_.load_pipeline(*path));
+        store(*nlp_models_, loaded, QStringLiteral("it"), services_.load_pipeline(*path));
     }
-    _supported_languages = loaded;
+    supported_languages_ = loaded;
 }
 
 void PresidioDetector::add_recognizers() {
-    for (auto &recognizer : services_.recognizers_for_languages(_supported_languages)) {
-        _engine->registry().add_recognizer(std::move(recognizer));
+    for (auto &recognizer : services_.recognizers_for_languages(supported_languages_)) {
+        engine_->registry().add_recognizer(std::move(recognizer));
     }
-    for (const QString &code : _supported_languages) {
+    for (const QString &code : supported_languages_) {
         const std::optional<ModelVariant> variant = get_selected_variant(code);
         if (!variant || variant->variant_key != QStringLiteral("trf")) continue;
         try {
-            _engine->registry().add_recognizer(services_.make_transformer_recognizer(code));
+            engine_->registry().add_recognizer(services_.make_transformer_recognizer(code));
         } catch (const std::exception &error) {  // the detector works without it
             logger().error(format("Impossibile inizializzare HuggingFaceRecognizer per '%s': %s",
                                   {code, error_text(error)}));
@@ -122,17 +124,17 @@ void PresidioDetector::add_recognizers() {
     }
 }
 
-QStringList PresidioDetector::_default_entities_for_language(const QString &language) const {
+QStringList _default_entities_for_language(const QString &language) {
     return DEFAULT_BASE_ENTITIES() + country_specific_entity_types_for_language(language);
 }
 
 std::vector<DetectedEntity> PresidioDetector::detect(const QString &text, const QString &language,
                                                      const DetectOptions &options) {
-    if (!_supported_languages.contains(language)) {
+    if (!supported_languages_.contains(language)) {
         throw base::RuntimeError(
             QStringLiteral("Lingua '%1' non disponibile: scarica il modello corrispondente. "
                            "Lingue NER disponibili: %2.")
-                .arg(language, _supported_languages.join(QStringLiteral(", "))));
+                .arg(language, supported_languages_.join(QStringLiteral(", "))));
     }
     try {
         return find_entities(text, language, options);
@@ -156,7 +158,7 @@ std::vector<DetectedEntity> PresidioDetector::find_entities(const QString &text,
                                      : _default_entities_for_language(language);
 
     const auto results =
-        _engine->analyze(norm.text, language, entities, options.score_threshold, for_ner);
+        engine_->analyze(norm.text, language, entities, options.score_threshold, for_ner);
 
     const std::u32string original = base::text::to_u32(text);
     std::vector<DetectedEntity> findings;
@@ -193,7 +195,7 @@ std::vector<DetectedEntity> PresidioDetector::_filter_min_length(
     const std::vector<DetectedEntity> &entities, int min_len) const {
     std::vector<DetectedEntity> kept;
     for (const DetectedEntity &entity : entities) {
-        if (_NER_ENTITY_TYPES().contains(entity.entity_type()) &&
+        if (NER_ENTITY_TYPES().contains(entity.entity_type()) &&
             base::text::cp_length(base::text::strip(entity.text())) < min_len) {
             log_exclusion(entity, QStringLiteral("Entità troppo corta"));
         } else {
@@ -238,12 +240,12 @@ void PresidioDetector::log_exclusion(const DetectedEntity &entity, const QString
 }
 
 QString PresidioDetector::detect_language(const QString &text, const QString &fallback) {
-    _detected_language = fallback;
-    if (text.isEmpty() || _nlp_models->empty()) return fallback;
+    detected_language_ = fallback;
+    if (text.isEmpty() || nlp_models_->empty()) return fallback;
     const QString head = base::text::cp_slice(text, 0, 500);
     std::optional<QString> best;
     qsizetype best_score = -1;
-    for (const auto &[code, pipeline] : *_nlp_models) {
+    for (const auto &[code, pipeline] : *nlp_models_) {
         qsizetype score = 0;
         try {
             score = static_cast<qsizetype>(pipeline->process(head).ents.size());
@@ -255,16 +257,16 @@ QString PresidioDetector::detect_language(const QString &text, const QString &fa
             best_score = score;
         }
     }
-    if (best && best_score > 0) _detected_language = *best;
-    return _detected_language;
+    if (best && best_score > 0) detected_language_ = *best;
+    return detected_language_;
 }
 
 void PresidioDetector::set_override_language(const std::optional<QString> &language_code) {
-    if (language_code && !_supported_languages.contains(*language_code)) {
+    if (language_code && !supported_languages_.contains(*language_code)) {
         throw base::ValueError(QStringLiteral("Language '%1' not supported. Available: %2")
-                                   .arg(*language_code, _supported_languages.join(", ")));
+                                   .arg(*language_code, supported_languages_.join(", ")));
     }
-    _override_language = language_code;
+    override_language_ = language_code;
 }
 
 }  // namespace core::detectors

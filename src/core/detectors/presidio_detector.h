@@ -9,8 +9,6 @@
 #include "core/detectors/country_specific_recognizers.h"
 #include "core/detectors/entity_detector.h"
 
-#include <QSet>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,55 +34,48 @@ public:
     explicit PresidioDetector(DetectorServices services);
 
     // The shared detector, built on the first call; a failed build leaves none, so the next
-    // call tries again.
+    // call tries again. instance() and reload() replace the shared pointer without a lock: call
+    // them from one thread (the program's main thread).
     static std::shared_ptr<PresidioDetector> instance();
     // Builds a new shared detector; on failure the previous one stays.
     static void reload();
     // What instance() and reload() build with.
     static DetectorServices &default_services();
-    // Forgets the shared detector, so that the next instance() builds one; lets each test start
-    // as a fresh process does.
-    static void _reset_instance();
 
     std::vector<DetectedEntity> detect(const QString &text,
                                        const QString &language = QStringLiteral("it"),
                                        const DetectOptions &options = {}) override;
-    QStringList supported_languages() const override { return _supported_languages; }
+    QStringList supported_languages() const override { return supported_languages_; }
 
     QString detect_language(const QString &text,
                             const QString &fallback = QStringLiteral("it")) override;
-    QString get_detected_language() const override { return _detected_language; }
+    QString get_detected_language() const override { return detected_language_; }
     void set_override_language(const std::optional<QString> &language_code) override;
-    std::optional<QString> get_override_language() const override { return _override_language; }
-    void clear_override_language() override { _override_language.reset(); }
+    std::optional<QString> get_override_language() const override { return override_language_; }
+    void clear_override_language() override { override_language_.reset(); }
 
-    QStringList _default_entities_for_language(const QString &language) const;
+    const analyzer::AnalyzerEngine &engine() const { return *engine_; }
+
+private:
+    // detect() for a supported language.
+    std::vector<DetectedEntity> find_entities(const QString &text, const QString &language,
+                                              const DetectOptions &options) const;
     std::vector<DetectedEntity> _filter_multiline(
         const std::vector<DetectedEntity> &entities) const;
     std::vector<DetectedEntity> _filter_min_length(const std::vector<DetectedEntity> &entities,
                                                    int min_len = 3) const;
     std::vector<DetectedEntity> _filter_partial_words(const std::vector<DetectedEntity> &entities,
                                                       const QString &text) const;
-
-    const analyzer::AnalyzerEngine &engine() const { return *_engine; }
-
-private:
-    // detect() for a supported language.
-    std::vector<DetectedEntity> find_entities(const QString &text, const QString &language,
-                                              const DetectOptions &options) const;
     void load_pipelines();
     void add_recognizers();
     void log_exclusion(const DetectedEntity &entity, const QString &reason) const;
 
     DetectorServices services_;
-    std::unique_ptr<analyzer::AnalyzerEngine> _engine;
-    QStringList _supported_languages;
-    std::shared_ptr<analyzer::PipelineMap> _nlp_models;
-    QString _detected_language = QStringLiteral("it");
-    std::optional<QString> _override_language;
+    std::unique_ptr<analyzer::AnalyzerEngine> engine_;
+    QStringList supported_languages_;
+    std::shared_ptr<analyzer::PipelineMap> nlp_models_;
+    QString detected_language_ = QStringLiteral("it");
+    std::optional<QString> override_language_;
 };
-
-// The entity types the NER pipelines produce.
-const QSet<QString> &_NER_ENTITY_TYPES();
 
 }  // namespace core::detectors

@@ -1,4 +1,5 @@
 #include "core/detectors/presidio_detector.h"
+#include "core/detectors/presidio_detector_internal.h"
 
 #include "core/detectors/hf_recognizer.h"
 #include "core/filters_logger.h"
@@ -49,6 +50,6 @@ void PresidioDetector::reload() {
     shared_instance() = std::make_shared<PresidioDetector>(default_services());
 }
 
-void PresidioDetector::_reset_instance() { shared_instance().reset(); }
+void _reset_shared_detector() { shared_instance().reset(); }
 
 }  // namespace core::detectors

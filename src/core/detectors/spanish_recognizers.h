@@ -13,13 +13,13 @@ namespace core::detectors {
 
 // The CIF and DNI checks are linked into the program; see italian_recognizers.h for the default
 // argument.
-inline constexpr bool _ES_STDNUM_AVAILABLE = true;
+inline constexpr bool ES_STDNUM_AVAILABLE = true;
 
 RecognizerPtr nie_recognizer();
 RecognizerPtr nif_recognizer();
 RecognizerPtr iban_es_recognizer();
-RecognizerPtr es_cif_recognizer(bool stdnum_available = _ES_STDNUM_AVAILABLE);
-RecognizerPtr es_dni_recognizer(bool stdnum_available = _ES_STDNUM_AVAILABLE);
+RecognizerPtr es_cif_recognizer(bool stdnum_available = ES_STDNUM_AVAILABLE);
+RecognizerPtr es_dni_recognizer(bool stdnum_available = ES_STDNUM_AVAILABLE);
 
 // NIE, NIF, IBAN, CIF, DNI.
 std::vector<RecognizerPtr> all_spanish_recognizers();

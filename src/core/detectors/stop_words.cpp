@@ -438,7 +438,7 @@ QString _normalize_for_match(const QString &s) {
     return base::text::lower(base::text::strip_chars(s, QStringLiteral(".,;: \t\n")));
 }
 
-const std::map<QString, QSet<QString>> &_NORMALIZED_BASE_BY_LANG() {
+const std::map<QString, QSet<QString>> &NORMALIZED_BASE_BY_LANG() {
     static const std::map<QString, QSet<QString>> normalized = [] {
         std::map<QString, QSet<QString>> table;
         for (const auto &[language, words] : BASE_STOP_WORDS()) {
@@ -451,7 +451,7 @@ const std::map<QString, QSet<QString>> &_NORMALIZED_BASE_BY_LANG() {
 }
 
 QSet<QString> blocked_stop_words(const QString &language, const QSet<QString> &user_exclusions) {
-    const auto &table = _NORMALIZED_BASE_BY_LANG();
+    const auto &table = NORMALIZED_BASE_BY_LANG();
     const auto base = table.find(language);
     QSet<QString> blocked = base == table.end() ? QSet<QString>() : base->second;
     for (const QString &word : user_exclusions) blocked.insert(_normalize_for_match(word));

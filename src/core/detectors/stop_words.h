@@ -17,7 +17,7 @@ const std::map<QString, QSet<QString>> &BASE_STOP_WORDS();
 QString _normalize_for_match(const QString &s);
 
 // BASE_STOP_WORDS in matching form, built once.
-const std::map<QString, QSet<QString>> &_NORMALIZED_BASE_BY_LANG();
+const std::map<QString, QSet<QString>> &NORMALIZED_BASE_BY_LANG();
 
 // The language's normalised stop words (none for an unknown code) plus the user's words.
 QSet<QString> blocked_stop_words(const QString &language, const QSet<QString> &user_exclusions);

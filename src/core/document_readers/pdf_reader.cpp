@@ -1,4 +1,5 @@
 #include "core/document_readers/pdf_reader.h"
+#include "core/document_readers/pdf_reader_internal.h"
 
 #include "base/errors.h"
 #include "base/regular_file.h"
@@ -28,6 +29,8 @@ constexpr double kMaxProbePixels = 1e6;
 // The OCR engine refuses pictures with a side above 32,767 pixels.
 constexpr double kMaxSidePixels = 32000;
 constexpr char kPageSeparator[] = "\n\n";
+// Below this many characters of trimmed text, the text layer is taken for a scan.
+constexpr int MIN_DIRECT_TEXT_CHARS = 30;
 
 std::unique_ptr<QPdfDocument> open_pdf(const QString &path) {
     const base::RegularFile file(path);
@@ -205,7 +208,7 @@ LoadedDocument load_pdf_document(const QString &path) {
     QList<int> unrendered_pages;
     const QString direct = _extract_direct(path, &textless_pages, &unrendered_pages);
     const QString direct_stripped = base::text::strip(direct);
-    if (base::text::cp_length(direct_stripped) >= _MIN_DIRECT_TEXT_CHARS) {
+    if (base::text::cp_length(direct_stripped) >= MIN_DIRECT_TEXT_CHARS) {
         // The text layer is used for the whole document; say which pages it leaves out.
         QStringList warnings;
         if (!textless_pages.isEmpty()) warnings.append(textless_pages_notice(textless_pages));

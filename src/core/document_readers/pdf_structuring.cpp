@@ -2,7 +2,7 @@
 // paragraph by the shape of their lines.
 #include "base/python_regex.h"
 #include "core/document_readers/html_escape.h"
-#include "core/document_readers/pdf_reader.h"
+#include "core/document_readers/pdf_reader_internal.h"
 
 #include "base/text.h"
 

@@ -22,11 +22,11 @@ namespace {
 
 using document_readers::AnonymizedDocument;
 
-const QString kStream = QStringLiteral("stream-replacement");
-const QString kOverlay = QStringLiteral("visual-overlay");
-const QString kRemoval = QStringLiteral("remove-overlay");
-const QString kScrambler = QStringLiteral("char-scrambler");
-const QString kReflow = QStringLiteral("reflow-fallback");
+constexpr char kStream[] = "stream-replacement";
+constexpr char kOverlay[] = "visual-overlay";
+constexpr char kRemoval[] = "remove-overlay";
+constexpr char kScrambler[] = "char-scrambler";
+constexpr char kReflow[] = "reflow-fallback";
 
 bool is_accepted_strategy(const QString &strategy) {
     return strategy == u"auto" || strategy == kStream || strategy == kOverlay ||

@@ -2,12 +2,14 @@
 
 #include "config/settings_keys.h"
 #include "core/i18n.h"
+#include "core/utils/crash_handler.h"
 #include "core/utils/startup_profiler.h"
 #include "ui/app/application.h"
-#include "ui/app/failure_report.h"
 #include "ui/main_window/main_window.h"
 #include "ui/setup_wizard/pending_downloads.h"
 #include "ui/setup_wizard/setup_wizard.h"
+#include "ui/splash/app_icon.h"
+#include "ui/splash/startup_splash.h"
 #include "ui/theme/theme.h"
 
 #include <QFileInfo>
@@ -70,6 +72,9 @@ int run_desktop(int &argc, char **argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
     theme::apply_theme(&app);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    const QIcon icon = splash::_load_app_icon();
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
 
     QSettings settings;
     const QString system_language = choose_interface_language(settings);
@@ -86,6 +91,7 @@ int run_desktop(int &argc, char **argv) {
     }
 
     const QStringList files = initial_files(QCoreApplication::arguments());
+    std::unique_ptr<splash::StartupSplash> startup_splash = splash::_show_startup_splash(app);
     QCoreApplication::processEvents();
 
     std::unique_ptr<MainWindow> window;
@@ -95,13 +101,19 @@ int run_desktop(int &argc, char **argv) {
         settings.setValue(keys::FIRST_ML_LOAD_DONE.name(), true);
         profiler.mark(QStringLiteral("MainWindow istanziata (modelli caricati)"));
     } catch (...) {
-        report_current_failure();
-        return 1;
+        // The failure goes on to the crash hook, which writes its own log, shows its box and
+        // ends the program with status 1.
+        startup_splash->close();
+        core::utils::write_main_window_crash_log(std::current_exception());
+        throw;
     }
 
+    if (!icon.isNull())
+        window->setWindowIcon(icon);
     window->show();
     QCoreApplication::processEvents();
     profiler.mark(QStringLiteral("Finestra principale mostrata su schermo"));
+    startup_splash->finish(window.get());
     QGuiApplication::setQuitOnLastWindowClosed(true);
     return app.exec();
 }

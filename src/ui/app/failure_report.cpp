@@ -2,54 +2,27 @@
 
 #include "base/errors.h"
 #include "base/log.h"
+#include "core/utils/crash_handler.h"
 #include "ui/prompter/prompter.h"
+
+#include <exception>
 
 namespace ui {
 
-namespace {
-
-CrashLogWriter &writer() {
-    static CrashLogWriter installed;
-    return installed;
-}
-
-}  // namespace
-
-void set_crash_log_writer(CrashLogWriter replacement) { writer() = std::move(replacement); }
-
-QString failure_report(const std::exception_ptr &failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const base::Error &e) {
-        return e.kind() + QStringLiteral(": ") + e.message();
-    } catch (const std::exception &e) {
-        return QStringLiteral("std::exception: ") + QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
-QString failure_message(const std::exception &failure) {
-    if (const auto *error = dynamic_cast<const base::Error *>(&failure))
-        return error->message();
-    return QString::fromLocal8Bit(failure.what());
-}
-
 void report_current_failure() {
-    const QString report = failure_report(std::current_exception());
-    base::log::get_logger(QStringLiteral("ui")).error(QStringLiteral("Uncaught failure: ") + report);
+    namespace crash = core::utils;
+    const QString report =
+        crash::failure_report(std::current_exception(), crash::current_call_chain(1));
+    base::log::get_logger(QStringLiteral("ui")).error(QStringLiteral("Uncaught failure: ") +
+                                                        report.trimmed());
     QString log_path;
-    if (writer()) {
-        try {
-            log_path = writer()(report);
-        } catch (...) {
-            // The box is shown even when the log could not be written.
-        }
+    try {
+        log_path = crash::write_crash_log(QString::fromLatin1(crash::CRASH_LOG_TITLE), report);
+    } catch (const base::OSError &) {
+        // The log folder could not be made: the box is shown all the same.
     }
-    prompter().critical(nullptr, QStringLiteral("Velmora - Errore avvio"),
-                        QStringLiteral("Velmora ha riscontrato un errore irreversibile all'avvio."
-                                       "\n\nDettagli salvati in:\n") +
-                            log_path);
+    prompter().critical(nullptr, QString::fromLatin1(crash::CRASH_MESSAGE_TITLE),
+                        crash::crash_message(log_path));
 }
 
 }  // namespace ui

@@ -96,9 +96,7 @@ public:
     void _set_input_source_banner_for_document(const std::vector<LoadedDocument> &loaded_documents,
                                                const QStringList &paths);
     void _set_input_source_banner_for_text();
-    // Whether the editor's HTML carries formatting of its own, beyond what the editor writes
-    // for any plain text.
-    bool _html_has_rich_content(const QString &html) const;
+    static bool _html_has_rich_content(const QString &html);
     void _on_input_editor_text_changed();
     bool _is_force_plain_enabled() const;
     void _on_force_plain_toggled(bool checked);
@@ -178,6 +176,9 @@ protected:
 
 private:
     core::detectors::AliasStyle read_alias_style() const;
+    // Whether the input editor's content is formatted (lists, headings, tables, links, or
+    // characters with a format of their own), as typed or plainly pasted text never is.
+    bool editor_has_formatting() const;
     void install_session(std::shared_ptr<core::Session> session);
     void mark_session_saved();
     // Connects a signal to a member operation through the slot guard.

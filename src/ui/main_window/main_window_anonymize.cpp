@@ -8,7 +8,6 @@
 #include "core/i18n.h"
 #include "core/language_manager.h"
 #include "ui/app/busy_work.h"
-#include "ui/app/failure_report.h"
 #include "ui/components/empty_state.h"
 #include "ui/drop_zone/drop_zone.h"
 #include "ui/main_window/rich_text_scrub.h"
@@ -276,8 +275,8 @@ void MainWindow::_populate_ner_language_combo() {
     if (!ner_language_combo_)
         return;
     QStringList supported;
-    if (anonymizer_ && anonymizer_->detector)
-        supported = anonymizer_->detector->supported_languages();
+    if (anonymizer_ && anonymizer_->detector())
+        supported = anonymizer_->detector()->supported_languages();
     const QSignalBlocker blocker(ner_language_combo_);
     ner_language_combo_->clear();
     ner_language_combo_->addItem(t(QStringLiteral("settings.auto_detect")));
@@ -294,9 +293,9 @@ void MainWindow::_populate_ner_language_combo() {
 }
 
 void MainWindow::_on_ner_language_changed(int index) {
-    if (!anonymizer_ || !anonymizer_->detector)
+    if (!anonymizer_ || !anonymizer_->detector())
         return;
-    core::detectors::EntityDetector &detector = *anonymizer_->detector;
+    core::detectors::EntityDetector &detector = *anonymizer_->detector();
     const QVariant data = ner_language_combo_->itemData(index);
     std::optional<QString> selected_lang_code;
     if (data.isValid())
@@ -320,9 +319,9 @@ void MainWindow::_on_ner_language_changed(int index) {
 }
 
 void MainWindow::_apply_saved_ner_override() {
-    if (!anonymizer_ || !anonymizer_->detector)
+    if (!anonymizer_ || !anonymizer_->detector())
         return;
-    core::detectors::EntityDetector &detector = *anonymizer_->detector;
+    core::detectors::EntityDetector &detector = *anonymizer_->detector();
     QSettings settings;
     QString saved_lang = stored_ner_language(settings);
     if (!saved_lang.isEmpty()) {
@@ -382,7 +381,7 @@ void MainWindow::_anonymize_with_options(bool apply_exclusions) {
         QStringList enabled;
         for (const QString &name :
              core::detectors::get_entity_types_for_selected_languages(&settings)) {
-            if (settings.value(keys::ENTITY_ENABLED.name(name), true).toBool())
+            if (keys::value(settings, keys::ENTITY_ENABLED, name).toBool())
                 enabled.append(name);
         }
         options.enabled_entity_types = enabled;
@@ -398,7 +397,7 @@ void MainWindow::_anonymize_with_options(bool apply_exclusions) {
         const QString primary_language =
             selected_languages.isEmpty() ? QStringLiteral("it") : selected_languages.front();
         std::optional<QString> override_language;
-        const std::shared_ptr<core::detectors::EntityDetector> detector = anonymizer_->detector;
+        const std::shared_ptr<core::detectors::EntityDetector> detector = anonymizer_->detector();
         if (detector)
             override_language = detector->get_override_language();
 
@@ -423,7 +422,7 @@ void MainWindow::_anonymize_with_options(bool apply_exclusions) {
                 core::anonymize_loaded_document(loaded, anonymizer, options);
             const ScrubOptions scrub{options.excluded_mappings | options.permanent_exclusions,
                                      options.excluded_categories};
-            const std::vector<core::Mapping> &mappings = anonymizer.session->iter_mappings();
+            const std::vector<core::Mapping> &mappings = anonymizer.session()->iter_mappings();
             anonymized.markdown_text =
                 scrub_rendered_markdown(anonymized.markdown_text, mappings, scrub);
             anonymized.rich_text_html =
@@ -449,7 +448,7 @@ void MainWindow::_anonymize_with_options(bool apply_exclusions) {
     } catch (const std::exception &e) {
         prompter().critical(this, t(QStringLiteral("msg.anonymize_error_title")),
                             t(QStringLiteral("msg.anonymize_error"),
-                              {{QStringLiteral("error"), failure_message(e)}}));
+                              {{QStringLiteral("error"), base::error_message(e)}}));
     }
 }
 

@@ -9,7 +9,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+
+#include <algorithm>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -140,28 +145,29 @@ void MainWindow::_set_input_source_banner_for_text() {
         input_source_label_->setText(input_source_label_text_);
 }
 
-bool MainWindow::_html_has_rich_content(const QString &html) const {
-    // The editor writes a style attribute and font settings into the HTML of any text, typed
-    // or not: those say nothing of the content. The HTML counts as rich only when it differs
-    // from what the editor writes for its own plain text, and then holds one of the tokens.
-    if (input_edit_) {
-        QTextDocument plain;
-        const QTextDocument *shown = input_edit_->document();
-        plain.setDefaultFont(shown->defaultFont());
-        plain.setDefaultStyleSheet(shown->defaultStyleSheet());
-        plain.setDocumentMargin(shown->documentMargin());
-        plain.setIndentWidth(shown->indentWidth());
-        plain.setPlainText(input_edit_->toPlainText());
-        if (plain.toHtml() == html)
-            return false;
-    }
+bool MainWindow::_html_has_rich_content(const QString &html) {
     static const std::array<const char *, 14> rich_tokens{
         "<ul", "<ol", "<li", "<table", "<tr", "<td", "<th", "<h1",
         "<h2", "<h3", "<a ", "font-weight", "font-style", "style="};
     const QString lowered = html.toLower();
-    for (const char *token : rich_tokens) {
-        if (lowered.contains(QLatin1String(token)))
+    return std::any_of(rich_tokens.begin(), rich_tokens.end(), [&lowered](const char *token) {
+        return lowered.contains(QLatin1String(token));
+    });
+}
+
+bool MainWindow::editor_has_formatting() const {
+    // The editor writes a style attribute and font settings into the HTML of any text, typed or
+    // not, so the HTML alone cannot tell formatted content from plain text: the document can.
+    const QTextDocument *document = input_edit_->document();
+    if (!document->rootFrame()->childFrames().isEmpty())
+        return true;  // tables and frames
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.textList() || block.blockFormat().headingLevel() > 0)
             return true;
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (!fragment.fragment().charFormat().properties().isEmpty())
+                return true;
+        }
     }
     return false;
 }
@@ -171,7 +177,8 @@ void MainWindow::_on_input_editor_text_changed() {
         return;
     input_plain_source_ = input_edit_->toPlainText();
     input_rich_html_source_ = input_edit_->toHtml();
-    input_has_rich_source_ = _html_has_rich_content(input_rich_html_source_);
+    input_has_rich_source_ =
+        editor_has_formatting() && _html_has_rich_content(input_rich_html_source_);
     if (input_source_kind_ != u"text") {
         current_loaded_document_.reset();
         current_anonymized_document_.reset();

@@ -1,9 +1,9 @@
 #include "ui/main_window/main_window.h"
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "core/i18n.h"
 #include "ui/app/busy_work.h"
-#include "ui/app/failure_report.h"
 #include "ui/prompter/prompter.h"
 
 #include <QFileInfo>
@@ -52,7 +52,7 @@ void MainWindow::_load_files(const QStringList &paths) {
                     read.paths.append(path);
                 } catch (const std::exception &e) {
                     read.errors.append(file_name(path) + QStringLiteral(": ") +
-                                       failure_message(e));
+                                       base::error_message(e));
                 }
             }
         });
@@ -117,7 +117,7 @@ void MainWindow::_load_response_files(const QStringList &paths) {
     } catch (const std::exception &e) {
         prompter().warning(this, t(QStringLiteral("msg.error")),
                            t(QStringLiteral("msg.cannot_read"),
-                             {{QStringLiteral("error"), failure_message(e)}}));
+                             {{QStringLiteral("error"), base::error_message(e)}}));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "ui/main_window/main_window_services.h"
 
-#include "base/errors.h"
 #include "core/detectors/presidio_detector.h"
 #include "core/document_readers/reader_factory.h"
+#include "core/export_manager.h"
 #include "core/session_key.h"
 
 namespace ui {
@@ -17,12 +17,8 @@ MainWindowServices MainWindowServices::defaults() {
         return core::detectors::PresidioDetector::instance();
     };
     services.session_key = &core::get_or_create_session_key;
-    services.export_to_csv = [](const core::Session &, const QString &) {
-        throw base::RuntimeError(QStringLiteral("CSV export is not available in this build"));
-    };
-    services.export_to_json = [](const core::Session &, const QString &) {
-        throw base::RuntimeError(QStringLiteral("JSON export is not available in this build"));
-    };
+    services.export_to_csv = &core::ExportManager::export_to_csv;
+    services.export_to_json = &core::ExportManager::export_to_json;
     return services;
 }
 

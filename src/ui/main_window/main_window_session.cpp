@@ -4,7 +4,6 @@
 #include "config/settings_keys.h"
 #include "core/document_readers/reader_factory.h"
 #include "core/i18n.h"
-#include "ui/app/failure_report.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
 #include "ui/prompter/prompter.h"
 
@@ -111,7 +110,7 @@ bool MainWindow::_on_save_session() {
     } catch (const std::exception &e) {
         prompter().critical(this, t(QStringLiteral("msg.error")),
                             QStringLiteral("Impossibile salvare la sessione:\n") +
-                                failure_message(e));
+                                base::error_message(e));
         return false;
     }
 }
@@ -132,7 +131,7 @@ void MainWindow::_on_load_session() {
     } catch (const std::exception &e) {
         prompter().critical(this, t(QStringLiteral("msg.error")),
                             QStringLiteral("Impossibile caricare la sessione:\n") +
-                                failure_message(e));
+                                base::error_message(e));
     }
 }
 
@@ -178,7 +177,7 @@ void MainWindow::_on_export_mappings() {
     } catch (const std::exception &e) {
         prompter().critical(this, title,
                             t(QStringLiteral("msg.export.error"),
-                              {{QStringLiteral("error"), failure_message(e)}}));
+                              {{QStringLiteral("error"), base::error_message(e)}}));
     }
 }
 

@@ -31,9 +31,8 @@ void MainWindow::_build_status() {
 
 void MainWindow::_update_status() {
     status_footer_->set_session(session_->id(), static_cast<int>(session_->mapping_count()));
-    QString language = QSettings()
-                           .value(keys::NER_LANGUAGE_OVERRIDE.name(), QStringLiteral("it"))
-                           .toString();
+    // An empty override means automatic detection, shown as the default language.
+    QString language = keys::value(QSettings(), keys::NER_LANGUAGE_OVERRIDE).toString();
     if (language.isEmpty())
         language = QStringLiteral("it");
     QString engine;

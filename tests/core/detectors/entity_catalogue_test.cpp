@@ -23,29 +23,29 @@ protected:
 };
 
 TEST_F(EntityCatalogueTest, TablesHoldFortyTwoDistinctTypesWithLabels) {
-    QSet<QString> types(BASE_ENTITY_TYPES.begin(), BASE_ENTITY_TYPES.end());
-    qsizetype total = BASE_ENTITY_TYPES.size();
-    for (const QStringList &country : COUNTRY_SPECIFIC_ENTITY_TYPES) {
+    QSet<QString> types(BASE_ENTITY_TYPES().begin(), BASE_ENTITY_TYPES().end());
+    qsizetype total = BASE_ENTITY_TYPES().size();
+    for (const QStringList &country : COUNTRY_SPECIFIC_ENTITY_TYPES()) {
         total += country.size();
         types.unite(QSet<QString>(country.begin(), country.end()));
     }
-    EXPECT_EQ(BASE_ENTITY_TYPES.size(), 13);
+    EXPECT_EQ(BASE_ENTITY_TYPES().size(), 13);
     EXPECT_EQ(total, 42);
     EXPECT_EQ(types.size(), 42);
-    EXPECT_EQ(QSet<QString>(ENTITY_LABELS.keyBegin(), ENTITY_LABELS.keyEnd()), types);
+    EXPECT_EQ(QSet<QString>(ENTITY_LABELS().keyBegin(), ENTITY_LABELS().keyEnd()), types);
 }
 
 TEST_F(EntityCatalogueTest, TypesOfLanguagesComeBaseFirstThenByCodeOrder) {
     const QStringList it_en = get_entity_types_for_languages({"it", "en"});
     ASSERT_EQ(it_en.size(), 29);
-    EXPECT_EQ(it_en.mid(0, 13), BASE_ENTITY_TYPES);
-    EXPECT_EQ(it_en.mid(13, 9), COUNTRY_SPECIFIC_ENTITY_TYPES["it"]);
-    EXPECT_EQ(it_en.mid(22), COUNTRY_SPECIFIC_ENTITY_TYPES["en"]);
+    EXPECT_EQ(it_en.mid(0, 13), BASE_ENTITY_TYPES());
+    EXPECT_EQ(it_en.mid(13, 9), COUNTRY_SPECIFIC_ENTITY_TYPES()["it"]);
+    EXPECT_EQ(it_en.mid(22), COUNTRY_SPECIFIC_ENTITY_TYPES()["en"]);
     const QStringList en_it = get_entity_types_for_languages({"en", "it", "en"});
-    EXPECT_EQ(en_it.mid(13, 7), COUNTRY_SPECIFIC_ENTITY_TYPES["en"]);
+    EXPECT_EQ(en_it.mid(13, 7), COUNTRY_SPECIFIC_ENTITY_TYPES()["en"]);
     EXPECT_EQ(en_it.size(), 29);
-    EXPECT_EQ(get_entity_types_for_languages({}), BASE_ENTITY_TYPES);
-    EXPECT_EQ(get_entity_types_for_languages({"pt", "IT", ""}), BASE_ENTITY_TYPES);
+    EXPECT_EQ(get_entity_types_for_languages({}), BASE_ENTITY_TYPES());
+    EXPECT_EQ(get_entity_types_for_languages({"pt", "IT", ""}), BASE_ENTITY_TYPES());
     for (const char *code : {"pt", "IT", ""})
         EXPECT_TRUE(country_specific_entity_types_for_language(code).isEmpty());
 }
@@ -56,7 +56,7 @@ TEST_F(EntityCatalogueTest, SelectedLanguagesComeFromTheWorkingLanguages) {
     EXPECT_EQ(get_selected_language_codes(&other), (QStringList{"de", "fr"}));
     const QStringList types = get_entity_types_for_selected_languages();
     EXPECT_EQ(types.size(), 13 + 4 + 4);
-    EXPECT_EQ(types.mid(13, 4), COUNTRY_SPECIFIC_ENTITY_TYPES["de"]);
+    EXPECT_EQ(types.mid(13, 4), COUNTRY_SPECIFIC_ENTITY_TYPES()["de"]);
 }
 
 TEST_F(EntityCatalogueTest, LabelsPreferTheCatalogueText) {

@@ -1,10 +1,12 @@
 #include "core/detectors/presidio_detector.h"
+#include "core/detectors/presidio_detector_internal.h"
 
 #include "../../analyzer/fake_pipeline.h"
 #include "../process_state.h"
 #include "base/errors.h"
 #include "core/detectors/hf_recognizer.h"
 #include "core/models_manager.h"
+#include "expect_error.h"
 #include "log_capture.h"
 
 #include <QDir>
@@ -194,26 +196,19 @@ protected:
 };
 
 TEST_F(Detection, AnUnloadedLanguageIsRefusedWithTheAvailableOnes) {
-    try {
-        detector->detect("Mario Rossi", "fr");
-        FAIL();
-    } catch (const base::RuntimeError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Lingua 'fr' non disponibile: scarica il modello "
-                                              "corrispondente. Lingue NER disponibili: it, en."));
-    }
+    EXPECT_EQ(test_support::error_message<base::RuntimeError>(
+                  [&] { detector->detect("Mario Rossi", "fr"); }),
+              QStringLiteral("Lingua 'fr' non disponibile: scarica il modello "
+                             "corrispondente. Lingue NER disponibili: it, en."));
     EXPECT_EQ(italian->calls, 0);
     EXPECT_TRUE(detector->detect("", "it").empty());
 }
 
 TEST_F(Detection, RunningOutOfMemoryIsAnErrorOfTheProgramsOwnKind) {
     italian->out_of_memory = true;
-    try {
-        detect("Mario Rossi");
-        FAIL();
-    } catch (const base::RuntimeError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Memoria insufficiente per analizzare un testo di "
-                                              "11 caratteri: dividerlo in parti più piccole."));
-    }
+    EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] { detect("Mario Rossi"); }),
+              QStringLiteral("Memoria insufficiente per analizzare un testo di "
+                             "11 caratteri: dividerlo in parti più piccole."));
 }
 
 TEST_F(Detection, FiltersDropShortMultilineAndPartialFindingsAndLogTheirReasons) {
@@ -271,7 +266,7 @@ TEST_F(Detection, FindingsComeInReadingOrderThenStrongestFirst) {
 }
 
 TEST_F(Detection, AnEmptyEntityListAsksForTheLanguagesDefaults) {
-    const QStringList defaults = detector->_default_entities_for_language("it");
+    const QStringList defaults = core::detectors::_default_entities_for_language("it");
     EXPECT_EQ(defaults.mid(0, 3), QStringList({"PERSON", "LOCATION", "ORGANIZATION"}));
     EXPECT_TRUE(defaults.contains("IT_CODICE_FISCALE"));
     EXPECT_FALSE(defaults.contains("US_SSN"));
@@ -300,13 +295,9 @@ TEST_F(Detection, LanguageDetectionCountsEntitiesInTheFirst500Characters) {
 TEST_F(Detection, TheOverrideAcceptsOnlyLoadedLanguages) {
     detector->set_override_language(QStringLiteral("en"));
     for (const QString &code : {QStringLiteral("de"), QString()}) {
-        try {
-            detector->set_override_language(code);
-            FAIL() << code.toStdString();
-        } catch (const base::ValueError &e) {
-            EXPECT_EQ(e.message(),
-                      QStringLiteral("Language '%1' not supported. Available: it, en").arg(code));
-        }
+        EXPECT_EQ(test_support::error_message<base::ValueError>(
+                      [&] { detector->set_override_language(code); }),
+                  QStringLiteral("Language '%1' not supported. Available: it, en").arg(code));
     }
     EXPECT_EQ(detector->get_override_language(), QStringLiteral("en"));
     detector->set_override_language(std::nullopt);

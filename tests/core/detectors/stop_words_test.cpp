@@ -41,10 +41,9 @@ TEST(StopWords, TablesCollapseCaseAndTrailingStopVariants) {
     const std::pair<const char *, int> sizes[] = {
         {"it", 155}, {"en", 118}, {"de", 90}, {"fr", 109}, {"es", 100}};
     for (const auto &[language, size] : sizes) {
-        EXPECT_EQ(core::detectors::_NORMALIZED_BASE_BY_LANG().at(language).size(), size)
-            << language;
+        EXPECT_EQ(core::detectors::NORMALIZED_BASE_BY_LANG().at(language).size(), size) << language;
     }
-    EXPECT_TRUE(core::detectors::_NORMALIZED_BASE_BY_LANG().at("de").contains("ust.-idnr"));
+    EXPECT_TRUE(core::detectors::NORMALIZED_BASE_BY_LANG().at("de").contains("ust.-idnr"));
     EXPECT_EQ(core::detectors::_normalize_for_match(QStringLiteral(" ;STRASSE.\t")),
               QStringLiteral("strasse"));
 }

@@ -1,6 +1,7 @@
 #include "core/document_readers/document_models.h"
 
 #include "base/errors.h"
+#include "expect_error.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,8 @@ TEST(OutputModeTest, ConvertsToAndFromItsText) {
     for (OutputMode mode : OutputMode::members()) {
         EXPECT_EQ(OutputMode::from_text(mode.to_text()), mode);
     }
-    try {
-        OutputMode::from_text("rich");
-        FAIL() << "an unknown text was accepted";
-    } catch (const base::ValueError &error) {
-        EXPECT_EQ(error.message(), "'rich' is not a valid OutputMode");
-    }
+    EXPECT_EQ(test_support::error_message<base::ValueError>([&] { OutputMode::from_text("rich"); }),
+              "'rich' is not a valid OutputMode");
 }
 
 TEST(LoadedDocumentTest, OffersModesByMarkdownAndPreservation) {

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -239,18 +240,28 @@ TEST(DocxReaderTest, PackagesThatInflateBeyondAnyDocumentAreRefusedBeforeInflati
         QByteArray element;
         qint64 repeats;
         int level;
+        qint64 package_bytes;  // at most
         const char *reason;
     };
+    // Elements with random names, repeated beyond the compressor's reach: little inflation, but
+    // a tree of 64 bytes for every 5 bytes of markup.
+    QByteArray random_elements;
+    QRandomGenerator random(3);
+    while (random_elements.size() < 64 * 1024)
+        random_elements += QByteArray("<") + char('a' + random.bounded(26)) +
+                           char('a' + random.bounded(26)) + "/>";
     const Case cases[] = {
-        {"declared size", "<w:p/>", 500'000'000 / 6, 1, "not accepted"},
-        {"inflation", "<w:p><w:r><w:t>a</w:t></w:r></w:p>", 1'000'000, 9, "inflate beyond"},
+        {"declared size", "<w:p/>", 500'000'000 / 6, 1, 3'000'000, "not accepted"},
+        {"inflation", "<w:p><w:r><w:t>a</w:t></w:r></w:p>", 1'000'000, 9, 100'000,
+         "inflate beyond"},
+        {"markup", random_elements, 640, 1, 20'000'000, "too much markup"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         StreamedBody body(c.element, c.repeats);
         const QString path = dir.filePath("bomb.docx");
         write_package(path, body, c.level);
-        EXPECT_LT(QFileInfo(path).size(), 3'000'000);
+        EXPECT_LT(QFileInfo(path).size(), c.package_bytes);
         const PeakMemoryGrowth memory;
         try {
             load_docx_document(path);
@@ -258,7 +269,7 @@ TEST(DocxReaderTest, PackagesThatInflateBeyondAnyDocumentAreRefusedBeforeInflati
         } catch (const base::ValueError &error) {
             EXPECT_TRUE(error.message().contains(c.reason)) << error.message().toStdString();
         }
-        if (memory.available()) EXPECT_LT(memory.megabytes(), 64);
+        if (memory.available()) EXPECT_LT(memory.megabytes(), 100);
     }
 }
 

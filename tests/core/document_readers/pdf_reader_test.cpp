@@ -1,6 +1,8 @@
 #include "core/document_readers/pdf_reader.h"
+#include "core/document_readers/pdf_reader_internal.h"
 
 #include "base/errors.h"
+#include "expect_error.h"
 #include "ocr_test_support.h"
 #include "pdf_fixtures.h"
 #include "peak_memory.h"
@@ -100,14 +102,10 @@ TEST_F(PdfReaderTest, NamesScannedPagesThatTheTextLayerLeavesOut) {
 TEST_F(PdfReaderTest, BlankTextLayerAndFailingOcrRaiseTheOcrError) {
     make_ocr_languages_unavailable();
     pdf_fixtures::write_scanned_pdf(path("scan.pdf"), {{"Mario Rossi"}});
-    try {
-        load_pdf_document(path("scan.pdf"));
-        FAIL() << "no error";
-    } catch (const base::RuntimeError &error) {
-        EXPECT_EQ(error.message(),
-                  "Nessuna lingua OCR disponibile. Completa il setup dei file traineddata prima "
-                  "di usare l'OCR.");
-    }
+    EXPECT_EQ(test_support::error_message<base::RuntimeError>(
+                  [&] { load_pdf_document(path("scan.pdf")); }),
+              "Nessuna lingua OCR disponibile. Completa il setup dei file traineddata prima "
+              "di usare l'OCR.");
 }
 
 TEST_F(PdfReaderTest, OcrThatReadsNothingGivesAnEmptyDocument) {

@@ -1,4 +1,5 @@
 #include "core/document_readers/pdf_reader.h"
+#include "core/document_readers/pdf_reader_internal.h"
 
 #include "qstring_printer.h"
 

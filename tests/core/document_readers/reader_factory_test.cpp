@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "expect_error.h"
 #include "ocr_test_support.h"
 #include "pdf_fixtures.h"
 #include "qstring_printer.h"
@@ -66,12 +67,8 @@ TEST(ReaderDispatchTest, RefusesUnsupportedSuffixesWithTheSuffix) {
         {"notes.", "Estensione non supportata: "},
     };
     for (const auto &[path, message] : cases) {
-        try {
-            load_document(path);
-            ADD_FAILURE() << path;
-        } catch (const base::ValueError &error) {
-            EXPECT_EQ(error.message(), message);
-        }
+        EXPECT_EQ(test_support::error_message<base::ValueError>([&] { load_document(path); }),
+                  message);
     }
 }
 

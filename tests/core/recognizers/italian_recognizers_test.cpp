@@ -1,4 +1,5 @@
 #include "core/detectors/italian_recognizers.h"
+#include "core/detectors/italian_recognizers_internal.h"
 
 #include "recognizer_harness.h"
 
@@ -116,10 +117,10 @@ TEST(ItalianRecognizers, ContextWordsLiftWeakMatchesOverTheThreshold) {
 }
 
 TEST(ItalianRecognizers, AddressPatternIsBuiltFromTheStreetTypes) {
-    EXPECT_TRUE(d::_STREET_TYPES.startsWith("(?:Via|Viale|V\\.le|"));
-    EXPECT_TRUE(d::_STREET_TYPES.endsWith("|Vico|Str\\.)"));
-    EXPECT_EQ(d::_STREET_TYPES.count('|'), 27);
-    EXPECT_TRUE(d::_IT_ADDRESS_PATTERN.startsWith("\\b" + d::_STREET_TYPES + "\\s+"));
+    EXPECT_TRUE(d::STREET_TYPES().startsWith("(?:Via|Viale|V\\.le|"));
+    EXPECT_TRUE(d::STREET_TYPES().endsWith("|Vico|Str\\.)"));
+    EXPECT_EQ(d::STREET_TYPES().count('|'), 27);
+    EXPECT_TRUE(d::IT_ADDRESS_PATTERN().startsWith("\\b" + d::STREET_TYPES() + "\\s+"));
 }
 
 }  // namespace

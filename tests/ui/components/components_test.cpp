@@ -1,7 +1,8 @@
+#include "ui/components/components.h"
 #include "base/errors.h"
 #include "base/paths.h"
 #include "core/i18n.h"
-#include "ui/components/components.h"
+#include "expect_error.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/qss_template.h"
 
@@ -192,13 +193,9 @@ TEST(Badge, UpperCasesItsTextAndCarriesItsVariant) {
 }
 
 TEST(Badge, UnknownVariantsAreRejected) {
-    try {
-        Badge("x", "primary");
-        FAIL() << "accepted";
-    } catch (const base::ValueError &e) {
-        EXPECT_EQ(e.message(), "Invalid badge variant: 'primary'. Must be one of ('success', "
-                               "'warning', 'danger', 'info', 'muted')");
-    }
+    EXPECT_EQ(test_support::error_message<base::ValueError>([&] { Badge("x", "primary"); }),
+              "Invalid badge variant: 'primary'. Must be one of ('success', "
+              "'warning', 'danger', 'info', 'muted')");
     EXPECT_THROW(Badge("x", "Success"), base::ValueError);
 }
 

@@ -1,5 +1,6 @@
-#include "base/errors.h"
 #include "ui/theme/design_tokens.h"
+#include "base/errors.h"
+#include "expect_error.h"
 #include "ui/theme/qss_template.h"
 
 #include <QRegularExpression>
@@ -62,22 +63,13 @@ TEST(BuildQss, EitherThemeBuildsWithoutLeftoverReferences) {
 TEST(BuildQss, AMissingTokenIsNamedInTemplateOrder) {
     TokenMap tokens = token_map(LIGHT_TOKENS);
     tokens.remove(QStringLiteral("color.bg"));
-    try {
-        build_qss(tokens);
-        FAIL() << "no error";
-    } catch (const base::KeyError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("QSS template references unknown token: 'color.bg'"));
-    }
+    EXPECT_EQ(test_support::error_message<base::KeyError>([&] { build_qss(tokens); }),
+              QStringLiteral("QSS template references unknown token: 'color.bg'"));
     // font.family.ui is the first reference of the template, radius.full one of the last.
     tokens.remove(QStringLiteral("radius.full"));
     tokens.remove(QStringLiteral("font.family.ui"));
-    try {
-        build_qss(tokens);
-        FAIL() << "no error";
-    } catch (const base::KeyError &e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("QSS template references unknown token: 'font.family.ui'"));
-    }
+    EXPECT_EQ(test_support::error_message<base::KeyError>([&] { build_qss(tokens); }),
+              QStringLiteral("QSS template references unknown token: 'font.family.ui'"));
 }
 
 TEST(BuildQss, ValuesAreInsertedAsTheyStandAndExtraNamesAreIgnored) {

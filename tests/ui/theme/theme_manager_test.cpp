@@ -1,5 +1,6 @@
 #include "base/errors.h"
 #include "config/settings_keys.h"
+#include "expect_error.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/icons_internal.h"
 #include "ui/theme/qss_template.h"
@@ -139,12 +140,8 @@ TEST_F(ThemeManagerTest, ChangingThePreferenceStoresInstallsAndSignalsOnlyRealCh
 
 TEST_F(ThemeManagerTest, AnInvalidPreferenceChangesNothing) {
     manager(ColorScheme::Light).apply();
-    try {
-        set_user_pref("system");
-        FAIL() << "accepted";
-    } catch (const base::ValueError &e) {
-        EXPECT_EQ(e.message(), "Invalid theme preference: 'system'");
-    }
+    EXPECT_EQ(test_support::error_message<base::ValueError>([&] { set_user_pref("system"); }),
+              "Invalid theme preference: 'system'");
     EXPECT_EQ(user_pref(), "auto");
     EXPECT_FALSE(QSettings().contains(keys::APPEARANCE_THEME.name()));
     EXPECT_TRUE(sheet_is(LIGHT_TOKENS));
@@ -181,12 +178,8 @@ TEST_F(ThemeManagerTest, InstallingEmptiesTheIconCache) {
 
 TEST_F(ThemeManagerTest, OnlyOneManagerExists) {
     ThemeManager &first = manager();
-    try {
-        ThemeManager second;
-        FAIL() << "constructed";
-    } catch (const base::RuntimeError &e) {
-        EXPECT_EQ(e.message(), "Use ThemeManager.instance() instead of constructing directly");
-    }
+    EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] { ThemeManager second; }),
+              "Use ThemeManager.instance() instead of constructing directly");
     EXPECT_EQ(&ThemeManager::instance(), &first);
 }
 
