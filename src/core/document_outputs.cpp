@@ -1,4 +1,5 @@
 #include "core/document_outputs.h"
+#include "core/document_outputs_internal.h"
 
 #include "base/text.h"
 

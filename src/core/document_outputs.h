@@ -20,12 +20,4 @@ document_readers::AnonymizedDocument anonymize_loaded_document(
     const document_readers::LoadedDocument &loaded, Anonymizer &anonymizer,
     const AnonymizeOptions &anonymize_kwargs = {});
 
-// Replaces each original by its alias, longest original first, skipping excluded originals and
-// entity types. An inserted alias is not searched again for shorter originals. In the HTML form
-// originals written with character references are found too and aliases are inserted escaped.
-QString _apply_existing_mappings(const QString &text, const std::vector<Mapping> &mappings,
-                                 const QSet<QString> &excluded_originals = {},
-                                 const QSet<QString> &excluded_categories = {},
-                                 TextForm form = TextForm::PLAIN);
-
 }  // namespace core

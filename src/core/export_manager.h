@@ -22,6 +22,7 @@ public:
     // indented by two blanks, non-ASCII written as itself, no final line break. Same failures.
     static void export_to_json(const Session &session, const QString &output_path);
 
+private:
     // Throws ValueError "Session has no mappings to export" when the session maps nothing.
     static void _validate_session(const Session &session);
 };

@@ -31,6 +31,12 @@ public:
     // Throws OSError (reading), ValueError (invalid UTF-8 or JSON) and TypeError (JSON rows that
     // cannot be walked); nothing is returned then.
     static std::vector<MappingEntry> parse(const QString &path);
+
+    // Compares by original text only (the session's last alias for it counts); reads the session
+    // and changes nothing.
+    static ImportDiff diff(const std::vector<MappingEntry> &incoming, const Session &session);
+
+private:
     // The rows of an object's "mappings" member, or of the value itself when it is no object:
     // array elements, string characters or member names; rows that are not objects holding the
     // three text members are skipped with "import_manager: skipping JSON row %d: %s".
@@ -38,10 +44,6 @@ public:
     // Common-dialect CSV that never fails on its quoting; records with fewer than three fields
     // are skipped with "import_manager: skipping CSV row %d (expected 3 columns, got %d)".
     static std::vector<MappingEntry> _parse_csv(const QString &text);
-
-    // Compares by original text only (the session's last alias for it counts); reads the session
-    // and changes nothing.
-    static ImportDiff diff(const std::vector<MappingEntry> &incoming, const Session &session);
 };
 
 }  // namespace core

@@ -44,9 +44,8 @@ bool is_model_installed(const ModelInfo &model);
 
 // --- installation and clean-up ---
 
-// The packages that the working languages require (required_spacy_models()), in their order.
-QList<ModelInfo> _get_selected_models();
-// Those of _get_selected_models() that are not installed, in the same order.
+// Those of the packages that the working languages require (required_spacy_models()) that are
+// not installed, in the same order.
 QList<ModelInfo> missing_models();
 
 // Downloads the model's archive to "<name>.whl" in the user models folder, checks its SHA-256

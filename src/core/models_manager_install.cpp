@@ -5,6 +5,7 @@
 #include "core/downloads.h"
 #include "core/language_manager.h"
 #include "core/models_manager.h"
+#include "core/models_manager_internal.h"
 #include "core/zip_extraction.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "config/env_values.h"
+#include "expect_error.h"
 #include "scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -60,15 +61,6 @@ protected:
     }
     ScopedEnv env_;
 };
-
-QString error_of(const std::function<void()> &build) {
-    try {
-        build();
-    } catch (const base::ValueError &e) {
-        return e.message();
-    }
-    return QStringLiteral("<no ValueError>");
-}
 
 QStringList names(const config::AppConfig &config) {
     QStringList out;
@@ -131,7 +123,10 @@ TEST_F(ConfigTest, EnvironmentNameIsLowerCasedAndChecked) {
         if (c.environment) {
             EXPECT_EQ(config::load_from_env().environment, c.environment) << c.value;
         } else {
-            EXPECT_EQ(error_of([] { config::load_from_env(); }), c.message) << c.value;
+            EXPECT_EQ(
+                test_support::error_message<base::ValueError>([] { config::load_from_env(); }),
+                c.message)
+                << c.value;
         }
     }
 }
@@ -146,13 +141,13 @@ TEST_F(ConfigTest, SelectionsKeepTableOrderAndMatchExactly) {
     }
     for (const char *value : {"EN_CORE_WEB_LG", ",,,", "", " , ", "xx_core_news_sm"}) {
         ScopedEnv env{{"SPACY_AVAILABLE_MODELS", QByteArray(value)}};
-        EXPECT_EQ(error_of([] { config::load_from_env(); }),
+        EXPECT_EQ(test_support::error_message<base::ValueError>([] { config::load_from_env(); }),
                   "SPACY_AVAILABLE_MODELS non può risultare vuoto")
             << value;
     }
     for (const char *value : {"ITA", ""}) {
         ScopedEnv env{{"OCR_AVAILABLE_LANG_CODES", QByteArray(value)}};
-        EXPECT_EQ(error_of([] { config::load_from_env(); }),
+        EXPECT_EQ(test_support::error_message<base::ValueError>([] { config::load_from_env(); }),
                   "OCR_AVAILABLE_LANG_CODES non può risultare vuoto")
             << value;
     }
@@ -196,11 +191,13 @@ TEST(ConfigValues, WholeAndDecimalNumbers) {
     EXPECT_DOUBLE_EQ(config::parse_decimal_number("3."), 3.0);
 
     for (const char *bad : {"60.5", "", " ", "abc", "6 0", "0x10", "1e3", "99999999999"}) {
-        EXPECT_EQ(error_of([bad] { config::parse_whole_number(bad); }),
+        EXPECT_EQ(test_support::error_message<base::ValueError>(
+                      [bad] { config::parse_whole_number(bad); }),
                   QStringLiteral("invalid literal for int() with base 10: '%1'").arg(bad));
     }
     for (const char *bad : {"2,6", "", "abc", "1e", ".", "nan", "inf", "1.2.3"}) {
-        EXPECT_EQ(error_of([bad] { config::parse_decimal_number(bad); }),
+        EXPECT_EQ(test_support::error_message<base::ValueError>(
+                      [bad] { config::parse_decimal_number(bad); }),
                   QStringLiteral("could not convert string to float: '%1'").arg(bad));
     }
 }
@@ -238,18 +235,19 @@ TEST_F(ConfigTest, VariablesReachTheirFields) {
 
 TEST_F(ConfigTest, MalformedNumberFailsEvenForAnEntryLeftOut) {
     ScopedEnv env{{"SPACY_AVAILABLE_MODELS", "it_core_news_lg"}, {"SPACY_DE_MODEL_SIZE_MB", "abc"}};
-    EXPECT_EQ(error_of([] { config::load_from_env(); }),
+    EXPECT_EQ(test_support::error_message<base::ValueError>([] { config::load_from_env(); }),
               "invalid literal for int() with base 10: 'abc'");
     ScopedEnv ocr{{"SPACY_DE_MODEL_SIZE_MB", std::nullopt},
                   {"OCR_AVAILABLE_LANG_CODES", "ita"},
                   {"OCR_SPANISH_SIZE_MB", "2,6"}};
-    EXPECT_EQ(error_of([] { config::load_from_env(); }),
+    EXPECT_EQ(test_support::error_message<base::ValueError>([] { config::load_from_env(); }),
               "could not convert string to float: '2,6'");
 }
 
 TEST_F(ConfigTest, CurrentConfigIsCachedAndReloadReplacesIt) {
     ScopedEnv env{{"VELMORA_ENV", "bogus"}};
-    EXPECT_EQ(error_of([] { config::reload_config(); }), "VELMORA_ENV non riconosciuto: bogus");
+    EXPECT_EQ(test_support::error_message<base::ValueError>([] { config::reload_config(); }),
+              "VELMORA_ENV non riconosciuto: bogus");
 
     ScopedEnv reloaded{{"VELMORA_ENV", std::nullopt}};
     const auto first = config::reload_config(QStringLiteral("TEST"));
@@ -259,7 +257,8 @@ TEST_F(ConfigTest, CurrentConfigIsCachedAndReloadReplacesIt) {
     // Later changes of the environment are not seen, and a failed reload keeps the cache.
     qputenv("VELMORA_ENV", "production");
     EXPECT_EQ(config::current_config(), first);
-    EXPECT_EQ(error_of([] { config::reload_config(QStringLiteral("staging")); }),
+    EXPECT_EQ(test_support::error_message<base::ValueError>(
+                  [] { config::reload_config(QStringLiteral("staging")); }),
               "VELMORA_ENV non riconosciuto: staging");
     EXPECT_EQ(config::current_config(), first);
     EXPECT_EQ(qgetenv("VELMORA_ENV"), "staging");
@@ -272,7 +271,7 @@ TEST_F(ConfigTest, GetEnvironmentReadsTheVariableEachTime) {
     ScopedEnv env{{"VELMORA_ENV", "Production"}};
     EXPECT_EQ(config::get_environment(), config::EnvironmentType::PRODUCTION);
     env.set("VELMORA_ENV", "staging");
-    EXPECT_EQ(error_of([] { config::get_environment(); }),
+    EXPECT_EQ(test_support::error_message<base::ValueError>([] { config::get_environment(); }),
               "VELMORA_ENV 'staging' non riconosciuto. Disponibili: development, test, production");
     EXPECT_EQ(config::list_environments(), QStringList({"development", "test", "production"}));
 }

@@ -4,6 +4,7 @@
 #include "core/utils/crash_handler.h"
 #include "base/datetime.h"
 #include "base/errors.h"
+#include "core/utils/crash_handler_internal.h"
 
 #include <QDateTime>
 #include <QDir>

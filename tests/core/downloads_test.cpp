@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "core/downloads_internal.h"
+#include "expect_error.h"
 #include "loopback_http_server.h"
 
 #include <QCryptographicHash>
@@ -225,13 +226,10 @@ TEST_F(DownloadTest, AddressesOtherThanHttpAreRefused) {
     for (const QString &url :
          {QString("file:///etc/hostname"), QString("ftp://127.0.0.1/x"), server_.url("/to-file")}) {
         waits_.clear();
-        try {
-            core::_download_with_progress(url, dest_);
-            ADD_FAILURE() << url.toStdString();
-        } catch (const base::RuntimeError &error) {
-            EXPECT_TRUE(error.message().startsWith("Errore durante il download di " + url))
-                << error.message().toStdString();
-        }
+        const QString message = test_support::error_message<base::RuntimeError>(
+            [&] { core::_download_with_progress(url, dest_); });
+        EXPECT_TRUE(message.startsWith("Errore durante il download di " + url))
+            << message.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dest_)) << url.toStdString();
     }
 }
@@ -265,13 +263,10 @@ TEST(VerifySha256, ComparesHexIgnoringLetterCaseOnly) {
         QCryptographicHash::hash(bytes_of(200000), QCryptographicHash::Sha256).toHex());
     EXPECT_NO_THROW(core::_verify_sha256(path, digest));
     EXPECT_NO_THROW(core::_verify_sha256(path, digest.toUpper()));
-    try {
-        core::_verify_sha256(path, digest + " ");
-        ADD_FAILURE();
-    } catch (const base::RuntimeError &error) {
-        EXPECT_EQ(error.message(), "Checksum SHA-256 non valido per archive.whl.\n  Atteso:  " +
-                                       digest + " \n  Trovato: " + digest);
-    }
+    EXPECT_EQ(test_support::error_message<base::RuntimeError>(
+                  [&] { core::_verify_sha256(path, digest + " "); }),
+              "Checksum SHA-256 non valido per archive.whl.\n  Atteso:  " + digest +
+                  " \n  Trovato: " + digest);
     EXPECT_THROW(core::_verify_sha256(dir.filePath("missing"), digest), base::OSError);
 }
 

@@ -2,6 +2,7 @@
 // folder up again.
 
 #include "core/models_manager.h"
+#include "core/models_manager_internal.h"
 
 #include "base/errors.h"
 #include "base/paths.h"

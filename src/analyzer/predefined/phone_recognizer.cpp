@@ -179,7 +179,7 @@ std::vector<RecognizerResult> PhoneRecognizer::analyze(const QString &text, cons
                                                        const NlpArtifacts &) const {
     const std::vector<Input> inputs = inputs_of(text);
     // The passes are independent and the matcher is slow (several microseconds per candidate
-    // and region): side by side, a long text takes about the time of one pass.
+    // and region), so they run side by side.
     std::vector<std::future<std::vector<std::pair<qsizetype, qsizetype>>>> passes;
     for (const QString &region : regions()) {
         passes.push_back(std::async(std::launch::async, region_pass, std::cref(inputs),

@@ -1,4 +1,5 @@
 #include "core/detectors/hf_recognizer.h"
+#include "core/detectors/hf_recognizer_internal.h"
 
 #include "base/errors.h"
 #include "base/log.h"
@@ -60,7 +61,7 @@ HuggingFaceRecognizer::HuggingFaceRecognizer(HuggingFaceRecognizerOptions option
 void HuggingFaceRecognizer::load() {
     auto &shared = shared_transformer_pipeline();
     if (shared) {
-        _pipeline = shared;
+        pipeline_ = shared;
         logger().info(
             format("Riuso pipeline HF condivisa per lingua '%s'", {supported_language()}));
         return;
@@ -77,10 +78,10 @@ void HuggingFaceRecognizer::load() {
     const int device = choose_device(runtime);
     const QString model_path = _resolve_model_path(model_name_);
     logger().info(format("Caricamento modello HF '%s' (device=%s)...", {model_path, device}));
-    _pipeline = runtime.create_pipeline(QStringLiteral("ner"), model_path, QStringLiteral("simple"),
+    pipeline_ = runtime.create_pipeline(QStringLiteral("ner"), model_path, QStringLiteral("simple"),
                                         device);
     logger().info(QStringLiteral("Modello HF caricato con successo."));
-    shared = _pipeline;
+    shared = pipeline_;
 }
 
 int HuggingFaceRecognizer::choose_device(const TransformerRuntime &runtime) {
@@ -107,10 +108,10 @@ int HuggingFaceRecognizer::choose_device(const TransformerRuntime &runtime) {
 std::vector<analyzer::RecognizerResult> HuggingFaceRecognizer::analyze(
     const QString &text, const QStringList &entities, const analyzer::NlpArtifacts &) const {
     std::vector<analyzer::RecognizerResult> results;
-    if (!_pipeline || base::text::strip(text).isEmpty()) return results;
+    if (!pipeline_ || base::text::strip(text).isEmpty()) return results;
     std::vector<TransformerEntity> records;
     try {
-        records = _pipeline->run(text);
+        records = pipeline_->run(text);
     } catch (const std::exception &error) {  // a plug-in: any failure costs only its findings
         logger().error(QStringLiteral("Errore durante l'inferenza di ") + model_name_ +
                        QStringLiteral(": ") + error_text(error));

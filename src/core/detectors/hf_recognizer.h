@@ -42,12 +42,7 @@ private:
 
     QString model_name_;
     QHash<QString, QString> label_mapping_;
-    std::shared_ptr<const TokenClassificationPipeline> _pipeline;
+    std::shared_ptr<const TokenClassificationPipeline> pipeline_;
 };
-
-// The local model folder ("models_hf_ner" holding "config.json") beside the executable, else in
-// the per-user folder, else the hub id itself.
-QString _resolve_model_path(const QString &model_name);
-QString _resolve_model_path(const QString &model_name, const QString &application_folder);
 
 }  // namespace core::detectors

@@ -1,4 +1,5 @@
 #include "core/document_readers/docx_reader.h"
+#include "core/document_readers/docx_reader_internal.h"
 
 #include "base/text.h"
 #include "core/document_readers/docx_package.h"

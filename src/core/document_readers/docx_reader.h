@@ -12,8 +12,4 @@ namespace core::document_readers {
 LoadedDocument load_docx_document(const QString &path);
 QString read_docx(const QString &path);
 
-// 0 for an ordinary paragraph, else the heading level 1-6 of a style name ("Heading 2" is 2).
-int _heading_level(const QString &style_name);
-QString _escape_markdown_table_cell(const QString &text);
-
 }  // namespace core::document_readers

@@ -2,6 +2,7 @@
 // the missing part of such a file (grey or black) and report success.
 
 #include "core/document_readers/ocr_reader.h"
+#include "core/document_readers/ocr_reader_internal.h"
 
 #include "base/regular_file.h"
 

@@ -1,4 +1,5 @@
 #include "core/document_readers/ocr_reader.h"
+#include "core/document_readers/ocr_reader_internal.h"
 
 #include "base/errors.h"
 #include "base/paths.h"

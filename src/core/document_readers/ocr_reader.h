@@ -1,13 +1,8 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
-
-namespace base {
-class RegularFile;
-}
 
 namespace core::document_readers {
 
@@ -25,11 +20,6 @@ bool is_tesseract_available();
 // Whether `command` starts and answers "--version" successfully within 5 seconds; a command
 // that is still running then is stopped.
 bool answers_version_query(const QString &command);
-// Points the engine command and the process's TESSDATA_PREFIX at the resolved engine and data,
-// each only when found. Both stay set for the rest of the process.
-void _configure_tesseract();
-// The engine command recognitions start: "tesseract" until a configuration finds one.
-QString _tesseract_cmd();
 
 // --- recognition ---
 
@@ -44,13 +34,5 @@ QString ocr_image(const QString &path, QStringList *warnings = nullptr);
 // it gives no answer within the page time-out (settings entry OCR_PAGE_TIMEOUT_SECONDS; the
 // engine is then stopped), and OSError when the engine cannot be started.
 QString ocr_pil_image(const QImage &image);
-// ocr_pil_image for one page of a document: a time-out names `page` ("page 2 of 'scan.pdf'").
-QString _ocr_page(const QImage &image, const QString &page);
-// Whether an image file of the format Qt found (`format`, as QImageReader::format) ends before
-// its image data does. Decoders fill in what is missing without failing, so the recognised
-// text would lack the missing part without notice.
-bool _is_cut_short(const base::RegularFile &file, const QByteArray &format);
-// The "+"-joined OCR languages of the working languages.
-QString _languages();
 
 }  // namespace core::document_readers

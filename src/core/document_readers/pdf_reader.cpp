@@ -5,6 +5,7 @@
 #include "base/regular_file.h"
 #include "base/text.h"
 #include "core/document_readers/ocr_reader.h"
+#include "core/document_readers/ocr_reader_internal.h"
 
 #include <QImage>
 #include <QPainter>

@@ -22,7 +22,7 @@ constexpr double kPadding = 1.0;
 constexpr double kMinBoxSide = 4.0;
 constexpr double kMinFontSize = 6.0;
 constexpr double kMaxFontSize = 14.0;
-const QColor kTextColour(17, 24, 39);
+constexpr QColor kTextColour(17, 24, 39);
 // A box of the text layer within this distance of a painted box counts as covered by it.
 constexpr double kCoverTolerance = 0.5;
 

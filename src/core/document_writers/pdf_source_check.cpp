@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QPdfDocument>
 
+#include <stdexcept>
+
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -16,12 +19,43 @@ namespace core::document_writers {
 
 namespace {
 
+// Far above the drawing instructions of any real page; a few kilobytes of compressed data can
+// inflate to gigabytes (a "bomb"), which every later reader of the page would hold in memory.
+constexpr size_t kMaxDecodedContentBytes = 64ull * 1024 * 1024;
+
+// Counts what a stream decodes to and drops it; stops counting once past the limit.
+class DecodedSize : public Pipeline {
+public:
+    DecodedSize() : Pipeline("decoded size", nullptr) {}
+    void write(unsigned char const *, size_t length) override {
+        size_ += length;
+        if (size_ > kMaxDecodedContentBytes) throw std::length_error("content stream too large");
+    }
+    void finish() override {}
+    bool too_large() const { return size_ > kMaxDecodedContentBytes; }
+
+private:
+    size_t size_ = 0;
+};
+
 [[noreturn]] void refuse(const QString &reason, const QString &pdf_path) {
     throw base::RuntimeError(QStringLiteral("PDF non leggibile (%1): %2").arg(reason, pdf_path));
 }
 
 QString damage(const std::string &cause) {
     return QStringLiteral("file danneggiato: %1").arg(QString::fromUtf8(cause));
+}
+
+// Refuses a stream that cannot be decoded or decodes past the limit.
+void check_drawing_stream(QPDFObjectHandle stream, const QString &pdf_path) {
+    DecodedSize size;
+    bool decoded = false;
+    try {
+        decoded = stream.pipeStreamData(&size, nullptr, 0, qpdf_dl_generalized, true, false);
+    } catch (const std::length_error &) {
+    }
+    if (size.too_large()) refuse(QStringLiteral("flusso di contenuto troppo grande una volta decompresso"), pdf_path);
+    if (!decoded) refuse(damage("a content stream cannot be decoded"), pdf_path);
 }
 
 }  // namespace
@@ -38,8 +72,16 @@ void check_source_pdf(const QString &pdf_path) {
         pdf.processFile(QFile::encodeName(pdf_path).constData());
         for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(pdf).getAllPages()) {
             for (QPDFObjectHandle &stream : _iter_content_streams(page.getObjectHandle()))
-                if (stream.isStream()) stream.getStreamData(qpdf_dl_generalized);
+                if (stream.isStream()) check_drawing_stream(stream, pdf_path);
         }
+        // Forms are drawing instructions too, which the page walkers read.
+        for (QPDFObjectHandle &object : pdf.getAllObjects()) {
+            if (!object.isStream()) continue;
+            QPDFObjectHandle subtype = object.getDict().getKey("/Subtype");
+            if (subtype.isName() && subtype.getName() == "/Form") check_drawing_stream(object, pdf_path);
+        }
+    } catch (const base::Error &) {
+        throw;
     } catch (const QPDFExc &error) {
         if (error.getErrorCode() == qpdf_e_password) refuse(QStringLiteral("protetto da password"), pdf_path);
         refuse(damage(error.what()), pdf_path);

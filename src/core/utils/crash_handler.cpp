@@ -1,4 +1,5 @@
 #include "core/utils/crash_handler.h"
+#include "core/utils/crash_handler_internal.h"
 
 #include "base/datetime.h"
 #include "base/errors.h"

@@ -17,10 +17,6 @@ inline constexpr char CRASH_LOG_TITLE[] = "Velmora startup crash";
 inline constexpr char MAIN_WINDOW_CRASH_LOG_TITLE[] = "Velmora startup crash (MainWindow init)";
 inline constexpr char CRASH_MESSAGE_TITLE[] = "Velmora - Errore avvio";
 
-// "logs" in "Velmora" of LOCALAPPDATA when that is set and not empty, else "logs" in ".velmora"
-// of the home folder. Only computed; the writers create it.
-QString _startup_log_dir();
-
 // The call chain of the calling thread, outermost call first, without this function and the
 // `skip` calls below the caller.
 QStringList current_call_chain(int skip = 0);

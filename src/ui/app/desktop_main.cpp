@@ -59,9 +59,11 @@ QStringList initial_files(const QStringList &arguments) {
     return files;
 }
 
-}  // namespace
-
+// Writes Qt's messages to standard error, one line each, dropping the font-size warning that
+// Qt emits for fonts sized in pixels.
 void _install_qt_warning_filter() { qInstallMessageHandler(qt_message_handler); }
+
+}  // namespace
 
 int run_desktop(int &argc, char **argv) {
     core::utils::StartupProfiler &profiler = core::utils::StartupProfiler::instance();

@@ -9,8 +9,4 @@ namespace ui {
 // accepted, 1 when pending downloads failed or the main window could not be built.
 int run_desktop(int &argc, char **argv);
 
-// Writes Qt's messages to standard error, one line each, dropping the font-size warning that
-// Qt emits for fonts sized in pixels.
-void _install_qt_warning_filter();
-
 }  // namespace ui

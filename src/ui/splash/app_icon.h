@@ -13,7 +13,4 @@ namespace ui::splash {
 // when neither exists. Missing files are no error. Set it on a window only when it is not null.
 QIcon _load_app_icon();
 
-// "icon.ico", else "icon.png" in the resources folder, whichever exists first; none otherwise.
-std::optional<QString> _resolve_app_icon_path();
-
 }  // namespace ui::splash

@@ -49,12 +49,6 @@ private:
     QLabel *tagline_label_ = nullptr;
 };
 
-// VELMORA_VERSION when set and not empty, else APP_VERSION when set and not empty, else "dev".
-QString _app_version_from_env();
-
-// A new splash showing `_app_version_from_env()`.
-std::unique_ptr<StartupSplash> _create_startup_splash();
-
 // Creates and shows the splash, and lets pending events run once so it is painted before the
 // start-up sequence blocks the GUI thread.
 std::unique_ptr<StartupSplash> _show_startup_splash(QApplication &app);

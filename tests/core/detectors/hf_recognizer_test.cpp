@@ -1,4 +1,5 @@
 #include "core/detectors/hf_recognizer.h"
+#include "core/detectors/hf_recognizer_internal.h"
 
 #include "base/errors.h"
 #include "log_capture.h"

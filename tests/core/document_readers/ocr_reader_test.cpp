@@ -1,8 +1,10 @@
 #include "core/document_readers/ocr_reader.h"
+#include "core/document_readers/ocr_reader_internal.h"
 
 #include "base/errors.h"
 #include "config/settings_keys.h"
 #include "core/ocr_components_manager.h"
+#include "expect_error.h"
 #include "image_fixtures.h"
 #include "ocr_test_support.h"
 #include "pdf_fixtures.h"
@@ -116,12 +118,8 @@ TEST_F(OcrReaderTest, ReadsAColourPageScannedAt600Dpi) {
 TEST_F(OcrReaderTest, ReportsEngineAndLanguageFailures) {
     const QImage image = pdf_fixtures::render_text_image({"x"});
     QSettings().setValue("ocr/tessdata_dir", dir_.path());  // no data files
-    try {
-        ocr_pil_image(image);
-        FAIL() << "no error";
-    } catch (const base::RuntimeError &error) {
-        EXPECT_EQ(error.message(), kNoLanguage);
-    }
+    EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] { ocr_pil_image(image); }),
+              kNoLanguage);
     // An image that cannot be opened fails first, whatever the languages.
     EXPECT_THROW(ocr_image(dir_.filePath("missing.png")), base::FileNotFoundError);
     EXPECT_THROW(ocr_image(write_file("text.png", "no image")), base::OSError);
@@ -129,12 +127,8 @@ TEST_F(OcrReaderTest, ReportsEngineAndLanguageFailures) {
     QSettings().remove("ocr/tessdata_dir");
     install_user_ocr_languages({"ita"});
     QSettings().setValue("ocr/tesseract_cmd", fake_engine("echo 'Failed loading' >&2\nexit 1\n"));
-    try {
-        ocr_pil_image(image);
-        FAIL() << "no error";
-    } catch (const base::RuntimeError &error) {
-        EXPECT_EQ(error.message(), "(1, 'Failed loading')");
-    }
+    EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] { ocr_pil_image(image); }),
+              "(1, 'Failed loading')");
 }
 
 // The engine was waited for without limit: one that never answered blocked the program for ever.
@@ -148,13 +142,8 @@ TEST_F(OcrReaderTest, AnEngineThatGivesNoAnswerIsStoppedAfterThePageTimeOut) {
                                                     pdf_fixtures::render_text_image({"x"}), "PNG"));
     QElapsedTimer timer;
     timer.start();
-    try {
-        ocr_image(path);
-        FAIL() << "no error";
-    } catch (const base::RuntimeError &error) {
-        EXPECT_EQ(error.message(),
-                  "Tesseract process timeout: no answer for '" + path + "' after 1 s");
-    }
+    EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] { ocr_image(path); }),
+              "Tesseract process timeout: no answer for '" + path + "' after 1 s");
     EXPECT_LT(timer.elapsed(), 10000);
     // What the engine started went with it.
     QFile pid_file(child_pid);

@@ -125,13 +125,9 @@ TEST_F(ReaderFactoryTest, MemoryRunningOutIsAClearError) {
     ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
     if (!sparse.resize(qint64(1) << 40)) GTEST_SKIP() << "no sparse file of 1 TB here";
     sparse.close();
-    try {
-        load_document(sparse.fileName());
-        FAIL() << "read 1 TB";
-    } catch (const base::MemoryError &error) {
-        EXPECT_EQ(error.message(), "Not enough memory to read '" + sparse.fileName() +
-                                       "' (1099511627776 bytes)");
-    }
+    EXPECT_EQ(
+        test_support::error_message<base::MemoryError>([&] { load_document(sparse.fileName()); }),
+        "Not enough memory to read '" + sparse.fileName() + "' (1099511627776 bytes)");
 }
 
 TEST_F(ReaderFactoryTest, ImagesAreReadByOcr) {

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/python_regex.h"
 #include "base/text.h"
+#include "expect_error.h"
 #include "qstring_printer.h"
 
 #include <QDir>
@@ -79,12 +80,8 @@ TEST_F(ReadTxtTest, NormalisesLineEndsAndKeepsEverythingElse) {
 
 TEST_F(ReadTxtTest, ReportsFileSystemErrors) {
     const QString missing = dir_.filePath("missing.txt");
-    try {
-        read_txt(missing);
-        FAIL();
-    } catch (const base::FileNotFoundError &error) {
-        EXPECT_EQ(error.message(), "[Errno 2] No such file or directory: '" + missing + "'");
-    }
+    EXPECT_EQ(test_support::error_message<base::FileNotFoundError>([&] { read_txt(missing); }),
+              "[Errno 2] No such file or directory: '" + missing + "'");
     EXPECT_THROW(read_txt(dir_.path()), base::OSError);
 }
 

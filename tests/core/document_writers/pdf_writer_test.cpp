@@ -256,6 +256,18 @@ TEST_F(PdfWriterTest, EmptyMappingsReplaceNothingWithoutError) {
     EXPECT_EQ(automatic.replaced_count, 0);
 }
 
+TEST_F(PdfWriterTest, StreamReplacementOfAPageThatShowsNothingFails) {
+    writer_pdf_fixtures::write_simple_font_pdf(path("blank.pdf"), {"BT /F1 12 Tf 72 720 Td ( ) Tj ET\n"});
+    try {
+        write_anonymized_pdf(path("blank.pdf"), anonymized_document(), path("out.pdf"), {}, "stream-replacement");
+        FAIL() << "no error";
+    } catch (const base::RuntimeError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Output stream replacement non valido (PDF senza contenuto visibile). "
+                                                  "Prova con 'Visual Overlay' o 'Character Scrambler'."));
+    }
+    EXPECT_FALSE(QFile::exists(path("out.pdf")));
+}
+
 TEST_F(PdfWriterTest, UnknownStrategiesAreRefusedBeforeAnythingIsRead) {
     for (const QString strategy : {"Auto", " auto", "reflow-fallback", ""}) {
         try {
@@ -274,6 +286,7 @@ TEST_F(PdfWriterTest, BadSourcesGiveAClearErrorAndLeaveTheDestinationAsItWas) {
     writer_pdf_fixtures::write_broken_xref_copy(path("good.pdf"), path("broken_xref.pdf"));
     writer_pdf_fixtures::write_truncated_stream_pdf(path("truncated.pdf"));
     pdf_fixtures::write_zero_page_pdf(path("zero.pdf"));
+    writer_pdf_fixtures::write_content_bomb_pdf(path("bomb.pdf"), 80u << 20);
     QFile text(path("text.pdf"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("just text, not a PDF");
@@ -292,6 +305,7 @@ TEST_F(PdfWriterTest, BadSourcesGiveAClearErrorAndLeaveTheDestinationAsItWas) {
     };
     for (const Case &c : {Case{"encrypted.pdf", "protetto da password"}, Case{"broken_xref.pdf", "file danneggiato"},
                           Case{"truncated.pdf", "file danneggiato"}, Case{"zero.pdf", "nessuna pagina"},
+                          Case{"bomb.pdf", "flusso di contenuto troppo grande"},
                           Case{"text.pdf", "non è un PDF"}, Case{"fifo.pdf", "non è un file regolare"},
                           Case{"missing.pdf", "file inesistente"}}) {
         for (const char *strategy : {"auto", "stream-replacement", "visual-overlay", "char-scrambler"}) {

@@ -109,28 +109,43 @@ void write_broken_xref_copy(const QString &source, const QString &path) {
     out.write(bytes);
 }
 
-void write_truncated_stream_pdf(const QString &path) {
+namespace {
+
+std::string deflate(size_t blanks, const std::string &text) {
+    Pl_Buffer buffer("compressed");
+    Pl_Flate flate("flate", &buffer, Pl_Flate::a_deflate);
+    const std::string chunk(1 << 20, ' ');
+    for (size_t written = 0; written < blanks; written += chunk.size())
+        flate.write(reinterpret_cast<const unsigned char *>(chunk.data()), std::min(chunk.size(), blanks - written));
+    flate.write(reinterpret_cast<const unsigned char *>(text.data()), text.size());
+    flate.finish();
+    const auto data = buffer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
+}
+
+void write_with_stream(const QString &path, const std::string &stored) {
     QPDF pdf;
     pdf.emptyPDF();
     QPDFObjectHandle page = simple_font_page(pdf, QByteArray());
-    std::string compressed;
-    {
-        Pl_Buffer buffer("compressed");
-        Pl_Flate flate("flate", &buffer, Pl_Flate::a_deflate);
-        const std::string text = text_content({"Mario Rossi abita a Milano, via Garibaldi 12."}).toStdString();
-        flate.write(reinterpret_cast<const unsigned char *>(text.data()), text.size());
-        flate.finish();
-        const auto data = buffer.getBufferSharedPointer();
-        compressed.assign(reinterpret_cast<const char *>(data->getBuffer()), data->getSize());
-    }
-    compressed.resize(compressed.size() / 2);
     page.getKey("/Contents")
-        .replaceStreamData(compressed, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+        .replaceStreamData(stored, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
     QPDFWriter writer(pdf, QFile::encodeName(path).constData());
     writer.setStreamDataMode(qpdf_s_preserve);
     writer.setDecodeLevel(qpdf_dl_none);
     writer.write();
+}
+
+}  // namespace
+
+void write_content_bomb_pdf(const QString &path, size_t decoded_bytes) {
+    write_with_stream(path, deflate(decoded_bytes, text_content({"Mario Rossi"}).toStdString()));
+}
+
+void write_truncated_stream_pdf(const QString &path) {
+    std::string compressed = deflate(0, text_content({"Mario Rossi abita a Milano, via Garibaldi 12."}).toStdString());
+    compressed.resize(compressed.size() / 2);
+    write_with_stream(path, compressed);
 }
 
 }  // namespace writer_pdf_fixtures

@@ -24,4 +24,7 @@ void write_broken_xref_copy(const QString &source, const QString &path);
 // A one-page PDF whose compressed content stream is cut short.
 void write_truncated_stream_pdf(const QString &path);
 
+// A one-page PDF whose small compressed content stream inflates to `decoded_bytes` of blanks.
+void write_content_bomb_pdf(const QString &path, size_t decoded_bytes);
+
 }  // namespace writer_pdf_fixtures

@@ -1,7 +1,8 @@
+#include "ui/updater/update_checker.h"
 #include "base/errors.h"
+#include "expect_error.h"
 #include "log_capture.h"
 #include "loopback_server.h"
-#include "ui/updater/update_checker.h"
 #include "ui/updater/update_settings.h"
 #include "ui/updater/updater_internal.h"
 
@@ -29,11 +30,9 @@ TEST(ParseVersion, ReadsIntegersBetweenDotsAfterStrippingVs) {
         EXPECT_EQ(parse_version(c.text), c.parts) << c.text;
     for (const char *bad : {"1.3.0-beta", "dev", "1..2", "", "3-rc1", "1.2.v3", "1.2 3"})
         EXPECT_THROW(parse_version(bad), base::ValueError) << bad;
-    try {
-        parse_version("1.3.0-beta");
-    } catch (const base::ValueError &e) {
-        EXPECT_TRUE(e.message().contains("'0-beta'")) << qPrintable(e.message());
-    }
+    const QString message =
+        test_support::error_message<base::ValueError>([] { parse_version("1.3.0-beta"); });
+    EXPECT_TRUE(message.contains("'0-beta'")) << qPrintable(message);
 }
 
 class UpdateCheckerTest : public ::testing::Test {
