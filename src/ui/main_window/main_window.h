@@ -7,8 +7,9 @@
 // The class is split over files by concern: main_window.cpp (frame, menus, closing),
 // main_window_input.cpp (input panel and input source), main_window_output.cpp (output modes and
 // rendering), main_window_loading.cpp (reading documents), main_window_session.cpp (session
-// lifecycle and mapping export), main_window_anonymize.cpp (anonymize tab, NER language and the
-// anonymize flow), main_window_status.cpp (status footer, mapping views, document warnings).
+// lifecycle and mapping export), main_window_tabs.cpp (the anonymize and de-anonymize tabs),
+// main_window_anonymize.cpp (NER language and the anonymize flow), main_window_status.cpp (status
+// footer, mapping views, document warnings).
 //
 // GUI thread only. Reading documents and anonymizing run on a worker thread while the window
 // shows the wait cursor and takes no input (ui/app/busy_work.h).
@@ -135,7 +136,7 @@ public:
     // Whether the session holds mappings that no saved or loaded file has.
     bool _has_unsaved_mappings() const;
 
-    // --- anonymize tab and flow (main_window_anonymize.cpp) ---
+    // --- tabs (main_window_tabs.cpp), NER language and anonymize flow (main_window_anonymize.cpp) ---
     QTabWidget *_build_right_tabs();
     QWidget *_build_anon_tab();
     QWidget *_build_anon_toolbar();
