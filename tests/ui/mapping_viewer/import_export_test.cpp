@@ -56,10 +56,13 @@ protected:
     QStringList buttons;
 };
 
-const QByteArray header = "entity_type,original,alias\n";
+const QByteArray &csv_header() {
+    static const QByteArray value = "entity_type,original,alias\n";
+    return value;
+}
 
 TEST_F(TransferTest, PreviewCountsNewDuplicateAndConflictingEntries) {
-    const QString path = write("m.csv", header +
+    const QString path = write("m.csv", csv_header() +
                                             "PERSON,Mario Rossi,Luca Bianchi\n"
                                             "LOCATION,Milano,Napoli\n"
                                             "PERSON,Anna,Carla\n"
@@ -80,7 +83,7 @@ TEST_F(TransferTest, PreviewCountsNewDuplicateAndConflictingEntries) {
 }
 
 TEST_F(TransferTest, MergeAddsOnlyNewOriginalsAndReplaceAllTakesTheFile) {
-    const QString path = write("m.csv", header +
+    const QString path = write("m.csv", csv_header() +
                                             "LOCATION,Milano,Napoli\n"
                                             "PERSON,  Anna Verdi ,Carla\n");
     QSignalSpy imported(&viewer(), &MappingViewer::mapping_imported);
@@ -110,7 +113,7 @@ TEST_F(TransferTest, MergeAddsOnlyNewOriginalsAndReplaceAllTakesTheFile) {
 TEST_F(TransferTest, UnreadableFilesAreReportedAndLeaveTheSessionUnchanged) {
     const std::vector<QString> files = {
         write("broken.json", R"({"mappings": [{"entity_type": "PERSON",)"),
-        write("latin1.csv", header + "PERSON,Citt\xe0,Roma\n"),
+        write("latin1.csv", csv_header() + "PERSON,Citt\xe0,Roma\n"),
         write("rows.json", R"({"mappings": 7})"),
         dir_.filePath("missing.csv"),
     };
