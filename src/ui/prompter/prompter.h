@@ -34,6 +34,8 @@ public:
     virtual QString save_file_name(QWidget *parent, const QString &caption,
                                    const QString &initial_path, const QString &filter,
                                    QString *selected_filter = nullptr) = 0;
+    // A folder picker; the default shows Qt's dialog.
+    virtual QString existing_folder(QWidget *parent, const QString &caption);
 
     // The standard boxes with their single OK button, and the Yes/No question.
     void information(QWidget *parent, const QString &title, const QString &text);
