@@ -191,3 +191,27 @@ TEST_F(SessionTest, ClosingWithUnsavedMappingsAsksOnce) {
 
 }  // namespace
 }  // namespace ui::testing
+
+namespace ui::testing {
+namespace {
+
+TEST_F(SessionTest, NewSessionsTakeTheStoredAliasStyleAndAnUnknownOneIsPlausible) {
+    detector_->words = {{"PERSON", "Mario Rossi"}};
+    QSettings().setValue("anon/alias_style", "placeholder");
+    MainWindow &w = window();
+    child<QTextEdit>("input_edit")->setPlainText("Mario Rossi");
+    w._on_anonymize();
+    EXPECT_TRUE(w.session()->get_alias("PERSON", "Mario Rossi")->contains("PERSONA"));
+
+    QSettings().setValue("anon/alias_style", "no-such-style");
+    prompter_->buttons.push_back(QMessageBox::Yes);
+    w._on_new_session();
+    child<QTextEdit>("input_edit")->setPlainText("Mario Rossi");
+    w._on_anonymize();
+    const QString alias = w.session()->get_alias("PERSON", "Mario Rossi").value();
+    EXPECT_FALSE(alias.contains("PERSONA")) << alias.toStdString();
+    EXPECT_NE(alias, "Mario Rossi");
+}
+
+}  // namespace
+}  // namespace ui::testing

@@ -1,4 +1,5 @@
 #include "core/document_writers/docx_blocks.h"
+#include "core/document_writers/docx_blocks_internal.h"
 
 #include "base/python_regex.h"
 #include "base/text.h"

@@ -36,17 +36,4 @@ using Block = std::variant<HeadingBlock, ParagraphBlock, ListItemBlock, TableBlo
 // the whole plain text as one paragraph; empty when all three are empty.
 QList<Block> _build_blocks(const document_readers::AnonymizedDocument &anonymized);
 
-// Headings (h1-h6), paragraphs, list items and tables of an HTML fragment. Nothing is inferred:
-// a block left open yields nothing, a second block of a kind replaces the first.
-QList<Block> _parse_html_blocks(const QString &html);
-
-// Headings, bullets, pipe tables and paragraphs of a Markdown text, line by line.
-QList<Block> _parse_markdown_blocks(const QString &markdown_text);
-
-// The cells of one pipe-table line; never empty. "\|" is a literal pipe.
-QStringList _split_markdown_table_row(const QString &row_text);
-
-// Whether the character at `index` is escaped: an odd number of backslashes stands before it.
-bool _is_escaped(const QString &text, qsizetype index);
-
 }  // namespace core::document_writers

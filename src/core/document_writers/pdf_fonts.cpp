@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QHash>
 
+#include <optional>
+
 namespace core::document_writers {
 
 namespace {
@@ -35,13 +37,14 @@ QString registered_family_of(const QString &path) {
     return names.first();
 }
 
-}  // namespace
-
+// resources/fonts/DejaVuSans.ttf beside the executable, when it is there.
 std::optional<QString> _dejavu_font_path() {
     const QString path = base::app_dir() + QStringLiteral("/resources/fonts/DejaVuSans.ttf");
     if (!QFileInfo(path).isFile()) return std::nullopt;
     return path;
 }
+
+}  // namespace
 
 QString _add_unicode_font() {
     const auto path = _dejavu_font_path();

@@ -3,12 +3,7 @@
 #include <QFont>
 #include <QString>
 
-#include <optional>
-
 namespace core::document_writers {
-
-// resources/fonts/DejaVuSans.ttf beside the executable, when it is there.
-std::optional<QString> _dejavu_font_path();
 
 // Registers DejaVu Sans for the PDFs written ("DejaVu"), or answers the built-in "Helvetica"
 // when its file is missing. Throws RuntimeError when the file is there but cannot be used.

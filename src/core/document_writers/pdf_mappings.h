@@ -43,24 +43,11 @@ struct PhraseMatch {
     double y1;
 };
 
-// The token without its leading and trailing non-word characters, lower-cased.
-QString _normalize_token(const QString &token);
-
-// The normalized tokens of a text split at white space, empty ones dropped.
-QStringList _tokens_of(const QString &text);
-
-// Candidates by first token, longest phrase first, triples in order among equals.
-QHash<QString, QList<PhraseCandidate>> _build_phrase_candidates(const MappingTriples &mappings);
-
 // The triples worth looking for: with `prefer_aliases_in_output`, those whose alias the
 // anonymized text holds (all when none does); one per distinct original, the first one met.
 MappingTriples _prepare_effective_mappings(const MappingTriples &mappings,
                                            const document_readers::AnonymizedDocument &anonymized,
                                            bool prefer_aliases_in_output = true);
-
-// Digits become random digits, upper-case letters random A-Z, other letters random a-z; every
-// other character stays. Drawn from the system's random source.
-QString _scramble_preserving_shape(const QString &text);
 
 // Every distinct original with a fresh scramble of itself as its alias.
 MappingTriples _build_scrambler_mappings(const MappingTriples &mappings,

@@ -110,8 +110,7 @@ void paint_cover(QPainter &painter, const Cover &cover, const QString &family, b
     painter.restore();
 }
 
-}  // namespace
-
+// The overlay writer, with or without the aliases written into the boxes.
 int _write_overlay_pdf_core(const QString &source_pdf_path, const QString &output_path,
                             const MappingTriples &mappings, bool draw_alias_text) {
     require_gui_application();
@@ -144,6 +143,8 @@ int _write_overlay_pdf_core(const QString &source_pdf_path, const QString &outpu
     if (!painter.end()) throw base::OSError(QStringLiteral("Cannot write '%1'").arg(output_path));
     return count;
 }
+
+}  // namespace
 
 int _write_overlay_pdf(const QString &source_pdf_path, const QString &output_path,
                        const MappingTriples &mappings) {

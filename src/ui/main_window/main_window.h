@@ -155,6 +155,7 @@ public:
     void _on_exclusion_changed(const QString &original, bool is_excluded);
     void _on_alias_changed(const QString &original, const QString &alias);
     void _on_permanent_exclusions_updated();
+    void _on_mapping_imported();
 
     // --- status, mapping views and warnings (main_window_status.cpp) ---
     void _build_status();

@@ -10,7 +10,8 @@
 #include "ui/app/busy_work.h"
 #include "ui/main_window/rich_text_scrub.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
-#include "ui/preferences/permanent_lists.h"
+#include "ui/preferences/pages/exclusions.h"
+#include "ui/preferences/pages/forced.h"
 #include "ui/prompter/prompter.h"
 
 #include <QComboBox>
@@ -214,14 +215,10 @@ void MainWindow::_anonymize_with_options(bool apply_exclusions) {
     }
 }
 
-// Copying, saving, de-anonymizing and the mapping viewer's events come with the second part of
-// the window.
+// Copying, saving and de-anonymizing come with the second part of the window.
 void MainWindow::_copy_anon_as(const QString &) {}
 void MainWindow::_save_anon_as(const QString &, const QString &) {}
 void MainWindow::_anon_output_context_menu(const QPoint &) {}
 void MainWindow::_on_deanonymize() {}
-void MainWindow::_on_exclusion_changed(const QString &, bool) {}
-void MainWindow::_on_alias_changed(const QString &, const QString &) {}
-void MainWindow::_on_permanent_exclusions_updated() {}
 
 }  // namespace ui

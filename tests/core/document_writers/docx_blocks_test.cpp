@@ -1,4 +1,5 @@
 #include "core/document_writers/docx_blocks.h"
+#include "core/document_writers/docx_blocks_internal.h"
 
 #include "../document_readers/qstring_printer.h"
 

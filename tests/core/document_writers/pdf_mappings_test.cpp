@@ -1,4 +1,5 @@
 #include "core/document_writers/pdf_mappings.h"
+#include "core/document_writers/pdf_mappings_internal.h"
 
 #include "../document_readers/qstring_printer.h"
 

@@ -3,6 +3,7 @@
 #include "../document_readers/pdf_fixtures.h"
 #include "../document_readers/qstring_printer.h"
 #include "base/errors.h"
+#include "expect_error.h"
 #include "external_tools.h"
 #include "pdf_checks.h"
 #include "writer_pdf_fixtures.h"
@@ -195,13 +196,12 @@ TEST_F(PdfWriterTest, AStreamRewriteThatLeavesAnOriginalInPiecesFails) {
     ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
     previous.write("earlier file");
     previous.close();
-    try {
-        write_anonymized_pdf(source, anonymized_document(), output, kMappings, "stream-replacement");
-        FAIL() << "no error";
-    } catch (const base::RuntimeError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Stream replacement ha lasciato dati originali nel PDF. "
-                                                  "Prova con 'Visual Overlay' o 'Character Scrambler'."));
-    }
+    EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] {
+                  write_anonymized_pdf(source, anonymized_document(), output, kMappings,
+                                       "stream-replacement");
+              }),
+              QStringLiteral("Stream replacement ha lasciato dati originali nel PDF. "
+                             "Prova con 'Visual Overlay' o 'Character Scrambler'."));
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
     EXPECT_EQ(previous.readAll(), QByteArray("earlier file"));
     previous.close();
@@ -227,12 +227,11 @@ TEST_F(PdfWriterTest, NamedStrategiesThatReplaceNothingFailAndLeaveNothing) {
                           Case{"scanned", "char-scrambler",
                                "Character Scrambler non ha applicato sostituzioni. Prova con 'Visual Overlay' o 'Stream Replacement'."}}) {
         const QString source = make(c.fixture);
-        try {
-            write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), kMappings, c.strategy);
-            ADD_FAILURE() << c.strategy << ": no error";
-        } catch (const base::RuntimeError &error) {
-            EXPECT_EQ(error.message(), QString::fromUtf8(c.message));
-        }
+        EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] {
+                      write_anonymized_pdf(source, anonymized_document(), path("out.pdf"),
+                                           kMappings, c.strategy);
+                  }),
+                  QString::fromUtf8(c.message));
         EXPECT_FALSE(QFile::exists(path("out.pdf"))) << c.strategy;
     }
     expect_no_stray_files();
@@ -258,24 +257,22 @@ TEST_F(PdfWriterTest, EmptyMappingsReplaceNothingWithoutError) {
 
 TEST_F(PdfWriterTest, StreamReplacementOfAPageThatShowsNothingFails) {
     writer_pdf_fixtures::write_simple_font_pdf(path("blank.pdf"), {"BT /F1 12 Tf 72 720 Td ( ) Tj ET\n"});
-    try {
-        write_anonymized_pdf(path("blank.pdf"), anonymized_document(), path("out.pdf"), {}, "stream-replacement");
-        FAIL() << "no error";
-    } catch (const base::RuntimeError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Output stream replacement non valido (PDF senza contenuto visibile). "
-                                                  "Prova con 'Visual Overlay' o 'Character Scrambler'."));
-    }
+    EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] {
+                  write_anonymized_pdf(path("blank.pdf"), anonymized_document(), path("out.pdf"),
+                                       {}, "stream-replacement");
+              }),
+              QStringLiteral("Output stream replacement non valido (PDF senza contenuto visibile). "
+                             "Prova con 'Visual Overlay' o 'Character Scrambler'."));
     EXPECT_FALSE(QFile::exists(path("out.pdf")));
 }
 
 TEST_F(PdfWriterTest, UnknownStrategiesAreRefusedBeforeAnythingIsRead) {
     for (const QString strategy : {"Auto", " auto", "reflow-fallback", ""}) {
-        try {
-            write_anonymized_pdf(path("missing.pdf"), anonymized_document(), path("out.pdf"), kMappings, strategy);
-            ADD_FAILURE() << "accepted '" << strategy.toStdString() << "'";
-        } catch (const base::RuntimeError &error) {
-            EXPECT_EQ(error.message(), "Strategia PDF non supportata: " + strategy);
-        }
+        EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] {
+                      write_anonymized_pdf(path("missing.pdf"), anonymized_document(),
+                                           path("out.pdf"), kMappings, strategy);
+                  }),
+                  "Strategia PDF non supportata: " + strategy);
     }
     EXPECT_TRUE(QDir(dir_.path()).isEmpty(QDir::Files | QDir::Hidden));
 }
@@ -309,14 +306,13 @@ TEST_F(PdfWriterTest, BadSourcesGiveAClearErrorAndLeaveTheDestinationAsItWas) {
                           Case{"text.pdf", "non è un PDF"}, Case{"fifo.pdf", "non è un file regolare"},
                           Case{"missing.pdf", "file inesistente"}}) {
         for (const char *strategy : {"auto", "stream-replacement", "visual-overlay", "char-scrambler"}) {
-            try {
-                write_anonymized_pdf(path(c.file), anonymized_document(), output, kMappings, strategy);
-                ADD_FAILURE() << c.file << " accepted by " << strategy;
-            } catch (const base::RuntimeError &error) {
-                EXPECT_TRUE(error.message().startsWith("PDF non leggibile (" + QString::fromUtf8(c.reason)))
-                    << c.file << ": " << error.message().toStdString();
-                EXPECT_TRUE(error.message().endsWith(path(c.file))) << error.message().toStdString();
-            }
+            const QString message = test_support::error_message<base::RuntimeError>([&] {
+                write_anonymized_pdf(path(c.file), anonymized_document(), output, kMappings,
+                                     strategy);
+            });
+            EXPECT_TRUE(message.startsWith("PDF non leggibile (" + QString::fromUtf8(c.reason)))
+                << c.file << ": " << message.toStdString();
+            EXPECT_TRUE(message.endsWith(path(c.file))) << message.toStdString();
         }
     }
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
@@ -327,12 +323,12 @@ TEST_F(PdfWriterTest, BadSourcesGiveAClearErrorAndLeaveTheDestinationAsItWas) {
 TEST_F(PdfWriterTest, ADestinationInAMissingFolderFails) {
     const QString source = make("simple_font");
     const QString output = path("missing/out.pdf");
-    try {
-        write_anonymized_pdf(source, anonymized_document(), output, kMappings, "stream-replacement");
-        FAIL() << "no error";
-    } catch (const base::RuntimeError &error) {
-        EXPECT_TRUE(error.message().startsWith("Failed to process PDF at " + source + ": ")) << error.message().toStdString();
-    }
+    const QString message = test_support::error_message<base::RuntimeError>([&] {
+        write_anonymized_pdf(source, anonymized_document(), output, kMappings,
+                             "stream-replacement");
+    });
+    EXPECT_TRUE(message.startsWith("Failed to process PDF at " + source + ": "))
+        << message.toStdString();
     EXPECT_THROW(write_anonymized_pdf(source, anonymized_document(), output, kMappings), base::Error);
     EXPECT_FALSE(QDir(path("missing")).exists());
 }
