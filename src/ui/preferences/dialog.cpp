@@ -3,6 +3,8 @@
 #include "core/i18n.h"
 #include "ui/preferences/pages/anonymization.h"
 #include "ui/preferences/pages/appearance.h"
+#include "ui/preferences/pages/exclusions.h"
+#include "ui/preferences/pages/forced.h"
 #include "ui/preferences/pages/languages.h"
 #include "ui/preferences/pages/ner_models.h"
 #include "ui/preferences/preferences_stage.h"
@@ -18,24 +20,38 @@ namespace ui {
 
 namespace {
 
+struct BuiltPage {
+    QWidget *widget;
+    std::function<bool(PreferencesStage &)> save;
+};
+
 struct PageEntry {
     const char *key;
     const char *label_key;
-    PreferencesPage *(*create)(QWidget *dialog);
+    BuiltPage (*create)(QWidget *dialog);
 };
 
 template <typename Page>
-PreferencesPage *make(QWidget *dialog) {
-    return new Page(dialog);
+BuiltPage staged(QWidget *dialog) {
+    auto *page = new Page(dialog);
+    return {page, [page](PreferencesStage &stage) { return page->save(stage); }};
 }
 
-// Navigation order, stack order and saving order. The permanent word-list pages ("exclusions"
-// and "forced", between the NER models and the appearance) join here.
+// The word-list pages store each change at once; their save() only reports.
+template <typename Page>
+BuiltPage immediate(QWidget *dialog) {
+    auto *page = new Page(dialog);
+    return {page, [page](PreferencesStage &) { return page->save(); }};
+}
+
+// Navigation order, stack order and saving order.
 constexpr PageEntry PAGES[] = {
-    {"anonymization", "prefs.page.anonymization", &make<AnonymizationPage>},
-    {"languages", "prefs.page.languages", &make<LanguagesPage>},
-    {"ner_models", "prefs.page.ner_models", &make<NerModelsPage>},
-    {"appearance", "prefs.page.appearance", &make<AppearancePage>},
+    {"anonymization", "prefs.page.anonymization", &staged<AnonymizationPage>},
+    {"languages", "prefs.page.languages", &staged<LanguagesPage>},
+    {"ner_models", "prefs.page.ner_models", &staged<NerModelsPage>},
+    {"exclusions", "prefs.page.exclusions", &immediate<ExclusionsPage>},
+    {"forced", "prefs.page.forced", &immediate<ForcedPage>},
+    {"appearance", "prefs.page.appearance", &staged<AppearancePage>},
 };
 
 int page_index(const QString &page_name) {
@@ -80,10 +96,11 @@ void PreferencesDialog::build_ui() {
     column->setSpacing(0);
     stack_ = new QStackedWidget(this);
     for (const PageEntry &entry : PAGES) {
-        PreferencesPage *page = entry.create(this);
-        page->setObjectName(QString::fromLatin1(entry.key) + QStringLiteral("_page"));
-        page_widgets_.append(page);
-        stack_->addWidget(page);
+        BuiltPage page = entry.create(this);
+        page.widget->setObjectName(QString::fromLatin1(entry.key) + QStringLiteral("_page"));
+        page_widgets_.append(page.widget);
+        page_saves_.append(std::move(page.save));
+        stack_->addWidget(page.widget);
     }
     column->addWidget(stack_, 1);
     connect(nav_, &QListWidget::currentRowChanged, stack_, &QStackedWidget::setCurrentIndex);
@@ -110,15 +127,15 @@ void PreferencesDialog::open_to(const QString &page_name) {
     nav_->setCurrentRow(std::max(page_index(page_name), 0));
 }
 
-PreferencesPage *PreferencesDialog::page(const QString &page_name) const {
+QWidget *PreferencesDialog::page(const QString &page_name) const {
     const int index = page_index(page_name);
     return index < 0 ? nullptr : page_widgets_.at(index);
 }
 
 void PreferencesDialog::on_save() {
     PreferencesStage stage;
-    for (PreferencesPage *page : page_widgets_) {
-        if (!page->save(stage))
+    for (const auto &save : page_saves_) {
+        if (!save(stage))
             return;
     }
     stage.commit();

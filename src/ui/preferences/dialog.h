@@ -8,12 +8,14 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QListWidget;
 class QStackedWidget;
 
 namespace ui {
 
-class PreferencesPage;
+class PreferencesStage;
 
 class PreferencesDialog : public QDialog {
     Q_OBJECT
@@ -31,14 +33,15 @@ public:
 
     QListWidget *nav() const { return nav_; }
     QStackedWidget *stack() const { return stack_; }
-    const QList<PreferencesPage *> &pages() const { return page_widgets_; }
+    const QList<QWidget *> &pages() const { return page_widgets_; }
     // The page of the key, or null.
-    PreferencesPage *page(const QString &page_name) const;
+    QWidget *page(const QString &page_name) const;
 
 private:
     void build_ui();
 
-    QList<PreferencesPage *> page_widgets_;
+    QList<QWidget *> page_widgets_;
+    QList<std::function<bool(PreferencesStage &)>> page_saves_;
     QListWidget *nav_ = nullptr;
     QStackedWidget *stack_ = nullptr;
 };

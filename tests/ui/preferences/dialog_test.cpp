@@ -20,7 +20,7 @@ namespace {
 using PreferencesDialogTest = PreferencesTest;
 
 TEST_F(PreferencesDialogTest, OpensAtTheNamedPage) {
-    for (const auto &[key, row] : {std::pair<QString, int>{"appearance", 3},
+    for (const auto &[key, row] : {std::pair<QString, int>{"appearance", 5},
                                    {"ner_models", 2}, {"nonsense", 0}}) {
         PreferencesDialog dialog(nullptr, key);
         EXPECT_EQ(dialog.nav()->currentRow(), row) << key.toStdString();
