@@ -25,11 +25,11 @@
 namespace core::document_readers {
 namespace {
 
-const QString kPreserveNotice = QStringLiteral(
+constexpr char kPreserveNotice[] =
     "Formato preservato PDF disponibile in modalita best-effort (A: overlay visuale, B: fallback "
-    "riformattato).");
-const QString kOcrNotice = QStringLiteral(
-    "Il PDF è stato letto tramite riconoscimento ottico (OCR) perché non contiene testo nativo.");
+    "riformattato).";
+constexpr char kOcrNotice[] =
+    "Il PDF è stato letto tramite riconoscimento ottico (OCR) perché non contiene testo nativo.";
 
 class PdfReaderTest : public ::testing::Test {
 protected:
@@ -128,12 +128,9 @@ TEST_F(PdfReaderTest, OcrThatReadsNothingGivesAnEmptyDocument) {
 // A file without pages came back as an empty document read by OCR.
 TEST_F(PdfReaderTest, APdfWithoutPagesIsAnError) {
     pdf_fixtures::write_zero_page_pdf(path("zero.pdf"));
-    try {
-        load_pdf_document(path("zero.pdf"));
-        FAIL() << "no error";
-    } catch (const base::ValueError &error) {
-        EXPECT_EQ(error.message(), "Cannot read '" + path("zero.pdf") + "': the PDF has no pages");
-    }
+    EXPECT_EQ(
+        test_support::error_message<base::ValueError>([&] { load_pdf_document(path("zero.pdf")); }),
+        "Cannot read '" + path("zero.pdf") + "': the PDF has no pages");
 }
 
 // A 200,000-point page took 9.5 GB to render at the OCR scale, and a blank one that could not
