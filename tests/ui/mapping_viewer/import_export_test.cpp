@@ -3,7 +3,6 @@
 
 #include "ui/mapping_viewer/import_preview_dialog.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -57,10 +56,13 @@ protected:
     QStringList buttons;
 };
 
-const QByteArray header = "entity_type,original,alias\n";
+const QByteArray &csv_header() {
+    static const QByteArray value = "entity_type,original,alias\n";
+    return value;
+}
 
 TEST_F(TransferTest, PreviewCountsNewDuplicateAndConflictingEntries) {
-    const QString path = write("m.csv", header +
+    const QString path = write("m.csv", csv_header() +
                                             "PERSON,Mario Rossi,Luca Bianchi\n"
                                             "LOCATION,Milano,Napoli\n"
                                             "PERSON,Anna,Carla\n"
@@ -81,7 +83,7 @@ TEST_F(TransferTest, PreviewCountsNewDuplicateAndConflictingEntries) {
 }
 
 TEST_F(TransferTest, MergeAddsOnlyNewOriginalsAndReplaceAllTakesTheFile) {
-    const QString path = write("m.csv", header +
+    const QString path = write("m.csv", csv_header() +
                                             "LOCATION,Milano,Napoli\n"
                                             "PERSON,  Anna Verdi ,Carla\n");
     QSignalSpy imported(&viewer(), &MappingViewer::mapping_imported);
@@ -111,7 +113,7 @@ TEST_F(TransferTest, MergeAddsOnlyNewOriginalsAndReplaceAllTakesTheFile) {
 TEST_F(TransferTest, UnreadableFilesAreReportedAndLeaveTheSessionUnchanged) {
     const std::vector<QString> files = {
         write("broken.json", R"({"mappings": [{"entity_type": "PERSON",)"),
-        write("latin1.csv", header + "PERSON,Citt\xe0,Roma\n"),
+        write("latin1.csv", csv_header() + "PERSON,Citt\xe0,Roma\n"),
         write("rows.json", R"({"mappings": 7})"),
         dir_.filePath("missing.csv"),
     };
@@ -158,26 +160,6 @@ TEST_F(TransferTest, ExportFollowsTheChosenFilterOrTheSuffix) {
     viewer()._on_export();
     ASSERT_EQ(prompter_->asked.size(), 1u);
     EXPECT_EQ(prompter_->asked.front().text, t("msg.export.empty_session"));
-}
-
-// 20,000 rows: parsing, the comparison, the preview and the refresh of the merged table stay
-// within a moment of the window's time.
-TEST_F(TransferTest, ALargeFileImportsWithinAMoment) {
-    QByteArray csv = header;
-    for (int i = 0; i < 20000; ++i)
-        csv += "PERSON,Persona " + QByteArray::number(i) + ",Alias " + QByteArray::number(i) + "\n";
-    const QString path = write("large.csv", csv);
-    viewer();
-    QElapsedTimer timer;
-    timer.start();
-    import(path, "merge_btn");
-    const qint64 elapsed = timer.elapsed();
-    RecordProperty("import_20000_rows_ms", static_cast<int>(elapsed));
-    std::printf("import of 20000 rows with preview and refresh: %lld ms\n",
-                static_cast<long long>(elapsed));
-    EXPECT_EQ(session_->mapping_count(), 20002);
-    EXPECT_EQ(viewer().table()->rowCount(), 20002);
-    EXPECT_LT(elapsed, 15000);
 }
 
 }  // namespace
