@@ -36,6 +36,8 @@ public:
     virtual QString save_file_name(QWidget *parent, const QString &caption,
                                    const QString &initial_path, const QString &filter,
                                    QString *selected_filter = nullptr) = 0;
+    // A folder picker; the default shows Qt's dialog.
+    virtual QString existing_folder(QWidget *parent, const QString &caption);
 
     // A single-line text question; no value when the user cancelled.
     virtual std::optional<QString> text_input(QWidget *parent, const QString &title,
