@@ -214,14 +214,4 @@ void MainWindow::_anonymize_with_options(bool apply_exclusions) {
     }
 }
 
-// Copying, saving, de-anonymizing and the mapping viewer's events come with the second part of
-// the window.
-void MainWindow::_copy_anon_as(const QString &) {}
-void MainWindow::_save_anon_as(const QString &, const QString &) {}
-void MainWindow::_anon_output_context_menu(const QPoint &) {}
-void MainWindow::_on_deanonymize() {}
-void MainWindow::_on_exclusion_changed(const QString &, bool) {}
-void MainWindow::_on_alias_changed(const QString &, const QString &) {}
-void MainWindow::_on_permanent_exclusions_updated() {}
-
 }  // namespace ui

@@ -35,6 +35,13 @@ public:
                                    const QString &initial_path, const QString &filter,
                                    QString *selected_filter = nullptr) = 0;
 
+    // A warning box with one button per entry of `choices` (action role, in order) and a last
+    // `cancel` button (reject role, the default); answers the index of the choice clicked, or -1
+    // for cancel and for a box closed any other way.
+    virtual int choose(QWidget *parent, const QString &title, const QString &text,
+                       const QString &informative_text, const QStringList &choices,
+                       const QString &cancel) = 0;
+
     // The standard boxes with their single OK button, and the Yes/No question.
     void information(QWidget *parent, const QString &title, const QString &text);
     void warning(QWidget *parent, const QString &title, const QString &text);
@@ -57,6 +64,9 @@ public:
                            const QString &filter) override;
     QString save_file_name(QWidget *parent, const QString &caption, const QString &initial_path,
                            const QString &filter, QString *selected_filter) override;
+    int choose(QWidget *parent, const QString &title, const QString &text,
+               const QString &informative_text, const QStringList &choices,
+               const QString &cancel) override;
 };
 
 // The prompter in force for the whole program (a QtPrompter until one is installed).
