@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """spaCy's side of the NER benchmark; measures what bench/nlp_bench measures, the same way.
 
-  tools/spacy_bench.py --pipeline DIR --text FILE [--repeat N] [--json]
+  tools/spacy_bench.py --pipeline DIR --text FILE [--repeat N] [--full] [--json]
 
-Loads the pipeline folder with spacy.load (timed), keeps only the tokenizer and "ner", and runs
-it on every non-empty line of FILE, one doc per line, N times, on a single thread. With --json
+Loads the pipeline folder with spacy.load (timed), keeps only the tokenizer and "ner" (or, with
+--full, every enabled component, as bench/nlp_bench runs by default), and runs it on every
+non-empty line of FILE, one doc per line, N times, on a single thread. With --json
 it prints one JSON object per input line with its entities (start, end, label; code points), and
 finally one object with load_seconds, words, words_per_second and peak_memory_mb.
 """
@@ -27,6 +28,7 @@ def main():
     parser.add_argument("--text", required=True)
     parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--json", action="store_true")
+    parser.add_argument("--full", action="store_true", help="run every enabled component")
     args = parser.parse_args()
 
     import spacy
@@ -38,7 +40,9 @@ def main():
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")  # version warnings for pipelines of a newer spaCy
         nlp = spacy.load(args.pipeline)
-    nlp.select_pipes(enable=["ner"])
+    if not args.full:
+        nlp.select_pipes(enable=["ner"])
+    nlp.max_length = 10_000_000  # long single-line texts are measured too
     load_seconds = time.perf_counter() - start
 
     words = 0

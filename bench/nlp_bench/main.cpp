@@ -1,7 +1,8 @@
 // Measures the NLP runtime on a pipeline and a text, the way tools/spacy_bench.py measures spaCy:
-// one doc per non-empty line, run --repeat times on one thread.
+// one doc per non-empty line, run --repeat times on one thread; the whole pipeline (every enabled
+// component), or with --ner-only the tokenizer and the "ner" component alone.
 //
-//   nlp_bench --pipeline DIR --text FILE [--repeat N] [--json]
+//   nlp_bench --pipeline DIR --text FILE [--repeat N] [--ner-only] [--json]
 //
 // With --json: one JSON object per input line with its entities (start, end, label; code
 // points), then one object with load_seconds, words, words_per_second and peak_memory_mb.
@@ -9,12 +10,15 @@
 #include "base/errors.h"
 #include "base/json_writer.h"
 #include "base/text.h"
+#include "nlp/ner_component.h"
 #include "nlp/pipeline.h"
+#include "nlp/wheel.h"
 #include "nlp/utf8.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/resource.h>
 
@@ -63,11 +67,19 @@ void print_line(const QByteArray &bytes) {
     std::fputc('\n', stdout);
 }
 
-int run(const QString &pipeline_path, const QString &text_path, int repeat, bool json) {
+int run(const QString &pipeline_path, const QString &text_path, int repeat, bool ner_only,
+        bool json) {
     const QStringList lines = read_lines(text_path);
 
     const auto load_start = Clock::now();
     const auto pipeline = nlp::Pipeline::load(pipeline_path);
+    std::unique_ptr<nlp::NerComponent> ner;
+    if (ner_only) {
+        const QFileInfo info(pipeline_path);
+        ner = nlp::NerComponent::load(info.isDir() ? info.absoluteFilePath()
+                                                   : nlp::extract_wheel(pipeline_path,
+                                                                        nlp::default_wheel_cache()));
+    }
     const double load_seconds = seconds_since(load_start);
 
     std::vector<nlp::Doc> first_round;
@@ -75,7 +87,8 @@ int run(const QString &pipeline_path, const QString &text_path, int repeat, bool
     const auto start = Clock::now();
     for (int round = 0; round < repeat; ++round) {
         for (const QString &line : lines) {
-            nlp::Doc doc = pipeline->process(line);
+            nlp::Doc doc = ner ? pipeline->tokenize(line) : pipeline->process(line);
+            if (ner) ner->annotate(doc);
             words += qint64(doc.tokens.size());
             if (round == 0) first_round.push_back(std::move(doc));
         }
@@ -129,17 +142,23 @@ int main(int argc, char **argv) {
                                     QStringLiteral("1"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("Entities and figures as JSON lines."));
-    parser.addOptions({pipeline, text, repeat, json});
+    const QCommandLineOption ner_only(
+        QStringLiteral("ner-only"),
+        QStringLiteral("Only the tokenizer and \"ner\" (the load still reads the whole pipeline)."));
+    parser.addOptions({pipeline, text, repeat, ner_only, json});
     parser.process(app);
 
     bool repeat_ok = false;
     const int rounds = parser.value(repeat).toInt(&repeat_ok);
     if (!parser.isSet(pipeline) || !parser.isSet(text) || !repeat_ok || rounds < 1) {
-        std::fprintf(stderr, "usage: nlp_bench --pipeline DIR --text FILE [--repeat N] [--json]\n");
+        std::fprintf(stderr,
+                     "usage: nlp_bench --pipeline DIR --text FILE [--repeat N] [--ner-only] "
+                     "[--json]\n");
         return 2;
     }
     try {
-        return run(parser.value(pipeline), parser.value(text), rounds, parser.isSet(json));
+        return run(parser.value(pipeline), parser.value(text), rounds, parser.isSet(ner_only),
+                   parser.isSet(json));
     } catch (const base::Error &e) {
         std::fprintf(stderr, "nlp_bench: %s: %s\n", qPrintable(e.kind()), qPrintable(e.message()));
         return 1;

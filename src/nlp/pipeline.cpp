@@ -26,6 +26,10 @@
 #include <algorithm>
 #include <future>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace nlp {
 
 struct Pipeline::Impl {
@@ -146,15 +150,28 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
 Pipeline::Pipeline(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Pipeline::~Pipeline() = default;
 
+namespace {
+
+// The components load on threads of their own, each with its own allocator arena; what they
+// freed (file contents, decoded tables) stays mapped unless handed back.
+std::shared_ptr<const Pipeline> release_load_memory(std::shared_ptr<const Pipeline> pipeline) {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    return pipeline;
+}
+
+}  // namespace
+
 std::shared_ptr<const Pipeline> Pipeline::load(const QString &path) {
     const QFileInfo info(path);
-    if (info.isDir()) return load_folder(info.absoluteFilePath());
+    if (info.isDir()) return release_load_memory(load_folder(info.absoluteFilePath()));
     if (!info.isFile())
         throw base::RuntimeError(QStringLiteral("%1: no such pipeline folder or file").arg(path));
     // A wheel whose pipeline does not load leaves no extraction behind for a later run.
     const QString folder = extract_wheel(path, default_wheel_cache());
     try {
-        return load_folder(folder);
+        return release_load_memory(load_folder(folder));
     } catch (...) {
         remove_extraction(folder);
         throw;

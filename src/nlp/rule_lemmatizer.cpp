@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <map>
 
 namespace nlp {
 
@@ -67,12 +68,9 @@ std::unique_ptr<RuleLemmatizer> RuleLemmatizer::load(const QString &pipeline_dir
     if (!file.open(QIODevice::ReadOnly))
         throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
-    const Value root =
-        msgpack::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())), path);
     const auto fail = [&](const QString &what) {
         throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, what));
     };
-    if (root.type != Value::Type::Map) fail(QStringLiteral("not a map of tables"));
     const auto text = [&](const Value &v) {
         if (!v.is_text()) fail(QStringLiteral("a table holds a value that is not a string"));
         return decode_utf8(v.bytes);
@@ -84,10 +82,37 @@ std::unique_ptr<RuleLemmatizer> RuleLemmatizer::load(const QString &pipeline_dir
         for (const Value &item : v.items) out.push_back(text(item));
         return out;
     };
+    // The lookup table (hundreds of thousands of words) is read entry by entry rather than as one
+    // decoded tree; the tables by POS are small.
+    msgpack::Reader reader(std::string_view(bytes.constData(), std::size_t(bytes.size())), path);
+    std::map<std::string, Value> tables;
+    bool has_lookup = false;
+    for (std::size_t i = 0, n = reader.read_map_header(); i < n; ++i) {
+        const Value key = reader.read();
+        if (!key.is_text()) fail(QStringLiteral("a table name is not a string"));
+        if (key.bytes != "lemma_lookup") {
+            tables[std::string(key.bytes)] = reader.read();
+            continue;
+        }
+        has_lookup = true;
+        const std::size_t entries = reader.read_map_header();
+        lemmatizer->lookup_.reserve(entries);
+        for (std::size_t j = 0; j < entries; ++j) {
+            const std::uint64_t word = reader.read_uint();
+            const Value value = reader.read();
+            const std::vector<QString> lemmas = texts(value);
+            if (!lemmas.empty())
+                lemmatizer->lookup_.emplace(word, LookupEntry{lemmas.front(), !value.is_text()});
+        }
+    }
+    if (!reader.at_end()) fail(QStringLiteral("trailing bytes after the tables"));
+    if (!has_lookup && (mode == "lookup" || lemmatizer->mode_ == Mode::FrenchRule))
+        fail(QStringLiteral("no lemma_lookup table"));
     // Tables keyed by the string ID of a POS name.
     const auto pos_entries = [&](const char *table, auto &&each) {
-        const Value *found = root.find(table);
-        if (!found) return;
+        const auto entry = tables.find(table);
+        if (entry == tables.end()) return;
+        const Value *found = &entry->second;
         if (found->type != Value::Type::Map) fail(QStringLiteral("%1 is not a map").arg(table));
         for (const char *pos : kPosNames) {
             const std::uint64_t id = string_id(std::string_view(pos));
@@ -96,19 +121,6 @@ std::unique_ptr<RuleLemmatizer> RuleLemmatizer::load(const QString &pipeline_dir
                     each(lemmatizer->by_pos_[QString::fromLatin1(pos)], value);
         }
     };
-    if (const Value *table = root.find("lemma_lookup")) {
-        if (table->type != Value::Type::Map) fail(QStringLiteral("lemma_lookup is not a map"));
-        lemmatizer->lookup_.reserve(table->entries.size());
-        for (const auto &[key, value] : table->entries) {
-            if (key.type != Value::Type::UInt) fail(QStringLiteral("a key is not a string ID"));
-            const std::vector<QString> lemmas = texts(value);
-            if (!lemmas.empty())
-                lemmatizer->lookup_.emplace(key.uint_value,
-                                            LookupEntry{lemmas.front(), !value.is_text()});
-        }
-    } else if (mode == "lookup" || lemmatizer->mode_ == Mode::FrenchRule) {
-        fail(QStringLiteral("no lemma_lookup table"));
-    }
     pos_entries("lemma_index", [&](PosTables &pos, const Value &value) {
         for (const QString &word : texts(value)) pos.index.insert(word);
     });
@@ -116,7 +128,7 @@ std::unique_ptr<RuleLemmatizer> RuleLemmatizer::load(const QString &pipeline_dir
         if (value.type != Value::Type::Map) fail(QStringLiteral("lemma_exc holds no map"));
         for (const auto &[word, lemmas] : value.entries) pos.exceptions[text(word)] = texts(lemmas);
     });
-    lemmatizer->has_rules_table_ = root.find("lemma_rules") != nullptr;
+    lemmatizer->has_rules_table_ = tables.count("lemma_rules") != 0;
     pos_entries("lemma_rules", [&](PosTables &pos, const Value &value) {
         if (value.type != Value::Type::Array) fail(QStringLiteral("lemma_rules holds no list"));
         for (const Value &rule : value.items) {

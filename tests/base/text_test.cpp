@@ -6,21 +6,25 @@ namespace {
 
 using namespace base::text;
 
-const QString kEmojiText = QStringLiteral("😀 Mario Rossi");  // the emoji is two UTF-16 units
+// The emoji is two UTF-16 units.
+const QString &emoji_text() {
+    static const QString text = QStringLiteral("😀 Mario Rossi");
+    return text;
+}
 
 TEST(Text, OffsetsCountCodePointsNotUtf16Units) {
-    const OffsetMap map(kEmojiText);
-    EXPECT_EQ(kEmojiText.size(), 14);
+    const OffsetMap map(emoji_text());
+    EXPECT_EQ(emoji_text().size(), 14);
     EXPECT_EQ(map.cp_length(), 13);
-    EXPECT_EQ(map.to_cp(kEmojiText.indexOf("Mario")), 2);
+    EXPECT_EQ(map.to_cp(emoji_text().indexOf("Mario")), 2);
     EXPECT_EQ(map.to_utf16(2), 3);
     EXPECT_EQ(map.to_utf16(13), 14);  // one past the end
-    EXPECT_EQ(cp_slice(kEmojiText, 2, 7), "Mario");
-    EXPECT_EQ(cp_slice(kEmojiText, -5, 13), "Rossi");
-    EXPECT_EQ(cp_slice(kEmojiText, 0, 1), QStringLiteral("😀"));
-    EXPECT_EQ(cp_mid(kEmojiText, 8), "Rossi");
-    EXPECT_EQ(cp_at(kEmojiText, 0), char32_t(0x1F600));
-    EXPECT_EQ(from_u32(to_u32(kEmojiText)), kEmojiText);
+    EXPECT_EQ(cp_slice(emoji_text(), 2, 7), "Mario");
+    EXPECT_EQ(cp_slice(emoji_text(), -5, 13), "Rossi");
+    EXPECT_EQ(cp_slice(emoji_text(), 0, 1), QStringLiteral("😀"));
+    EXPECT_EQ(cp_mid(emoji_text(), 8), "Rossi");
+    EXPECT_EQ(cp_at(emoji_text(), 0), char32_t(0x1F600));
+    EXPECT_EQ(from_u32(to_u32(emoji_text())), emoji_text());
 }
 
 TEST(Text, WhiteSpaceIsPythonsSetIncludingInformationSeparators) {

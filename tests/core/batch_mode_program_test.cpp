@@ -26,7 +26,10 @@ struct ProgramRun {
     QString standard_error;
 };
 
-const QString kSamples = QStringLiteral(VELMORA_SOURCE_DIR "/samples");
+const QString &samples_dir() {
+    static const QString value = QStringLiteral(VELMORA_SOURCE_DIR "/samples");
+    return value;
+}
 
 class BatchModeProgramTest : public test_support::ProcessStateTest {
 protected:
@@ -83,7 +86,8 @@ TEST_F(BatchModeProgramTest, SampleSetEndToEnd) {
     install_model();
     const ProgramRun result =
         run({"--batch", "--out", "out", "--style", "placeholder", "--report", "out/report.json",
-             kSamples + "/lettera.txt", kSamples + "/lettera.docx", kSamples + "/lettera.pdf"});
+             samples_dir() + "/lettera.txt", samples_dir() + "/lettera.docx",
+             samples_dir() + "/lettera.pdf"});
     ASSERT_EQ(result.status, 0) << result.standard_error.toStdString();
 
     QFile report_file(dir_.filePath("out/report.json"));
@@ -122,7 +126,7 @@ TEST_F(BatchModeProgramTest, SampleSetEndToEnd) {
     broken.write("no PDF at all");
     broken.close();
     const ProgramRun with_broken = run({"--batch", "--out", "out2", "--report", "out2/report.json",
-                                        "rotto.pdf", kSamples + "/lettera.txt"});
+                                        "rotto.pdf", samples_dir() + "/lettera.txt"});
     EXPECT_EQ(with_broken.status, 1) << with_broken.standard_error.toStdString();
     QFile second(dir_.filePath("out2/report.json"));
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));

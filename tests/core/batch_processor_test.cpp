@@ -25,7 +25,10 @@ namespace {
 
 using document_readers::AnonymizedDocument;
 
-const QString kSamples = QStringLiteral(VELMORA_SOURCE_DIR "/samples");
+const QString &samples_dir() {
+    static const QString value = QStringLiteral(VELMORA_SOURCE_DIR "/samples");
+    return value;
+}
 
 QString read_text(const QString &path) {
     QFile file(path);
@@ -117,9 +120,9 @@ protected:
 TEST_F(BatchProcessorTest, SampleLetterLeavesInEveryFormatWithoutItsData) {
     BatchOptions options;
     options.report_path = dir_.filePath("report.json");
-    BatchProcessor run = processor(
-        {kSamples + "/lettera.txt", kSamples + "/lettera.docx", kSamples + "/lettera.pdf"},
-        options);
+    BatchProcessor run = processor({samples_dir() + "/lettera.txt", samples_dir() + "/lettera.docx",
+                                    samples_dir() + "/lettera.pdf"},
+                                   options);
     ASSERT_EQ(run.run(), 0) << log_->lines.join('\n').toStdString();
 
     ASSERT_EQ(run.results().size(), 3u);
@@ -128,7 +131,7 @@ TEST_F(BatchProcessorTest, SampleLetterLeavesInEveryFormatWithoutItsData) {
     EXPECT_EQ(calls_[0].kind, "docx");
     EXPECT_EQ(calls_[0].output, out() + "/lettera_anonymized.docx");
     EXPECT_EQ(calls_[1].kind, "pdf");
-    EXPECT_EQ(calls_[1].source, kSamples + "/lettera.pdf");
+    EXPECT_EQ(calls_[1].source, samples_dir() + "/lettera.pdf");
     EXPECT_EQ(calls_[1].strategy, "auto");
     // The PDF writer gets the session's whole mapping, the earlier files' pairs included.
     EXPECT_EQ(calls_[1].mapping_count, size_t(run.global_session()->mapping_count()));
@@ -151,7 +154,7 @@ TEST_F(BatchProcessorTest, NoOriginalOfAFilesMappingIsLeftInItsOutput) {
     for (const char *name : {"lettera.txt", "lettera.docx", "lettera.pdf"}) {
         BatchOptions options;
         options.format = QStringLiteral("txt");
-        BatchProcessor run = processor({kSamples + "/" + name}, options);
+        BatchProcessor run = processor({samples_dir() + "/" + name}, options);
         ASSERT_EQ(run.run(), 0) << name;
         const QString text = read_text(out() + "/lettera_anonymized.txt");
         ASSERT_GE(run.global_session()->mapping_count(), 5) << name;

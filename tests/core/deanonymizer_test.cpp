@@ -11,11 +11,18 @@ std::shared_ptr<Session> session_with(std::initializer_list<Mapping> mappings) {
     return session;
 }
 
-const QString kNul = QString(QChar(0));
-const QString kOne = QString(QChar(1));
+const QString &nul() {
+    static const QString value = QString(QChar(0));
+    return value;
+}
+
+const QString &one() {
+    static const QString value = QString(QChar(1));
+    return value;
+}
 
 TEST(DeAnonymizerTest, EmptyTextOrEmptySessionIsReturnedUnchanged) {
-    const QString marked = QStringLiteral("a") + kNul + kOne + QStringLiteral("b");
+    const QString marked = QStringLiteral("a") + nul() + one() + QStringLiteral("b");
     EXPECT_EQ(DeAnonymizer(session_with({})).deanonymize(marked), marked);
     EXPECT_EQ(DeAnonymizer(session_with({{"P", "Mario", "A"}})).deanonymize(""), QString());
 }
@@ -91,7 +98,8 @@ TEST(DeAnonymizerTest, ExclusionsKeepTheirAliases) {
 
 TEST(DeAnonymizerTest, MarkerSequencesOfTheInputAreRemoved) {
     const DeAnonymizer deanonymizer(session_with({{"PERSON", "Mario", "Luca"}}));
-    const QString text = kNul + kOne + QStringLiteral("x") + kOne + kNul + QStringLiteral(" Luca");
+    const QString text =
+        nul() + one() + QStringLiteral("x") + one() + nul() + QStringLiteral(" Luca");
     EXPECT_EQ(deanonymizer.deanonymize(text), QStringLiteral("x Mario"));
 }
 

@@ -31,7 +31,10 @@ using detectors::PresidioDetector;
 using test_support::HttpResponse;
 using namespace std::chrono_literals;
 
-const QString kItalian = QStringLiteral("it_core_news_lg");
+const QString &italian_model() {
+    static const QString value = QStringLiteral("it_core_news_lg");
+    return value;
+}
 
 QByteArray read(const QString &path) {
     QFile file(path);
@@ -87,9 +90,9 @@ protected:
         return bytes;
     }
     ModelInfo model(const QString &path, const QString &version = "3.7.0") const {
-        return {kItalian, version, server_.url(path), 1, std::nullopt};
+        return {italian_model(), version, server_.url(path), 1, std::nullopt};
     }
-    QString package() const { return QDir(user_models_dir()).filePath(kItalian); }
+    QString package() const { return QDir(user_models_dir()).filePath(italian_model()); }
     QStringList models_folder() const {
         return QDir(user_models_dir())
             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -101,8 +104,8 @@ protected:
 };
 
 TEST_F(ModelInstallTest, WheelFromLoopbackIsInstalledFoundAndLoaded) {
-    install_folder(kItalian, "3.6.0");  // an older version in the package folder
-    serve_wheel("/it.whl", kItalian, "3.7.0");
+    install_folder(italian_model(), "3.6.0");  // an older version in the package folder
+    serve_wheel("/it.whl", italian_model(), "3.7.0");
     qint64 last_done = 0;
     const QString result = download_and_install_model(
         model("/it.whl"), [&](qint64 done, qint64) { last_done = done; });
@@ -112,13 +115,13 @@ TEST_F(ModelInstallTest, WheelFromLoopbackIsInstalledFoundAndLoaded) {
     EXPECT_EQ(installed_model_path(model("/it.whl")),
               std::optional(QDir(package()).filePath("it_core_news_lg-3.7.0")));
     EXPECT_FALSE(QFileInfo::exists(QDir(package()).filePath("it_core_news_lg-3.6.0")));
-    EXPECT_EQ(models_folder(), (QStringList{kItalian, "it_core_news_lg-3.7.0.dist-info"}))
+    EXPECT_EQ(models_folder(), (QStringList{italian_model(), "it_core_news_lg-3.7.0.dist-info"}))
         << "archive, temporary and staging files are gone";
     EXPECT_TRUE(finds_the_letters_first_person());
 }
 
 TEST_F(ModelInstallTest, BrokenArchivesLeaveThePreviousModelWorking) {
-    serve_wheel("/good.whl", kItalian, "3.7.0");
+    serve_wheel("/good.whl", italian_model(), "3.7.0");
     download_and_install_model(model("/good.whl"));
     const std::optional<QString> installed = installed_model_path(model("/good.whl"));
     ASSERT_TRUE(installed);
@@ -137,7 +140,8 @@ TEST_F(ModelInstallTest, BrokenArchivesLeaveThePreviousModelWorking) {
                   "Potrebbe essere corrotto o l'URL errato.")
             << path;
         EXPECT_EQ(installed_model_path(model("/good.whl")), installed) << path;
-        EXPECT_EQ(models_folder(), (QStringList{kItalian, "it_core_news_lg-3.7.0.dist-info"}))
+        EXPECT_EQ(models_folder(),
+                  (QStringList{italian_model(), "it_core_news_lg-3.7.0.dist-info"}))
             << path;
     }
     core::detectors::_reset_shared_detector();
@@ -145,11 +149,11 @@ TEST_F(ModelInstallTest, BrokenArchivesLeaveThePreviousModelWorking) {
 }
 
 TEST_F(ModelInstallTest, ChecksumAndCancellationKeepThePreviousModel) {
-    install_folder(kItalian, "3.6.0");
-    const QByteArray wheel = serve_wheel("/it.whl", kItalian, "3.7.0");
+    install_folder(italian_model(), "3.6.0");
+    const QByteArray wheel = serve_wheel("/it.whl", italian_model(), "3.7.0");
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(wheel, QCryptographicHash::Sha256).toHex());
-    const QString archive = QDir(user_models_dir()).filePath(kItalian + ".whl");
+    const QString archive = QDir(user_models_dir()).filePath(italian_model() + ".whl");
 
     ModelInfo wrong = model("/it.whl");
     wrong.sha256 = QString(64, '0');
@@ -177,7 +181,7 @@ TEST_F(ModelInstallTest, ChecksumAndCancellationKeepThePreviousModel) {
 }
 
 TEST_F(ModelInstallTest, ArchiveWithoutThePackageFolderKeepsTheInstalledOne) {
-    install_folder(kItalian, "3.6.0");
+    install_folder(italian_model(), "3.6.0");
     serve_wheel("/other.whl", "xx_other_pkg", "1.0");
     EXPECT_EQ(download_and_install_model(model("/other.whl")), package());
     EXPECT_TRUE(QFileInfo::exists(QDir(package()).filePath("it_core_news_lg-3.6.0/config.cfg")));
@@ -192,7 +196,7 @@ TEST_F(ModelInstallTest, MissingModelsFollowTheWorkingLanguages) {
     EXPECT_EQ(missing_models(), required);
     install_folder("en_core_web_md", "3.7.0");
     EXPECT_EQ(missing_models(), QList<ModelInfo>{required[1]});
-    install_folder(kItalian, "3.7.0");
+    install_folder(italian_model(), "3.7.0");
     EXPECT_TRUE(missing_models().isEmpty());
 }
 
@@ -203,7 +207,7 @@ TEST_F(ModelInstallTest, ObsoleteModelsAreOtherInstalledVariantsInTheUserFolder)
     install_folder("it_core_news_md", "3.7.0");
     EXPECT_TRUE(get_obsolete_installed_models().isEmpty()) << "the selected lg is missing";
 
-    install_folder(kItalian, "3.7.0");
+    install_folder(italian_model(), "3.7.0");
     const QList<ModelInfo> obsolete = get_obsolete_installed_models();
     ASSERT_EQ(obsolete.size(), 2);  // once each, although "it" is listed twice
     EXPECT_EQ(obsolete[0].name, "it_core_news_sm");
@@ -213,7 +217,7 @@ TEST_F(ModelInstallTest, ObsoleteModelsAreOtherInstalledVariantsInTheUserFolder)
 
     set_selected_variant("it", "trf");  // the same package as lg: neither makes the other obsolete
     EXPECT_EQ(get_obsolete_installed_models().size(), 2);
-    for (const ModelInfo &m : get_obsolete_installed_models()) EXPECT_NE(m.name, kItalian);
+    for (const ModelInfo &m : get_obsolete_installed_models()) EXPECT_NE(m.name, italian_model());
 
     EXPECT_TRUE(remove_model("it_core_news_sm"));
     EXPECT_FALSE(QFileInfo::exists(QDir(user_models_dir()).filePath("it_core_news_sm")));

@@ -11,8 +11,11 @@
 
 namespace {
 
-const core::ModelInfo kModel{"xx_core_news_lg", "3.7.0", "https://example.invalid/x.whl", 10,
-                             std::nullopt};
+const core::ModelInfo &italian_model() {
+    static const core::ModelInfo value = {"xx_core_news_lg", "3.7.0",
+                                          "https://example.invalid/x.whl", 10, std::nullopt};
+    return value;
+}
 
 void touch(const QString &path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -20,11 +23,11 @@ void touch(const QString &path) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
 }
 
-// A fresh package folder of kModel in the user models folder.
+// A fresh package folder of italian_model() in the user models folder.
 class UserModelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        package_ = QDir(core::user_models_dir()).filePath(kModel.name);
+        package_ = QDir(core::user_models_dir()).filePath(italian_model().name);
         QDir(package_).removeRecursively();
     }
     void TearDown() override { QDir(package_).removeRecursively(); }
@@ -73,18 +76,18 @@ TEST_F(UserModelsTest, PipelineFolderLookupOrder) {
                 touch(at(file));
             }
         }
-        const std::optional<QString> found = core::installed_model_path(kModel);
+        const std::optional<QString> found = core::installed_model_path(italian_model());
         const std::optional<QString> expected =
             c.expected ? std::optional(c.expected->isEmpty() ? package_ : at(*c.expected))
                        : std::nullopt;
         EXPECT_EQ(found, expected) << c.files.join(",").toStdString();
-        EXPECT_EQ(core::is_model_installed(kModel), expected.has_value());
+        EXPECT_EQ(core::is_model_installed(italian_model()), expected.has_value());
     }
 }
 
 TEST_F(UserModelsTest, PackagePathThatIsAFileIsNotInstalled) {
     touch(package_);
-    EXPECT_FALSE(core::installed_model_path(kModel).has_value());
+    EXPECT_FALSE(core::installed_model_path(italian_model()).has_value());
     QFile::remove(package_);
 }
 

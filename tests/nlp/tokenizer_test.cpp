@@ -19,7 +19,10 @@ namespace {
 
 using nlp::testing::read_json_file;
 
-const QString kTokenizers = QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/tokenizers/");
+const QString &tokenizers_dir() {
+    static const QString value = QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/tokenizers/");
+    return value;
+}
 
 std::string describe(const std::u32string &text, const nlp::TokenSpan &t, const QString &norm) {
     const QString piece =
@@ -65,13 +68,13 @@ TEST(Tokenizer, StressTextsMatchSpacy) {
     for (const char *lang : {"it", "en", "de", "fr", "es"}) {
         const auto tokenizer = nlp::load_tokenizer(
             nlp::testing::tiny_pipeline_dir(std::string(lang) + "_smlike") + "/tokenizer");
-        expect_tokens(*tokenizer, read_json_file(kTokenizers + lang + ".json"), lang);
+        expect_tokens(*tokenizer, read_json_file(tokenizers_dir() + lang + ".json"), lang);
     }
 }
 
 TEST(Tokenizer, EveryBranchMatchesSpacyOnHandMadeRules) {
-    const auto tokenizer = nlp::load_tokenizer(kTokenizers + "edge/tokenizer");
-    for (const auto &c : read_json_file(kTokenizers + "edge.json")) {
+    const auto tokenizer = nlp::load_tokenizer(tokenizers_dir() + "edge/tokenizer");
+    for (const auto &c : read_json_file(tokenizers_dir() + "edge.json")) {
         expect_tokens(*tokenizer, c, c.at("text").get<std::string>());
     }
 }
@@ -123,11 +126,11 @@ TEST(TokenizerFile, MalformedContentIsAClearError) {
             test_support::error_message<base::RuntimeError>([&] { nlp::load_tokenizer(path); });
         EXPECT_TRUE(message.startsWith(path)) << c.what << ": " << message.toStdString();
     }
-    EXPECT_THROW(nlp::load_tokenizer(kTokenizers + "missing/tokenizer"), base::RuntimeError);
+    EXPECT_THROW(nlp::load_tokenizer(tokenizers_dir() + "missing/tokenizer"), base::RuntimeError);
 }
 
 TEST(TokenizerFile, RandomAndMutatedBytesNeverCrash) {
-    QFile file(kTokenizers + "edge/tokenizer");
+    QFile file(tokenizers_dir() + "edge/tokenizer");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::string original = file.readAll().toStdString();
     std::mt19937 rng(1234);

@@ -6,6 +6,7 @@
 #include "ui/components/status_footer.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -113,11 +114,12 @@ TEST_F(AnonymizeTest, VariationsKeepExcludedRowsInClearAndCountThem) {
     MainWindow &w = window();
     child<QTextEdit>("input_edit")->setPlainText("Mario e Luca a Roma");
     w._on_anonymize();
-    auto *table = child<QTableWidget>("mappingTable");
+    auto *viewer = child<MappingViewer>("mapping_viewer");
+    QTableWidget *table = viewer->table();
     ASSERT_EQ(table->rowCount(), 3);
     for (int row = 0; row < table->rowCount(); ++row) {
         if (table->item(row, 2)->text() != "Roma")
-            table->item(row, 0)->setCheckState(Qt::Checked);
+            viewer->exclude_checkbox(row)->setChecked(true);
     }
     w._on_anonymize();
     EXPECT_FALSE(child<QTextEdit>("anon_output")->toPlainText().contains("Mario"));

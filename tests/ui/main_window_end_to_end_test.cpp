@@ -2,6 +2,7 @@
 // the user's model: the committed letter is loaded, anonymized, and none of its data is left.
 
 #include "core/models_manager.h"
+#include "ui/mapping_viewer/mapping_viewer.h"
 
 #include <QComboBox>
 #include <QPdfWriter>
@@ -68,7 +69,7 @@ protected:
         for (const core::Mapping &mapping : w.session()->iter_mappings())
             originals.insert(mapping.original);
         EXPECT_EQ(child<QTableWidget>("deanon_mapping_table")->rowCount(), originals.size());
-        EXPECT_EQ(child<QTableWidget>("mappingTable")->rowCount(), originals.size());
+        EXPECT_EQ(child<MappingViewer>("mapping_viewer")->table()->rowCount(), originals.size());
         EXPECT_GE(originals.size(), 8);
     }
 };

@@ -13,6 +13,7 @@
 #include "ui/main_window/main_window.h"
 #include "ui/prompter/prompter.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QSettings>
 
@@ -82,6 +83,23 @@ public:
         choices_made.pop_front();
         return answer;
     }
+    std::optional<QString> text_input(QWidget *, const QString &title, const QString &label,
+                                      const QString &initial) override {
+        asked.push_back({QStringLiteral("text"), title, label, initial});
+        if (texts.empty())
+            return std::nullopt;
+        std::optional<QString> answer = texts.front();
+        texts.pop_front();
+        return answer;
+    }
+    // The dialog is shown to `on_dialog`, which may press its buttons; unscripted it is rejected.
+    int run_dialog(QDialog &dialog) override {
+        asked.push_back({QStringLiteral("dialog"), dialog.windowTitle(), {}, {}});
+        if (!on_dialog)
+            return QDialog::Rejected;
+        on_dialog(dialog);
+        return dialog.result();
+    }
 
     // Answers, used in order; an empty script answers OK and "cancelled".
     std::deque<QMessageBox::StandardButton> buttons;
@@ -89,6 +107,8 @@ public:
     std::deque<QString> filters;
     std::deque<int> choices_made;                // indexes answered by choose(), -1 cancels
     std::vector<QStringList> offered;            // the buttons of each choose(), cancel last
+    std::deque<std::optional<QString>> texts;
+    std::function<void(QDialog &)> on_dialog;
     std::vector<Asked> asked;
     std::function<void()> on_message;
 

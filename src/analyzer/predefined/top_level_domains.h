@@ -4,8 +4,8 @@
 
 namespace analyzer::predefined {
 
-// "com|it|..." : the ASCII top-level domains of the Public Suffix List's ICANN section, longest
-// first so that a longer domain wins over its prefix.
+// A regular expression for the ASCII top-level domains of the Public Suffix List's ICANN section,
+// a longer domain winning over its prefix: "(?:c(?:a|o(?:m|)|...)|i(?:t|...)|...)".
 const QString &top_level_domain_alternation();
 
 }  // namespace analyzer::predefined

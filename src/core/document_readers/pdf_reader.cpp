@@ -83,14 +83,21 @@ std::optional<QImage> render_page(QPdfDocument &document, int page, double scale
     const QSize size(pixels(points.width()), pixels(points.height()));
     QImage picture = document.render(page, size);
     if (picture.isNull()) return std::nullopt;
-    // Over white in place, so a page costs one picture: premultiplied colour plus what the
-    // transparency leaves of white.
-    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    // Over white in place, so a page costs one picture. By hand: Qt's in-place conversion waits
+    // for pool threads, which never come where memory is short.
+    const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
+    if (!premultiplied && picture.format() != QImage::Format_ARGB32)
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+    const auto over_white = [premultiplied](int colour, int alpha) {
+        const int rest = 255 - alpha;
+        return premultiplied ? colour + rest : (colour * alpha + 255 * rest + 127) / 255;
+    };
     for (int y = 0; y < picture.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x) {
-            const int rest = 255 - qAlpha(row[x]);
-            row[x] = qRgb(qRed(row[x]) + rest, qGreen(row[x]) + rest, qBlue(row[x]) + rest);
+            const int alpha = qAlpha(row[x]);
+            row[x] = qRgb(over_white(qRed(row[x]), alpha), over_white(qGreen(row[x]), alpha),
+                          over_white(qBlue(row[x]), alpha));
         }
     }
     picture.reinterpretAsFormat(QImage::Format_RGB32);

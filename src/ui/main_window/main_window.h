@@ -9,8 +9,8 @@
 // rendering), main_window_loading.cpp (reading documents), main_window_session.cpp (session
 // lifecycle and mapping export), main_window_tabs.cpp (the anonymize and de-anonymize tabs),
 // main_window_anonymize.cpp (NER language and the anonymize flow), main_window_status.cpp (status
-// footer, mapping views, document warnings), main_window_deanonymize.cpp (de-anonymize flow
-// and the mapping viewer's events), main_window_save.cpp (copying and saving text output),
+// footer, mapping views, document warnings), main_window_deanonymize.cpp (de-anonymize flow),
+// main_window_mapping_events.cpp (the mapping viewer's events), main_window_save.cpp (copying and saving text output),
 // main_window_preserved_save.cpp (DOCX and PDF in the source's look).
 //
 // GUI thread only. Reading documents and anonymizing run on a worker thread while the window
@@ -158,11 +158,12 @@ public:
     void _copy_to_clipboard(const QString &text);
     void _save_text_to_file(const QString &text, const QString &default_name,
                             const QString &file_filter = QStringLiteral("File di testo (*.txt)"));
-    // --- de-anonymize flow and the mapping viewer's events (main_window_deanonymize.cpp) ---
+    // --- de-anonymize flow (main_window_deanonymize.cpp), viewer events (..._mapping_events) ---
     void _on_deanonymize();
     void _on_exclusion_changed(const QString &original, bool is_excluded);
     void _on_alias_changed(const QString &original, const QString &alias);
     void _on_permanent_exclusions_updated();
+    void _on_mapping_imported();
 
     // --- status, mapping views and warnings (main_window_status.cpp) ---
     void _build_status();

@@ -10,7 +10,8 @@
 #include "ui/app/busy_work.h"
 #include "ui/main_window/rich_text_scrub.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
-#include "ui/preferences/permanent_lists.h"
+#include "ui/preferences/pages/exclusions.h"
+#include "ui/preferences/pages/forced.h"
 #include "ui/prompter/prompter.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "base/errors.h"
 #include "core/i18n.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
-#include "ui/preferences/permanent_lists.h"
+#include "ui/preferences/pages/exclusions.h"
 #include "ui/prompter/prompter.h"
 
 #include <QGuiApplication>
@@ -72,27 +72,6 @@ void MainWindow::_on_deanonymize() {
                               {{QStringLiteral("error"), base::error_message(e)}}));
     }
     QGuiApplication::restoreOverrideCursor();
-}
-
-void MainWindow::_on_exclusion_changed(const QString &, bool) {
-    _update_status();
-    statusBar()->showMessage(t(QStringLiteral("msg.variations_updated")), 3500);
-}
-
-void MainWindow::_on_alias_changed(const QString &original, const QString &alias) {
-    _refresh_mapping_views();
-    _update_status();
-    statusBar()->showMessage(QStringLiteral("Alias aggiornato per '") + original +
-                                 QStringLiteral("' -> '") + alias +
-                                 QStringLiteral("'. Premi 'Applica variazioni' per rigenerare "
-                                                "l'output."),
-                             4500);
-}
-
-void MainWindow::_on_permanent_exclusions_updated() {
-    _refresh_mapping_views();
-    _update_status();
-    statusBar()->showMessage(t(QStringLiteral("msg.exclusions_permanent_updated")), 3000);
 }
 
 }  // namespace ui

@@ -186,6 +186,8 @@ QWidget *MainWindow::_build_anon_content() {
                     });
     connect_guarded(mapping_viewer_, &MappingViewer::permanent_exclusions_changed,
                     [this] { _on_permanent_exclusions_updated(); });
+    connect_guarded(mapping_viewer_, &MappingViewer::mapping_imported,
+                    [this] { _on_mapping_imported(); });
     mapping_layout->addWidget(mapping_viewer_, 1);
 
     output_pane->setMinimumHeight(0);

@@ -1,77 +1,233 @@
 #include "ui/mapping_viewer/mapping_viewer.h"
 
+#include "base/errors.h"
 #include "core/detectors/entity_catalogue.h"
-
 #include "core/i18n.h"
+#include "ui/app/guarded.h"
+#include "ui/prompter/prompter.h"
 
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ui {
 
 namespace {
+
 constexpr int EXCLUDE_COLUMN = 0;
+constexpr int TYPE_COLUMN = 1;
 constexpr int ORIGINAL_COLUMN = 2;
+constexpr int ALIAS_COLUMN = 3;
+
+QString t(const char *key, const base::FormatArgs &args = {}) {
+    return core::t(QString::fromLatin1(key), args);
+}
+
+QTableWidgetItem *read_only_item(const QString &text) {
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
 }  // namespace
 
-MappingViewer::MappingViewer(QWidget *parent) : QWidget(parent) {
+MappingViewer::MappingViewer(QWidget *parent) : QWidget(parent) { build_ui(); }
+
+void MappingViewer::build_ui() {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(8);
+
+    category_label_ = new QLabel(t("mapping.category_excl_label"));
+    layout->addWidget(category_label_);
+    category_layout_ = new QGridLayout;
+    category_layout_->setHorizontalSpacing(16);
+    category_layout_->setVerticalSpacing(6);
+    category_layout_->setColumnStretch(5, 1);
+    layout->addLayout(category_layout_);
+
+    layout->addWidget(new QLabel(t("mapping.forced_label")));
+    auto *forced_row = new QHBoxLayout;
+    forced_input_ = new QLineEdit;
+    forced_input_->setPlaceholderText(t("mapping.forced_placeholder"));
+    forced_row->addWidget(forced_input_);
+    auto *add_forced = new QPushButton(t("btn.add"));
+    connect(add_forced, &QPushButton::clicked, this, guarded([this] { _on_add_forced_word(); }));
+    forced_row->addWidget(add_forced);
+    layout->addLayout(forced_row);
+
     table_ = new QTableWidget(0, 4);
-    table_->setObjectName(QStringLiteral("mappingTable"));
-    table_->setHorizontalHeaderLabels({core::t(QStringLiteral("mapping.col.exclude")),
-                                       core::t(QStringLiteral("mapping.col.type")),
-                                       core::t(QStringLiteral("mapping.col.original")),
-                                       core::t(QStringLiteral("mapping.col.alias"))});
+    table_->setHorizontalHeaderLabels({t("mapping.col.exclude"), t("mapping.col.type"),
+                                       t("mapping.col.original"), t("mapping.col.alias")});
     table_->verticalHeader()->setVisible(false);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    table_->horizontalHeader()->setSectionResizeMode(EXCLUDE_COLUMN,
-                                                     QHeaderView::ResizeToContents);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setAlternatingRowColors(false);
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_, &QTableWidget::customContextMenuRequested, this,
+            guarded([this](const QPoint &pos) { show_table_context_menu(pos); }));
+    connect(table_, &QTableWidget::itemChanged, this,
+            guarded([this](QTableWidgetItem *item) { on_item_changed(item); }));
+    QHeaderView *header = table_->horizontalHeader();
+    header->setSectionResizeMode(EXCLUDE_COLUMN, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(TYPE_COLUMN, QHeaderView::Interactive);
+    header->setSectionResizeMode(ORIGINAL_COLUMN, QHeaderView::Stretch);
+    header->setSectionResizeMode(ALIAS_COLUMN, QHeaderView::Stretch);
     layout->addWidget(table_);
-    connect(table_, &QTableWidget::itemChanged, this, &MappingViewer::on_item_changed);
+
+    auto *buttons = new QHBoxLayout;
+    exclude_selected_permanent_btn_ = new QPushButton(t("mapping.exclude_permanent_selected"));
+    connect(exclude_selected_permanent_btn_, &QPushButton::clicked, this,
+            guarded([this] { _on_add_selected_to_permanent_exclusions(); }));
+    buttons->addWidget(exclude_selected_permanent_btn_);
+    add_custom_permanent_btn_ = new QPushButton(t("mapping.add_custom_permanent"));
+    connect(add_custom_permanent_btn_, &QPushButton::clicked, this,
+            guarded([this] { _on_add_custom_permanent_exclusion(); }));
+    buttons->addWidget(add_custom_permanent_btn_);
+    buttons->addStretch(1);
+    auto *export_btn = new QPushButton(t("btn.export_mappings"));
+    connect(export_btn, &QPushButton::clicked, this, guarded([this] { _on_export(); }));
+    buttons->addWidget(export_btn);
+    auto *import_btn = new QPushButton(t("btn.import_mappings"));
+    connect(import_btn, &QPushButton::clicked, this, guarded([this] { _on_import(); }));
+    buttons->addWidget(import_btn);
+    layout->addLayout(buttons);
 }
 
 void MappingViewer::refresh(std::shared_ptr<core::Session> session) {
     session_ = std::move(session);
-    rebuilding_ = true;
+    const QStringList types = detected_entity_types();
+    rebuild_category_filters(types);
+    const QSet<QString> present(types.begin(), types.end());
+    excluded_categories_ &= present;
+    const QSet<QString> permanent = _load_permanent_exclusions();
+
+    const QScopedValueRollback<bool> quiet(refreshing_, true);
     table_->setRowCount(0);
+    if (!session_)
+        return;
     QSet<QString> shown;
-    QSet<QString> types;
+    // Rows are appended in bulk: one row count change instead of one per mapping keeps a large
+    // import's refresh linear.
+    table_->setUpdatesEnabled(false);
     for (const core::Mapping &mapping : session_->iter_mappings()) {
-        types.insert(mapping.entity_type);
         if (shown.contains(mapping.original))
             continue;
         shown.insert(mapping.original);
-        const int row = table_->rowCount();
-        table_->insertRow(row);
-        auto *exclude = new QTableWidgetItem;
-        exclude->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        exclude->setCheckState(excluded_mappings_.contains(mapping.original) ? Qt::Checked
-                                                                             : Qt::Unchecked);
-        table_->setItem(row, EXCLUDE_COLUMN, exclude);
-        table_->setItem(row, 1,
-                        new QTableWidgetItem(core::detectors::get_entity_label(mapping.entity_type)));
-        table_->setItem(row, ORIGINAL_COLUMN, new QTableWidgetItem(mapping.original));
-        table_->setItem(row, 3, new QTableWidgetItem(mapping.alias));
+        add_row(mapping, permanent);
     }
-    excluded_categories_ &= types;
-    rebuilding_ = false;
+    table_->setUpdatesEnabled(true);
 }
 
-void MappingViewer::reset_forced_words() { forced_words_.clear(); }
+void MappingViewer::add_row(const core::Mapping &mapping, const QSet<QString> &permanent) {
+    const int row = table_->rowCount();
+    table_->insertRow(row);
+
+    auto *box = new QCheckBox;
+    box->setChecked(is_excluded(mapping.original, mapping.entity_type, permanent));
+    connect(box, &QCheckBox::toggled, this,
+            guarded([this, original = mapping.original](bool checked) {
+                on_exclusion_changed(original, checked);
+            }));
+    auto *cell = new QWidget;
+    auto *cell_layout = new QHBoxLayout(cell);
+    cell_layout->setContentsMargins(0, 0, 0, 0);
+    cell_layout->addStretch(1);
+    cell_layout->addWidget(box);
+    cell_layout->addStretch(1);
+    table_->setCellWidget(row, EXCLUDE_COLUMN, cell);
+
+    QTableWidgetItem *type_item =
+        read_only_item(core::detectors::get_entity_label(mapping.entity_type));
+    type_item->setData(Qt::UserRole, mapping.entity_type);
+    type_item->setToolTip(mapping.entity_type);
+    type_item->setTextAlignment(Qt::AlignCenter);
+    table_->setItem(row, TYPE_COLUMN, type_item);
+    table_->setItem(row, ORIGINAL_COLUMN, read_only_item(mapping.original));
+    auto *alias_item = new QTableWidgetItem(mapping.alias);
+    alias_item->setFlags(alias_item->flags() | Qt::ItemIsEditable);
+    alias_item->setData(Qt::UserRole, mapping.alias);
+    table_->setItem(row, ALIAS_COLUMN, alias_item);
+}
+
+QCheckBox *MappingViewer::exclude_checkbox(int row) const {
+    QWidget *cell = table_->cellWidget(row, EXCLUDE_COLUMN);
+    return cell ? cell->findChild<QCheckBox *>() : nullptr;
+}
+
+void MappingViewer::reset_forced_words() {
+    forced_words_.clear();
+    forced_input_->clear();
+}
+
+void MappingViewer::show_stored_alias(QTableWidgetItem *item, const QString &alias) {
+    const QScopedValueRollback<bool> quiet(refreshing_, true);
+    item->setText(alias);
+    item->setData(Qt::UserRole, alias);
+}
+
+void MappingViewer::refuse_alias(QTableWidgetItem *item, const QString &shown,
+                                 const QString &original) {
+    prompter().warning(this, t("msg.error"),
+                       t("mapping.alias_not_stored", {{QStringLiteral("original"), original}}));
+    show_stored_alias(item, shown);
+}
 
 void MappingViewer::on_item_changed(QTableWidgetItem *item) {
-    if (rebuilding_ || item->column() != EXCLUDE_COLUMN)
+    if (refreshing_ || item->column() != ALIAS_COLUMN || !session_)
         return;
-    const QString original = table_->item(item->row(), ORIGINAL_COLUMN)->text();
-    const bool excluded = item->checkState() == Qt::Checked;
-    if (excluded)
-        excluded_mappings_.insert(original);
-    else
-        excluded_mappings_.remove(original);
-    emit exclusion_changed(original, excluded);
+    const QTableWidgetItem *original_item = table_->item(item->row(), ORIGINAL_COLUMN);
+    const QTableWidgetItem *type_item = table_->item(item->row(), TYPE_COLUMN);
+    if (!original_item || !type_item)
+        return;
+    // The original exactly as the session stores it: an imported original may keep outer
+    // blanks, and a trimmed text would find no mapping.
+    const QString original = original_item->text();
+    const QString entity_type = type_item->data(Qt::UserRole).toString();
+    if (entity_type.isEmpty() || original.isEmpty())
+        return;
+    const QString new_alias = item->text().trimmed();
+    const std::optional<QString> current = session_->get_alias(entity_type, original);
+    const QString shown = item->data(Qt::UserRole).toString();
+    if (!current) {
+        // The session no longer maps the row's pair: refuse, so that the cell never shows an
+        // alias the session does not hold.
+        refuse_alias(item, shown, original);
+        return;
+    }
+    if (new_alias.isEmpty()) {
+        prompter().warning(this, t("msg.error"), t("mapping.empty_text"));
+        show_stored_alias(item, *current);
+        return;
+    }
+    if (new_alias == *current)
+        return;
+    QString stored;
+    try {
+        stored = session_->update_alias(entity_type, original, new_alias);
+    } catch (const base::ValueError &) {
+        prompter().warning(this, t("msg.error"), t("mapping.empty_text"));
+        show_stored_alias(item, *current);
+        return;
+    } catch (const base::KeyError &) {
+        refuse_alias(item, *current, original);
+        return;
+    }
+    if (stored != new_alias) {
+        prompter().information(this, t("mapping.alias_updated_title"),
+                               t("mapping.alias_updated_msg", {{QStringLiteral("alias"), stored}}));
+    }
+    show_stored_alias(item, stored);
+    emit alias_changed(original, stored);
 }
 
 }  // namespace ui

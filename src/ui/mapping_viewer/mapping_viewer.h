@@ -1,15 +1,25 @@
 #pragma once
 
-// The session mapping for review: one row per distinct original (Exclude, Type, Original, Alias).
-// The user ticks a row to keep that original in clear for this session's next variation run.
+// The session mapping for review and correction: one row per distinct original (Exclude, Type,
+// Original, Alias). The user edits aliases in place, excludes single originals or whole entity
+// types, adds forced words for this session and permanent exclusions, and exports or imports the
+// mapping. The viewer owns no session: it works on the one the window last passed to refresh().
 
 #include "core/session.h"
 
+#include <QMap>
 #include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -20,28 +30,76 @@ class MappingViewer : public QWidget {
 public:
     explicit MappingViewer(QWidget *parent = nullptr);
 
-    // Takes this session and rebuilds the table from it; excluded originals are kept.
+    // Shows this session: rebuilds the category grid and the table. Excluded originals are kept;
+    // excluded categories are reduced to the types the session holds.
     void refresh(std::shared_ptr<core::Session> session);
-    void reset_forced_words();
 
-    QSet<QString> get_excluded_mappings() const { return excluded_mappings_; }
+    // Copies: what a caller does with them does not reach the viewer.
+    QSet<QString> get_excluded_mappings() const { return excluded_originals_; }
     QSet<QString> get_excluded_categories() const { return excluded_categories_; }
     QSet<QString> get_forced_words() const { return forced_words_; }
+    void reset_forced_words();
+    // Types the grid does not show stay in the set until the next refresh.
+    void set_excluded_categories(const QSet<QString> &categories);
+
+    QTableWidget *table() const { return table_; }
+    QLineEdit *forced_input() const { return forced_input_; }
+    QCheckBox *category_checkbox(const QString &entity_type) const {
+        return category_checkboxes_.value(entity_type);
+    }
+    // The Exclude box of a table row, or null.
+    QCheckBox *exclude_checkbox(int row) const;
+
+    // The handlers of the buttons and the context menu, public so that tests drive them.
+    void _on_add_forced_word();
+    void _on_add_selected_to_permanent_exclusions();
+    void _on_add_custom_permanent_exclusion();
+    void _on_export();
+    void _on_import();
+    QStringList _get_selected_originals() const;
+    std::optional<QString> _get_selected_original() const;
+    static QSet<QString> _load_permanent_exclusions();
+    static void _save_permanent_exclusions(const QSet<QString> &exclusions);
 
 signals:
     void exclusion_changed(const QString &original, bool excluded);
-    void alias_changed(const QString &original, const QString &alias);
+    void category_exclusion_changed(const QString &entity_type, bool excluded);
     void permanent_exclusions_changed();
+    // `alias` is the alias as the session stored it.
+    void alias_changed(const QString &original, const QString &alias);
+    // An import replaced or merged into the session's mapping; the viewer already shows it.
+    void mapping_imported();
 
 private:
+    void build_ui();
+    QList<QString> detected_entity_types() const;
+    void rebuild_category_filters(const QStringList &entity_types);
+    void add_row(const core::Mapping &mapping, const QSet<QString> &permanent);
+    bool is_excluded(const QString &original, const QString &entity_type,
+                     const QSet<QString> &permanent) const;
     void on_item_changed(QTableWidgetItem *item);
+    // Writes the alias the session holds into the cell without running the edit handler.
+    void show_stored_alias(QTableWidgetItem *item, const QString &alias);
+    void refuse_alias(QTableWidgetItem *item, const QString &shown, const QString &original);
+    void on_exclusion_changed(const QString &original, bool is_excluded);
+    void on_category_exclusion_changed(const QString &entity_type);
+    void sync_row_exclusion_checkboxes();
+    void show_table_context_menu(const QPoint &pos);
 
-    QTableWidget *table_;
     std::shared_ptr<core::Session> session_;
-    QSet<QString> excluded_mappings_;
+    QSet<QString> excluded_originals_;
     QSet<QString> excluded_categories_;
     QSet<QString> forced_words_;
-    bool rebuilding_ = false;
+    bool refreshing_ = false;
+
+    QLabel *category_label_ = nullptr;
+    QGridLayout *category_layout_ = nullptr;
+    QMap<QString, QCheckBox *> category_checkboxes_;
+    QStringList entity_types_;
+    QLineEdit *forced_input_ = nullptr;
+    QTableWidget *table_ = nullptr;
+    QPushButton *exclude_selected_permanent_btn_ = nullptr;
+    QPushButton *add_custom_permanent_btn_ = nullptr;
 };
 
 }  // namespace ui

@@ -1,6 +1,8 @@
 #include "ui/prompter/prompter.h"
 
+#include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QPushButton>
 
 #include <vector>
@@ -44,6 +46,18 @@ QMessageBox::StandardButton Prompter::question(QWidget *parent, const QString &t
                                                QMessageBox::StandardButton default_button) {
     return message(parent, Kind::Question, title, text, buttons, default_button);
 }
+
+std::optional<QString> Prompter::text_input(QWidget *parent, const QString &title,
+                                            const QString &label, const QString &initial) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+int Prompter::run_dialog(QDialog &dialog) { return dialog.exec(); }
 
 QMessageBox::StandardButton QtPrompter::message(QWidget *parent, Kind kind, const QString &title,
                                                 const QString &text,

@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace ui {
@@ -41,6 +43,11 @@ public:
     virtual int choose(QWidget *parent, const QString &title, const QString &text,
                        const QString &informative_text, const QStringList &choices,
                        const QString &cancel) = 0;
+    // A single-line text question; no value when the user cancelled.
+    virtual std::optional<QString> text_input(QWidget *parent, const QString &title,
+                                              const QString &label, const QString &initial);
+    // Runs a dialog of our own modally and returns its result code.
+    virtual int run_dialog(QDialog &dialog);
 
     // The standard boxes with their single OK button, and the Yes/No question.
     void information(QWidget *parent, const QString &title, const QString &text);

@@ -20,7 +20,7 @@ using core::detectors::TransformerEntity;
 using detectors_testing::LogCapture;
 
 constexpr qint64 GiB = qint64(1) << 30;
-const QString kLogger = QStringLiteral("core.detectors.hf_recognizer");
+constexpr char kLogger[] = "core.detectors.hf_recognizer";
 
 struct FakePipeline : TokenClassificationPipeline {
     std::vector<TransformerEntity> records;

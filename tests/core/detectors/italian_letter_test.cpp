@@ -27,7 +27,7 @@ using core::detectors::DetectedEntity;
 using core::detectors::PresidioDetector;
 using test_support::Finding;
 
-const QString kPipeline = QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike");
+constexpr char kPipeline[] = VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike";
 
 QString read(const QString &path) {
     QFile file(path);

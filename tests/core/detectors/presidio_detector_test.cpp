@@ -23,7 +23,7 @@ using core::detectors::DetectorServices;
 using core::detectors::PresidioDetector;
 using detectors_testing::LogCapture;
 
-const QString kLogger = QStringLiteral("core.detectors.presidio_detector");
+constexpr char kLogger[] = "core.detectors.presidio_detector";
 
 void install_model(const QString &name) {
     const QString folder = QDir(core::user_models_dir()).filePath(name);

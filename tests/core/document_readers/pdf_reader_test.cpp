@@ -11,19 +11,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/resource.h>
+
 namespace core::document_readers {
 namespace {
 
-const QString kPreserveNotice = QStringLiteral(
+constexpr char kPreserveNotice[] =
     "Formato preservato PDF disponibile in modalita best-effort (A: overlay visuale, B: fallback "
-    "riformattato).");
-const QString kOcrNotice = QStringLiteral(
-    "Il PDF è stato letto tramite riconoscimento ottico (OCR) perché non contiene testo nativo.");
+    "riformattato).";
+constexpr char kOcrNotice[] =
+    "Il PDF è stato letto tramite riconoscimento ottico (OCR) perché non contiene testo nativo.";
 
 class PdfReaderTest : public ::testing::Test {
 protected:
@@ -122,12 +128,9 @@ TEST_F(PdfReaderTest, OcrThatReadsNothingGivesAnEmptyDocument) {
 // A file without pages came back as an empty document read by OCR.
 TEST_F(PdfReaderTest, APdfWithoutPagesIsAnError) {
     pdf_fixtures::write_zero_page_pdf(path("zero.pdf"));
-    try {
-        load_pdf_document(path("zero.pdf"));
-        FAIL() << "no error";
-    } catch (const base::ValueError &error) {
-        EXPECT_EQ(error.message(), "Cannot read '" + path("zero.pdf") + "': the PDF has no pages");
-    }
+    EXPECT_EQ(
+        test_support::error_message<base::ValueError>([&] { load_pdf_document(path("zero.pdf")); }),
+        "Cannot read '" + path("zero.pdf") + "': the PDF has no pages");
 }
 
 // A 200,000-point page took 9.5 GB to render at the OCR scale, and a blank one that could not
@@ -212,6 +215,40 @@ TEST_F(PdfReaderTest, ReadsScannedPagesByOcr) {
     EXPECT_TRUE(doc.plain_text.contains("800 euro")) << doc.plain_text.toStdString();
     EXPECT_TRUE(doc.plain_text.contains("\n\n"));  // one block per page at least
     EXPECT_EQ(doc.warnings, (QStringList{kOcrNotice, kPreserveNotice}));
+}
+
+// Reads `file` with address space for 100 MB more than is in use, prints its text and warnings
+// and ends the process: with status 0 when the warnings are `expected`.
+[[noreturn]] void read_with_little_memory(const QString &file, const QStringList &expected) {
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    const qint64 used_kb = QRegularExpression("VmSize:\\s+(\\d+)")
+                               .match(QString::fromLatin1(status.readAll()))
+                               .captured(1)
+                               .toLongLong();
+    const rlimit limit{rlim_t(used_kb + 100 * 1024) * 1024, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+    const LoadedDocument doc = load_pdf_document(file);
+    std::fprintf(stderr, "TEXT %s|%s\n", qUtf8Printable(doc.plain_text),
+                 qUtf8Printable(doc.warnings.join('|')));
+    std::exit(doc.warnings == expected ? 0 : 1);
+}
+
+// Under a memory limit, a page whose picture did not fit was the end of the whole file.
+TEST_F(PdfReaderTest, APageThatCannotBeRenderedIsNamedAndTheOthersAreKept) {
+    // A child of its own: a forked copy lacks the threads that Qt's image conversions wait for.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QSettings().setValue("ocr/tesseract_cmd", write_fake_engine(dir_.path(), "printf letto\n"));
+    install_user_ocr_languages({"ita"});
+    pdf_fixtures::write_with_blank_page({}, path("small.pdf"), 200, 200);
+    pdf_fixtures::write_with_blank_page(path("small.pdf"), path("two.pdf"), 200000, 200000);
+    const QStringList expected{
+        kOcrNotice,
+        "Pagine del PDF non visualizzabili, non lette: 2. Il loro contenuto, se ne hanno, manca "
+        "dal testo estratto.",
+        kPreserveNotice};
+    EXPECT_EXIT(read_with_little_memory(path("two.pdf"), expected), ::testing::ExitedWithCode(0),
+                "TEXT letto\\|");
 }
 
 }  // namespace

@@ -23,21 +23,31 @@ namespace {
 using document_readers::AnonymizedDocument;
 using document_readers::OutputMode;
 
-const QStringList kLines{"Contratto tra Mario Rossi e la ditta Bianchi.",
-                         "Mario Rossi abita a Milano, via Garibaldi 12.",
-                         "Telefono: 3471234567."};
-const std::vector<core::Mapping> kMappings{{"PERSON", "Mario Rossi", "Luca Ferri Neri"},
-                                           {"LOCATION", "Milano", "Torino"},
-                                           {"PHONE_NUMBER", "3471234567", "3330000000"}};
-const QStringList kOriginals{"Mario Rossi", "Milano", "3471234567"};
+const QStringList &letter_lines() {
+    static const QStringList value = {"Contratto tra Mario Rossi e la ditta Bianchi.",
+                                      "Mario Rossi abita a Milano, via Garibaldi 12.",
+                                      "Telefono: 3471234567."};
+    return value;
+}
+
+const std::vector<core::Mapping> &letter_mappings() {
+    static const std::vector<core::Mapping> value = {{"PERSON", "Mario Rossi", "Luca Ferri Neri"},
+                                                     {"LOCATION", "Milano", "Torino"},
+                                                     {"PHONE_NUMBER", "3471234567", "3330000000"}};
+    return value;
+}
+const QStringList &letter_originals() {
+    static const QStringList value = {"Mario Rossi", "Milano", "3471234567"};
+    return value;
+}
 
 QString anonymize(QString text) {
-    for (const auto &mapping : kMappings) text.replace(mapping.original, mapping.alias);
+    for (const auto &mapping : letter_mappings()) text.replace(mapping.original, mapping.alias);
     return text;
 }
 
 AnonymizedDocument anonymized_document() {
-    const QString text = anonymize(kLines.join(u'\n'));
+    const QString text = anonymize(letter_lines().join(u'\n'));
     return AnonymizedDocument(text, text, QString(), std::nullopt, {OutputMode::PLAIN, OutputMode::PRESERVED});
 }
 
@@ -54,18 +64,20 @@ protected:
     QString make(const QString &kind) {
         const QString file = path(kind + ".pdf");
         if (kind == "qt_text") {
-            pdf_fixtures::write_text_pdf(file, {kLines, {"Seconda pagina: Mario Rossi, Milano."}});
+            pdf_fixtures::write_text_pdf(
+                file, {letter_lines(), {"Seconda pagina: Mario Rossi, Milano."}});
         } else if (kind == "simple_font" || kind == "simple_font_compressed") {
             writer_pdf_fixtures::write_simple_font_pdf(
-                file, {writer_pdf_fixtures::text_content(latin1_lines(kLines)),
-                       writer_pdf_fixtures::text_content({"Firma: Mario Rossi"})},
+                file,
+                {writer_pdf_fixtures::text_content(latin1_lines(letter_lines())),
+                 writer_pdf_fixtures::text_content({"Firma: Mario Rossi"})},
                 kind == "simple_font_compressed");
         } else if (kind == "scanned") {
-            pdf_fixtures::write_scanned_pdf(file, {kLines});
+            pdf_fixtures::write_scanned_pdf(file, {letter_lines()});
         } else if (kind == "vector") {
-            writer_pdf_fixtures::write_vector_pdf(file, kLines);
+            writer_pdf_fixtures::write_vector_pdf(file, letter_lines());
         } else if (kind == "rotated") {
-            pdf_fixtures::write_text_pdf(path("upright.pdf"), {kLines});
+            pdf_fixtures::write_text_pdf(path("upright.pdf"), {letter_lines()});
             writer_pdf_fixtures::write_rotated_copy(path("upright.pdf"), file, 90);
         }
         return file;
@@ -87,7 +99,7 @@ protected:
         if (pdf_checks::pdftotext_available()) texts.append(pdf_checks::poppler_text(output));
         for (const QString &text : texts) {
             const QString flat = text.simplified();
-            for (const QString &original : kOriginals)
+            for (const QString &original : letter_originals())
                 EXPECT_FALSE(flat.contains(original, Qt::CaseInsensitive)) << original.toStdString() << " in " << flat.toStdString();
         }
     }
@@ -114,7 +126,8 @@ TEST_P(PdfStrategies, WritesASoundAnonymizedCopy) {
     const StrategyCase &c = GetParam();
     const QString source = make(c.fixture);
     const QString output = path("out.pdf");
-    const auto result = write_anonymized_pdf(source, anonymized_document(), output, kMappings, c.strategy);
+    const auto result =
+        write_anonymized_pdf(source, anonymized_document(), output, letter_mappings(), c.strategy);
     EXPECT_EQ(result.destination, output);
     EXPECT_EQ(result.strategy, QString::fromLatin1(c.produced));
     if (result.strategy != u"reflow-fallback") {
@@ -173,14 +186,16 @@ TEST_F(PdfWriterTest, OverlaysCoverTheOriginalsOfATurnedPage) {
     const QString source = make("rotated");
     const QRectF original = pdf_checks::poppler_word_box(source, "Milano");
     ASSERT_FALSE(original.isEmpty());
-    write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), kMappings, "remove-overlay");
+    write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), letter_mappings(),
+                         "remove-overlay");
     EXPECT_DOUBLE_EQ(pdf_checks::white_fraction(path("out.pdf"), 0, original.adjusted(1, 1, -1, -1)), 1.0);
     EXPECT_LT(pdf_checks::white_fraction(path("out.pdf"), 0, pdf_checks::poppler_word_box(source, "Garibaldi")), 0.95);
 }
 
 TEST_F(PdfWriterTest, VisualOverlayWritesTheAliasOverTheOriginal) {
     const QString source = make("qt_text");
-    write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), kMappings, "visual-overlay");
+    write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), letter_mappings(),
+                         "visual-overlay");
     const QRectF original = pdf_checks::text_box(source, 0, "Milano");
     const QRectF alias = pdf_checks::text_box(path("out.pdf"), 0, "Torino");
     EXPECT_TRUE(original.intersects(alias)) << original.x() << "," << original.y() << " vs " << alias.x() << "," << alias.y();
@@ -197,7 +212,7 @@ TEST_F(PdfWriterTest, AStreamRewriteThatLeavesAnOriginalInPiecesFails) {
     previous.write("earlier file");
     previous.close();
     EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] {
-                  write_anonymized_pdf(source, anonymized_document(), output, kMappings,
+                  write_anonymized_pdf(source, anonymized_document(), output, letter_mappings(),
                                        "stream-replacement");
               }),
               QStringLiteral("Stream replacement ha lasciato dati originali nel PDF. "
@@ -207,7 +222,8 @@ TEST_F(PdfWriterTest, AStreamRewriteThatLeavesAnOriginalInPiecesFails) {
     previous.close();
     expect_no_stray_files();
     // "auto" goes on to the overlay, which finds the name in the text layer.
-    const auto result = write_anonymized_pdf(source, anonymized_document(), output, kMappings, "auto");
+    const auto result =
+        write_anonymized_pdf(source, anonymized_document(), output, letter_mappings(), "auto");
     EXPECT_EQ(result.strategy, QStringLiteral("visual-overlay"));
     EXPECT_FALSE(pdf_checks::qtpdf_text(output).contains("Rossi"));
 }
@@ -229,7 +245,7 @@ TEST_F(PdfWriterTest, NamedStrategiesThatReplaceNothingFailAndLeaveNothing) {
         const QString source = make(c.fixture);
         EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] {
                       write_anonymized_pdf(source, anonymized_document(), path("out.pdf"),
-                                           kMappings, c.strategy);
+                                           letter_mappings(), c.strategy);
                   }),
                   QString::fromUtf8(c.message));
         EXPECT_FALSE(QFile::exists(path("out.pdf"))) << c.strategy;
@@ -241,7 +257,8 @@ TEST_F(PdfWriterTest, AutoTakesTheReflowedFallbackWhenTheOverlayFindsNothing) {
     // The originals are in the anonymized document but not in the PDF's text layer.
     const QString source = path("other.pdf");
     pdf_fixtures::write_text_pdf(source, {{"Un testo che non contiene alcun dato personale."}});
-    const auto result = write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), kMappings);
+    const auto result =
+        write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), letter_mappings());
     EXPECT_EQ(result.strategy, QStringLiteral("reflow-fallback"));
     EXPECT_EQ(result.replaced_count, 0);
 }
@@ -270,7 +287,7 @@ TEST_F(PdfWriterTest, UnknownStrategiesAreRefusedBeforeAnythingIsRead) {
     for (const QString strategy : {"Auto", " auto", "reflow-fallback", ""}) {
         EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] {
                       write_anonymized_pdf(path("missing.pdf"), anonymized_document(),
-                                           path("out.pdf"), kMappings, strategy);
+                                           path("out.pdf"), letter_mappings(), strategy);
                   }),
                   "Strategia PDF non supportata: " + strategy);
     }
@@ -278,7 +295,8 @@ TEST_F(PdfWriterTest, UnknownStrategiesAreRefusedBeforeAnythingIsRead) {
 }
 
 TEST_F(PdfWriterTest, BadSourcesGiveAClearErrorAndLeaveTheDestinationAsItWas) {
-    writer_pdf_fixtures::write_simple_font_pdf(path("good.pdf"), {writer_pdf_fixtures::text_content(latin1_lines(kLines))});
+    writer_pdf_fixtures::write_simple_font_pdf(
+        path("good.pdf"), {writer_pdf_fixtures::text_content(latin1_lines(letter_lines()))});
     pdf_fixtures::write_encrypted_copy(path("good.pdf"), path("encrypted.pdf"), "segreto");
     writer_pdf_fixtures::write_broken_xref_copy(path("good.pdf"), path("broken_xref.pdf"));
     writer_pdf_fixtures::write_truncated_stream_pdf(path("truncated.pdf"));
@@ -307,7 +325,7 @@ TEST_F(PdfWriterTest, BadSourcesGiveAClearErrorAndLeaveTheDestinationAsItWas) {
                           Case{"missing.pdf", "file inesistente"}}) {
         for (const char *strategy : {"auto", "stream-replacement", "visual-overlay", "char-scrambler"}) {
             const QString message = test_support::error_message<base::RuntimeError>([&] {
-                write_anonymized_pdf(path(c.file), anonymized_document(), output, kMappings,
+                write_anonymized_pdf(path(c.file), anonymized_document(), output, letter_mappings(),
                                      strategy);
             });
             EXPECT_TRUE(message.startsWith("PDF non leggibile (" + QString::fromUtf8(c.reason)))
@@ -324,12 +342,13 @@ TEST_F(PdfWriterTest, ADestinationInAMissingFolderFails) {
     const QString source = make("simple_font");
     const QString output = path("missing/out.pdf");
     const QString message = test_support::error_message<base::RuntimeError>([&] {
-        write_anonymized_pdf(source, anonymized_document(), output, kMappings,
+        write_anonymized_pdf(source, anonymized_document(), output, letter_mappings(),
                              "stream-replacement");
     });
     EXPECT_TRUE(message.startsWith("Failed to process PDF at " + source + ": "))
         << message.toStdString();
-    EXPECT_THROW(write_anonymized_pdf(source, anonymized_document(), output, kMappings), base::Error);
+    EXPECT_THROW(write_anonymized_pdf(source, anonymized_document(), output, letter_mappings()),
+                 base::Error);
     EXPECT_FALSE(QDir(path("missing")).exists());
 }
 

@@ -17,18 +17,28 @@ QStringList entities_and_languages(const core::detectors::PatternRecognizers &re
     return out;
 }
 
-const QStringList kItalian = {
-    "IT_CODICE_FISCALE/it", "IT_PARTITA_IVA/it", "IT_IBAN/it",         "IT_TARGA/it",
-    "IT_ADDRESS/it",        "IT_PHONE/it",       "IT_IUV/it",          "IT_IUR/it",
-    "IT_PAYMENT_CODE/it",   "BIC_CODE/it",       "MONETARY_AMOUNT/it", "POSTAL_CODE_5/it"};
-const QStringList kEnglish = {"US_SSN/en",       "US_DRIVER_LICENSE/en", "US_BANK_ROUTING/en",
-                              "US_EIN/en",       "UK_NINO/en",           "UK_VAT/en",
-                              "UK_UTR/en",       "BIC_CODE/en",          "MONETARY_AMOUNT/en",
-                              "POSTAL_CODE_5/en"};
+const QStringList &italian_entities() {
+    static const QStringList value = {
+        "IT_CODICE_FISCALE/it", "IT_PARTITA_IVA/it", "IT_IBAN/it",         "IT_TARGA/it",
+        "IT_ADDRESS/it",        "IT_PHONE/it",       "IT_IUV/it",          "IT_IUR/it",
+        "IT_PAYMENT_CODE/it",   "BIC_CODE/it",       "MONETARY_AMOUNT/it", "POSTAL_CODE_5/it"};
+    return value;
+}
+
+const QStringList &english_entities() {
+    static const QStringList value = {"US_SSN/en",          "US_DRIVER_LICENSE/en",
+                                      "US_BANK_ROUTING/en", "US_EIN/en",
+                                      "UK_NINO/en",         "UK_VAT/en",
+                                      "UK_UTR/en",          "BIC_CODE/en",
+                                      "MONETARY_AMOUNT/en", "POSTAL_CODE_5/en"};
+    return value;
+}
 
 TEST(RecognizerSelection, LanguagesInTheOrderOfTheCodes) {
-    EXPECT_EQ(entities_and_languages(recognizers_for_languages({"it", "en"})), kItalian + kEnglish);
-    EXPECT_EQ(entities_and_languages(recognizers_for_languages({"en", "it"})), kEnglish + kItalian);
+    EXPECT_EQ(entities_and_languages(recognizers_for_languages({"it", "en"})),
+              italian_entities() + english_entities());
+    EXPECT_EQ(entities_and_languages(recognizers_for_languages({"en", "it"})),
+              english_entities() + italian_entities());
     EXPECT_EQ(
         entities_and_languages(recognizers_for_language("de")),
         QStringList({"DE_PERSONALSTEUERNNUMMER/de", "DE_IBAN/de", "DE_KREDITOR_ID/de",

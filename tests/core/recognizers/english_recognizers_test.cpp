@@ -9,13 +9,13 @@ namespace {
 
 namespace d = core::detectors;
 
-const QString SSN = QStringLiteral("US_SSN");
-const QString DL = QStringLiteral("US_DRIVER_LICENSE");
-const QString ROUTING = QStringLiteral("US_BANK_ROUTING");
-const QString EIN = QStringLiteral("US_EIN");
-const QString NINO = QStringLiteral("UK_NINO");
-const QString VAT = QStringLiteral("UK_VAT");
-const QString UTR = QStringLiteral("UK_UTR");
+constexpr char SSN[] = "US_SSN";
+constexpr char DL[] = "US_DRIVER_LICENSE";
+constexpr char ROUTING[] = "US_BANK_ROUTING";
+constexpr char EIN[] = "US_EIN";
+constexpr char NINO[] = "UK_NINO";
+constexpr char VAT[] = "UK_VAT";
+constexpr char UTR[] = "UK_UTR";
 
 const Case kCases[] = {
     {"ssn_both_hyphens", d::ssn_recognizer, "SSN 123-45-6789.", {{SSN, "123-45-6789", 1.0}}},

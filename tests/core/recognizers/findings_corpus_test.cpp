@@ -28,17 +28,20 @@ using core::detectors::PresidioDetector;
 using recognizer_testing::fake_pipeline;
 using recognizer_testing::Found;
 
-const std::map<QString, QString> kModels = {{"it", "it_core_news_lg"},
-                                            {"en", "en_core_web_lg"},
-                                            {"de", "de_core_news_lg"},
-                                            {"fr", "fr_core_news_lg"},
-                                            {"es", "es_core_news_lg"}};
+const std::map<QString, QString> &model_by_language() {
+    static const std::map<QString, QString> value = {{"it", "it_core_news_lg"},
+                                                     {"en", "en_core_web_lg"},
+                                                     {"de", "de_core_news_lg"},
+                                                     {"fr", "fr_core_news_lg"},
+                                                     {"es", "es_core_news_lg"}};
+    return value;
+}
 
 // A detector for one working language whose installed model is the stand-in pipeline.
 std::unique_ptr<PresidioDetector> detector_for(const QString &language,
                                                std::shared_ptr<FakePipeline> pipeline) {
     QSettings().setValue("languages/working", QStringList{language});
-    const QString folder = QDir(core::user_models_dir()).filePath(kModels.at(language));
+    const QString folder = QDir(core::user_models_dir()).filePath(model_by_language().at(language));
     QDir().mkpath(folder);
     QFile(QDir(folder).filePath("config.cfg")).open(QIODevice::WriteOnly);
 

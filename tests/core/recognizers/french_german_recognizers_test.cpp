@@ -15,14 +15,14 @@ const auto tva_unchecked = [] { return d::fr_tva_recognizer(false); };
 const auto ustid = [] { return d::de_ust_idnr_recognizer(); };
 const auto ustid_unchecked = [] { return d::de_ust_idnr_recognizer(false); };
 
-const QString NIR = QStringLiteral("FR_NIR");
-const QString SIRET = QStringLiteral("FR_SIRET");
-const QString FR_IBAN = QStringLiteral("FR_IBAN");
-const QString TVA = QStringLiteral("FR_TVA");
-const QString PST = QStringLiteral("DE_PERSONALSTEUERNNUMMER");
-const QString DE_IBAN = QStringLiteral("DE_IBAN");
-const QString KREDITOR = QStringLiteral("DE_KREDITOR_ID");
-const QString USTID = QStringLiteral("DE_USTIDNR");
+constexpr char NIR[] = "FR_NIR";
+constexpr char SIRET[] = "FR_SIRET";
+constexpr char FR_IBAN[] = "FR_IBAN";
+constexpr char TVA[] = "FR_TVA";
+constexpr char PST[] = "DE_PERSONALSTEUERNNUMMER";
+constexpr char DE_IBAN[] = "DE_IBAN";
+constexpr char KREDITOR[] = "DE_KREDITOR_ID";
+constexpr char USTID[] = "DE_USTIDNR";
 
 const Case kCases[] = {
     {"nir_compact", d::nir_recognizer, "185057800608436", {{NIR, "185057800608436", 1.0}}},

@@ -19,16 +19,19 @@ const auto iuv = [] { return d::iuv_recognizer(); };
 const auto iur = [] { return d::iur_recognizer(); };
 const auto payment_code = [] { return d::payment_code_recognizer(); };
 
-const QString BIC = QStringLiteral("BIC_CODE");
-const QString MONEY = QStringLiteral("MONETARY_AMOUNT");
-const QString POSTAL = QStringLiteral("POSTAL_CODE_5");
-const QString IUV = QStringLiteral("IT_IUV");
-const QString IUR = QStringLiteral("IT_IUR");
-const QString PAYMENT = QStringLiteral("IT_PAYMENT_CODE");
-const QString k14 = QStringLiteral("12345678901234");
-const QString k20 = QStringLiteral("12345678901234567890");
-const QString k32 = QStringLiteral("12345678901234567890123456789012");
-const QString k36 = k32 + QStringLiteral("3456");
+constexpr char BIC[] = "BIC_CODE";
+constexpr char MONEY[] = "MONETARY_AMOUNT";
+constexpr char POSTAL[] = "POSTAL_CODE_5";
+constexpr char IUV[] = "IT_IUV";
+constexpr char IUR[] = "IT_IUR";
+constexpr char PAYMENT[] = "IT_PAYMENT_CODE";
+constexpr char k14[] = "12345678901234";
+const QString &digits_20() {
+    static const QString value = QStringLiteral("12345678901234567890");
+    return value;
+}
+constexpr char k32[] = "12345678901234567890123456789012";
+constexpr char k36[] = "123456789012345678901234567890123456";
 
 const Case kCases[] = {
     {"bic_eleven", bic_it, "BIC: UNCRITMMXXX.", {{BIC, "UNCRITMMXXX", 1.0}}},
@@ -53,7 +56,7 @@ const Case kCases[] = {
     {"postal_code_six_digits", postal, "201210", {}},
     {"postal_code_four_digits", postal, "2012", {}},
     {"iuv_fourteen_digits", iuv, k14, {}},
-    {"iuv_twenty_digits", iuv, k20, {{IUV, k20, 0.4}}},
+    {"iuv_twenty_digits", iuv, digits_20(), {{IUV, digits_20(), 0.4}}},
     {"iuv_thirty_six_digits", iuv, k36, {}},
     {"iur_thirty_two_digits", iur, k32, {{IUR, k32, 0.5}}},
     {"iur_hex_mixed_case",
@@ -65,7 +68,7 @@ const Case kCases[] = {
      payment_code,
      "123456789012345678",
      {{PAYMENT, "123456789012345678", 0.4}}},
-    {"payment_code_twenty_digits", payment_code, k20, {}},
+    {"payment_code_twenty_digits", payment_code, digits_20(), {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(GenericRecognizer, RecognizerTable, testing::ValuesIn(kCases), case_label);
@@ -86,8 +89,9 @@ TEST(GenericRecognizers, WeakPatternsNeedAContextWordBefore) {
     EXPECT_EQ(analyzed(it_all(), "it", "CAP 20121", 0.5),
               (std::vector<Found>{{POSTAL, "20121", 0.65}}));
     EXPECT_EQ(analyzed(it_all(), "it", "20121", 0.5), std::vector<Found>{});
-    EXPECT_EQ(analyzed(it_all(), "it", "IUV " + k20, 0.5), (std::vector<Found>{{IUV, k20, 0.75}}));
-    EXPECT_EQ(analyzed(it_all(), "it", k20, 0.5), std::vector<Found>{});
+    EXPECT_EQ(analyzed(it_all(), "it", "IUV " + digits_20(), 0.5),
+              (std::vector<Found>{{IUV, digits_20(), 0.75}}));
+    EXPECT_EQ(analyzed(it_all(), "it", digits_20(), 0.5), std::vector<Found>{});
     // Sixteen to eighteen digits are both an IUV and a payment code; both are reported.
     EXPECT_EQ(analyzed(it_all(), "it", "pagoPA 123456789012345678", 0.5),
               (std::vector<Found>{{PAYMENT, "123456789012345678", 0.75}}));

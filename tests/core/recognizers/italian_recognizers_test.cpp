@@ -21,12 +21,12 @@ const auto address = [] { return d::it_address_recognizer(); };
 const auto phone = [] { return d::it_phone_recognizer(); };
 const auto phone_unchecked = [] { return d::it_phone_recognizer(false); };
 
-const QString CF = QStringLiteral("IT_CODICE_FISCALE");
-const QString IVA = QStringLiteral("IT_PARTITA_IVA");
-const QString IBAN = QStringLiteral("IT_IBAN");
-const QString TARGA = QStringLiteral("IT_TARGA");
-const QString ADDRESS = QStringLiteral("IT_ADDRESS");
-const QString PHONE = QStringLiteral("IT_PHONE");
+constexpr char CF[] = "IT_CODICE_FISCALE";
+constexpr char IVA[] = "IT_PARTITA_IVA";
+constexpr char IBAN[] = "IT_IBAN";
+constexpr char TARGA[] = "IT_TARGA";
+constexpr char ADDRESS[] = "IT_ADDRESS";
+constexpr char PHONE[] = "IT_PHONE";
 
 const Case kCases[] = {
     {"cf_valid", cf, "cf RSSMRA85T10A562S.", {{CF, "RSSMRA85T10A562S", 1.0}}},

@@ -14,11 +14,11 @@ const auto cif_unchecked = [] { return d::es_cif_recognizer(false); };
 const auto dni = [] { return d::es_dni_recognizer(); };
 const auto dni_unchecked = [] { return d::es_dni_recognizer(false); };
 
-const QString NIE = QStringLiteral("ES_NIE");
-const QString NIF = QStringLiteral("ES_NIF");
-const QString IBAN = QStringLiteral("ES_IBAN");
-const QString CIF = QStringLiteral("ES_CIF");
-const QString DNI = QStringLiteral("ES_DNI");
+constexpr char NIE[] = "ES_NIE";
+constexpr char NIF[] = "ES_NIF";
+constexpr char IBAN[] = "ES_IBAN";
+constexpr char CIF[] = "ES_CIF";
+constexpr char DNI[] = "ES_DNI";
 
 const Case kCases[] = {
     {"nie_any_letter", d::nie_recognizer, "X1234567A", {{NIE, "X1234567A", 1.0}}},
