@@ -69,7 +69,7 @@ QMessageBox::StandardButton QtPrompter::message(QWidget *parent, Kind kind, cons
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-int QtPrompter::choose(QWidget *parent, const QString &title, const QString &text,
+int Prompter::choose(QWidget *parent, const QString &title, const QString &text,
                        const QString &informative_text, const QStringList &choices,
                        const QString &cancel) {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);

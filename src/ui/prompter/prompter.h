@@ -42,7 +42,7 @@ public:
     // for cancel and for a box closed any other way.
     virtual int choose(QWidget *parent, const QString &title, const QString &text,
                        const QString &informative_text, const QStringList &choices,
-                       const QString &cancel) = 0;
+                       const QString &cancel);
     // A single-line text question; no value when the user cancelled.
     virtual std::optional<QString> text_input(QWidget *parent, const QString &title,
                                               const QString &label, const QString &initial);
@@ -71,9 +71,6 @@ public:
                            const QString &filter) override;
     QString save_file_name(QWidget *parent, const QString &caption, const QString &initial_path,
                            const QString &filter, QString *selected_filter) override;
-    int choose(QWidget *parent, const QString &title, const QString &text,
-               const QString &informative_text, const QStringList &choices,
-               const QString &cancel) override;
 };
 
 // The prompter in force for the whole program (a QtPrompter until one is installed).
