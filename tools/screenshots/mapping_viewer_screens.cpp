@@ -59,6 +59,8 @@ std::shared_ptr<core::Session> letter_session() {
 
 std::unique_ptr<QWidget> viewer_screen() {
     QSettings().setValue(keys::PERMANENT_EXCLUSIONS.name(), QStringList{QStringLiteral("Roma")});
+    // The word-list screens share the program's home: both themes start from the same lists.
+    QSettings().setValue(keys::PERMANENT_FORCED_ANONYMIZATIONS.name(), QStringList{});
     auto *viewer = new ui::MappingViewer;
     viewer->refresh(letter_session());
     QTableWidget *table = viewer->table();

@@ -131,12 +131,21 @@ QString resolve_tessdata_dir() {
     return _system_tessdata().value_or(QString());
 }
 
+bool answers_version_query(const QString &command) {
+    QProcess process;
+    process.start(command, {QStringLiteral("--version")});
+    const bool answered = process.waitForFinished(kVersionQueryMs) &&
+                          process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return answered;
+}
+
 bool is_tesseract_available() {
     if (!resolve_tesseract_cmd().isEmpty()) return true;
-    QProcess process;
-    process.start(engine_command(), {QStringLiteral("--version")});
-    return process.waitForFinished(kVersionQueryMs) &&
-           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return answers_version_query(engine_command());
 }
 
 void _configure_tesseract() {

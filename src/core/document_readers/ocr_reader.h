@@ -17,6 +17,9 @@ QString resolve_tessdata_dir();
 // True when an engine is found, else whether the engine command currently configured answers
 // its version query.
 bool is_tesseract_available();
+// Whether `command` starts and answers "--version" successfully within 5 seconds; a command
+// that is still running then is stopped.
+bool answers_version_query(const QString &command);
 
 // --- recognition ---
 

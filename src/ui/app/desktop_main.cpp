@@ -6,6 +6,7 @@
 #include "core/utils/startup_profiler.h"
 #include "ui/app/application.h"
 #include "ui/main_window/main_window.h"
+#include "ui/setup_wizard/pending_downloads.h"
 #include "ui/setup_wizard/setup_wizard.h"
 #include "ui/splash/app_icon.h"
 #include "ui/splash/startup_splash.h"

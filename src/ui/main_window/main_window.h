@@ -170,6 +170,7 @@ public:
     void _update_status();
     void _update_deanon_button_state();
     void _refresh_mapping_views();
+    void _refresh_deanon_mapping_table();
     void _show_document_warnings(const QStringList &warnings,
                                  const QString &title = QStringLiteral("Avvisi documento"));
 

@@ -31,9 +31,9 @@ void MainWindow::_on_permanent_exclusions_updated() {
 }
 
 void MainWindow::_on_mapping_imported() {
-    // The viewer shows the imported mapping already; the de-anonymize table and the footer's
-    // count follow here.
-    _refresh_mapping_views();
+    // The viewer shows the imported mapping already: rebuilding it again would double the cost
+    // of a large import.
+    _refresh_deanon_mapping_table();
     _update_status();
 }
 

@@ -58,6 +58,10 @@ void MainWindow::_update_deanon_button_state() {
 
 void MainWindow::_refresh_mapping_views() {
     mapping_viewer_->refresh(session_);
+    _refresh_deanon_mapping_table();
+}
+
+void MainWindow::_refresh_deanon_mapping_table() {
     deanon_mapping_table_->setRowCount(0);
     QSet<QString> shown;
     for (const core::Mapping &mapping : session_->iter_mappings()) {

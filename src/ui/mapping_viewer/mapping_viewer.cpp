@@ -80,6 +80,8 @@ void MappingViewer::build_ui() {
     QHeaderView *header = table_->horizontalHeader();
     header->setSectionResizeMode(EXCLUDE_COLUMN, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(TYPE_COLUMN, QHeaderView::Interactive);
+    // Wide enough for the longer labels on one line; the user may resize it.
+    header->resizeSection(TYPE_COLUMN, 190);
     header->setSectionResizeMode(ORIGINAL_COLUMN, QHeaderView::Stretch);
     header->setSectionResizeMode(ALIAS_COLUMN, QHeaderView::Stretch);
     layout->addWidget(table_);
@@ -112,7 +114,7 @@ void MappingViewer::refresh(std::shared_ptr<core::Session> session) {
     const QSet<QString> permanent = _load_permanent_exclusions();
 
     const QScopedValueRollback<bool> quiet(refreshing_, true);
-    table_->setRowCount(0);
+    drop_rows();
     if (!session_)
         return;
     QSet<QString> shown;
@@ -125,6 +127,17 @@ void MappingViewer::refresh(std::shared_ptr<core::Session> session) {
         shown.insert(mapping.original);
         add_row(mapping, permanent);
     }
+    table_->setUpdatesEnabled(true);
+}
+
+void MappingViewer::drop_rows() {
+    // Deleting the cell widgets here, last row first (the cheap end of the viewport's list of
+    // children), is much cheaper than letting the table hand each one to a deferred deletion:
+    // replacing a table of 20,000 rows took 9.5 s that way, 2 s this way (Debug build).
+    table_->setUpdatesEnabled(false);
+    for (int row = table_->rowCount() - 1; row >= 0; --row)
+        delete table_->cellWidget(row, EXCLUDE_COLUMN);
+    table_->setRowCount(0);
     table_->setUpdatesEnabled(true);
 }
 

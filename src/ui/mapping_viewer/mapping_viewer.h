@@ -74,6 +74,7 @@ private:
     void build_ui();
     QList<QString> detected_entity_types() const;
     void rebuild_category_filters(const QStringList &entity_types);
+    void drop_rows();
     void add_row(const core::Mapping &mapping, const QSet<QString> &permanent);
     bool is_excluded(const QString &original, const QString &entity_type,
                      const QSet<QString> &permanent) const;

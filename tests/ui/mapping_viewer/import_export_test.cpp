@@ -3,7 +3,6 @@
 
 #include "ui/mapping_viewer/import_preview_dialog.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -161,26 +160,6 @@ TEST_F(TransferTest, ExportFollowsTheChosenFilterOrTheSuffix) {
     viewer()._on_export();
     ASSERT_EQ(prompter_->asked.size(), 1u);
     EXPECT_EQ(prompter_->asked.front().text, t("msg.export.empty_session"));
-}
-
-// 20,000 rows: parsing, the comparison, the preview and the refresh of the merged table stay
-// within a moment of the window's time.
-TEST_F(TransferTest, ALargeFileImportsWithinAMoment) {
-    QByteArray csv = csv_header();
-    for (int i = 0; i < 20000; ++i)
-        csv += "PERSON,Persona " + QByteArray::number(i) + ",Alias " + QByteArray::number(i) + "\n";
-    const QString path = write("large.csv", csv);
-    viewer();
-    QElapsedTimer timer;
-    timer.start();
-    import(path, "merge_btn");
-    const qint64 elapsed = timer.elapsed();
-    RecordProperty("import_20000_rows_ms", static_cast<int>(elapsed));
-    std::printf("import of 20000 rows with preview and refresh: %lld ms\n",
-                static_cast<long long>(elapsed));
-    EXPECT_EQ(session_->mapping_count(), 20002);
-    EXPECT_EQ(viewer().table()->rowCount(), 20002);
-    EXPECT_LT(elapsed, 15000);
 }
 
 }  // namespace

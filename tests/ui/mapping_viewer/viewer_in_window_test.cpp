@@ -4,6 +4,8 @@
 #include "ui/components/status_footer.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QStatusBar>
@@ -89,6 +91,44 @@ TEST_F(ViewerInWindowTest, AliasEditsAndImportsReachTheOtherViewsAndTheFooter) {
     EXPECT_EQ(deanon->rowCount(), 3);
     EXPECT_EQ(footer->session_text(),
               t("status.session", {{"id", w.session()->id()}, {"count", 3}, {"excluded", ""}}));
+}
+
+// The figure of a large import as the user meets it: parsing, the preview, the merge and the
+// refresh of the viewer, the de-anonymize table and the footer.
+TEST_F(ViewerInWindowTest, ALargeImportRefreshesTheWindowWithinAMoment) {
+    MainWindow &w = anonymized();
+    QTemporaryDir dir;
+    // Two files of 20,000 rows with different aliases: each import has rows to replace.
+    QStringList paths;
+    for (const char *alias : {"Alias ", "Altro "}) {
+        paths.append(dir.filePath(QString::number(paths.size()) + ".csv"));
+        QFile file(paths.back());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("entity_type,original,alias\n");
+        for (int i = 0; i < 20000; ++i)
+            file.write("PERSON,Persona " + QByteArray::number(i) + "," + alias +
+                       QByteArray::number(i) + "\n");
+    }
+    prompter_->on_dialog = [](QDialog &dialog) {
+        dialog.findChild<QPushButton *>("replace_all_btn")->click();
+    };
+    // The first import replaces a table of two rows, the second one of 20,002 rows.
+    for (const QString &path : paths) {
+        prompter_->paths = {{path}};
+        prompter_->buttons = {QMessageBox::Yes};
+        QElapsedTimer timer;
+        timer.start();
+        child<MappingViewer>("mapping_viewer")->_on_import();
+        // The rows the refresh replaced go when the loop next runs: that is part of the wait.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qint64 elapsed = timer.elapsed();
+        std::printf("import of 20000 rows through the window: %lld ms\n",
+                    static_cast<long long>(elapsed));
+        std::fflush(stdout);
+        EXPECT_EQ(child<QTableWidget>("deanon_mapping_table")->rowCount(), 20000);
+        EXPECT_EQ(w.session()->mapping_count(), 20000);
+        EXPECT_LT(elapsed, 20000);
+    }
 }
 
 }  // namespace
