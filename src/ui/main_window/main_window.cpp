@@ -4,6 +4,7 @@
 #include "core/i18n.h"
 #include "ui/app/busy_work.h"
 #include "ui/prompter/prompter.h"
+#include "ui/setup_wizard/setup_wizard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,7 +145,10 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 
 // Tools and Help actions and the update check come with their own windows.
 void MainWindow::_on_preferences() {}
-void MainWindow::_on_run_setup() {}
+void MainWindow::_on_run_setup() {
+    SetupWizard wizard(this);
+    wizard.exec();
+}
 void MainWindow::_on_view_logs() {}
 void MainWindow::_on_about() {}
 void MainWindow::_check_for_updates(bool) {}

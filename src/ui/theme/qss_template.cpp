@@ -110,6 +110,20 @@ QPushButton[role="ghost"]:hover {
     background-color: {color.primary-soft};
 }
 
+/* ========== Progress bars ========== */
+QProgressBar {
+    background-color: {color.surface};
+    color: {color.text};
+    border: 1px solid {color.border-strong};
+    border-radius: {radius.sm};
+    text-align: center;
+    min-height: 18px;
+}
+QProgressBar::chunk {
+    background-color: {color.primary};
+    border-radius: {radius.sm};
+}
+
 /* ========== Text inputs ========== */
 QLineEdit {
     background-color: {color.surface};
