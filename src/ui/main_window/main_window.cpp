@@ -144,7 +144,6 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 // Tools and Help actions and the update check come with their own windows.
-void MainWindow::_on_preferences() {}
 void MainWindow::_on_run_setup() {
     SetupWizard wizard(this);
     wizard.exec();

@@ -182,6 +182,8 @@ public:
 
     // --- Tools and Help ---
     void _on_preferences();
+    // Offers to delete installed models that no working language selects any more.
+    void _check_and_cleanup_obsolete_models();
     void _on_run_setup();
     void _on_view_logs();
     void _on_about();

@@ -17,6 +17,10 @@ MainWindowServices MainWindowServices::defaults() {
     services.detector = []() -> std::shared_ptr<core::detectors::EntityDetector> {
         return core::detectors::PresidioDetector::instance();
     };
+    services.reload_detector = []() -> std::shared_ptr<core::detectors::EntityDetector> {
+        core::detectors::PresidioDetector::reload();
+        return core::detectors::PresidioDetector::instance();
+    };
     services.session_key = &core::get_or_create_session_key;
     services.export_to_csv = &core::ExportManager::export_to_csv;
     services.export_to_json = &core::ExportManager::export_to_json;

@@ -25,6 +25,8 @@ struct MainWindowServices {
     std::function<QString(const QString &path)> read_document;
     // The process-wide detector; building it the first time loads the NER pipelines.
     std::function<std::shared_ptr<core::detectors::EntityDetector>()> detector;
+    // Rebuilds the process-wide detector for the stored languages and models and returns it.
+    std::function<std::shared_ptr<core::detectors::EntityDetector>()> reload_detector;
     std::function<QByteArray()> session_key;
     std::function<void(const core::Session &session, const QString &path)> export_to_csv;
     std::function<void(const core::Session &session, const QString &path)> export_to_json;

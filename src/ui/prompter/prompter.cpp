@@ -9,6 +9,10 @@
 
 namespace ui {
 
+QString Prompter::existing_folder(QWidget *parent, const QString &caption) {
+    return QFileDialog::getExistingDirectory(parent, caption);
+}
+
 namespace {
 
 std::unique_ptr<Prompter> &installed() {

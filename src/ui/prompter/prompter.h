@@ -36,6 +36,8 @@ public:
     virtual QString save_file_name(QWidget *parent, const QString &caption,
                                    const QString &initial_path, const QString &filter,
                                    QString *selected_filter = nullptr) = 0;
+    // A folder picker; the default shows Qt's dialog.
+    virtual QString existing_folder(QWidget *parent, const QString &caption);
 
     // A warning box with one button per entry of `choices` (action role, in order) and a last
     // `cancel` button (reject role, the default); answers the index of the choice clicked, or -1

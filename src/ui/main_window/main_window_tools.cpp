@@ -1,0 +1,61 @@
+// The preferences command and what follows an accepted preferences dialog.
+
+#include "ui/main_window/main_window.h"
+
+#include "core/models_manager.h"
+#include "ui/preferences/dialog.h"
+#include "ui/prompter/prompter.h"
+#include "ui/setup_wizard/setup_wizard.h"
+
+#include <QStringList>
+
+namespace ui {
+
+void MainWindow::_on_preferences() {
+    PreferencesDialog dialog(this, QStringLiteral("anonymization"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // A newly chosen language or variant may lack its model; a cancelled wizard stops nothing.
+    if (SetupWizard::needs_wizard()) {
+        SetupWizard wizard(this);
+        wizard.exec();
+    }
+    _check_and_cleanup_obsolete_models();
+    if (anonymizer_ && services_.reload_detector)
+        anonymizer_->set_detector(services_.reload_detector());
+    _apply_saved_ner_override();
+    _update_status();
+}
+
+void MainWindow::_check_and_cleanup_obsolete_models() {
+    const QList<core::ModelInfo> obsolete = core::get_obsolete_installed_models();
+    if (obsolete.isEmpty())
+        return;
+    int total_mb = 0;
+    QStringList lines;
+    for (const core::ModelInfo &model : obsolete) {
+        total_mb += model.size_mb;
+        lines.append(QStringLiteral("  • %1 (~%2 MB)").arg(model.name).arg(model.size_mb));
+    }
+    const QMessageBox::StandardButton answer = prompter().message(
+        this, Prompter::Kind::Question, QStringLiteral("Velmora - Pulizia Modelli"),
+        QStringLiteral("Download completato.\n\nVuoi rimuovere i seguenti vecchi modelli per "
+                       "liberare circa ") +
+            QString::number(total_mb) + QStringLiteral(" MB di spazio su disco?\n\n") +
+            lines.join(QLatin1Char('\n')),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes)
+        return;
+    int removed = 0;
+    for (const core::ModelInfo &model : obsolete) {
+        if (core::remove_model(model.name))
+            ++removed;
+    }
+    if (removed > 0) {
+        prompter().information(this, QStringLiteral("Pulizia completata"),
+                               QString::number(removed) +
+                                   QStringLiteral(" vecchi modelli rimossi con successo."));
+    }
+}
+
+}  // namespace ui

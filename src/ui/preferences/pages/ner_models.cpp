@@ -1,0 +1,201 @@
+#include "ui/preferences/pages/ner_models.h"
+
+#include "core/i18n.h"
+#include "core/language_manager.h"
+#include "core/transformer_deps.h"
+#include "ui/preferences/pages/ner_models_internal.h"
+#include "ui/preferences/preferences_stage.h"
+#include "ui/prompter/prompter.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace ner_models_internal {
+
+TransformerChecks &transformer_checks() {
+    static TransformerChecks checks{&core::is_trf_available, &core::is_spacy_transformers_installed,
+                                    &core::has_cuda_gpu};
+    return checks;
+}
+
+void reset_transformer_checks() {
+    transformer_checks() = {&core::is_trf_available, &core::is_spacy_transformers_installed,
+                            &core::has_cuda_gpu};
+}
+
+}  // namespace ner_models_internal
+
+namespace {
+
+using ner_models_internal::transformer_checks;
+
+constexpr QLatin1StringView TRF("trf");
+
+QString star_bar(int stars) {
+    return QString(stars, QChar(0x2605)) + QString(4 - stars, QChar(0x2606));
+}
+
+// The runtime download in GB with one decimal: 2500 MB gives "2.5".
+QString deps_size_gb() {
+    return QString::number(core::TRANSFORMER_DEPS_SIZE_MB / 1000.0, 'f', 1);
+}
+
+}  // namespace
+
+NerModelsPage::NerModelsPage(QWidget *parent) : PreferencesPage(parent) {
+    build_ui();
+    load();
+}
+
+void NerModelsPage::build_ui() {
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto *content = new QWidget(scroll);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(12, 12, 12, 12);
+
+    auto *intro = new QLabel(core::t(QStringLiteral("dialog.language_models.desc")), content);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    layout->addSpacing(16);
+
+    const QStringList working = core::get_working_languages();
+    const bool trf_offered = transformer_checks().trf_available();
+    for (const core::LanguageModel &language : core::AVAILABLE_LANGUAGES()) {
+        const QString code = language.code;
+        if (!working.contains(code))
+            continue;
+        auto *header = new QLabel(QStringLiteral("<b>%1</b>").arg(language.name), content);
+        auto *combo = new QComboBox(content);
+        combo->setObjectName(QStringLiteral("ner_variant_") + code);
+        for (const core::ModelVariant &variant : core::get_model_variants_for_language(code)) {
+            if (variant.variant_key == TRF && !trf_offered)
+                continue;
+            combo->addItem(variant.label, variant.variant_key);
+        }
+        auto *description = new QLabel(content);
+        description->setWordWrap(true);
+        description->setTextFormat(Qt::RichText);
+        description->setStyleSheet(
+            QStringLiteral("color: #666; font-size: 0.9em; margin-bottom: 12px;"));
+        // Connected after filling, so the first item's selection renders nothing.
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, code](int) {
+            if (!loading_)
+                untouched_hidden_.remove(code);
+            update_description(code);
+        });
+        layout->addWidget(header);
+        layout->addWidget(combo);
+        layout->addWidget(description);
+        codes_.append(code);
+        combos_.insert(code, combo);
+        descriptions_.insert(code, description);
+    }
+    layout->addStretch();
+    scroll->setWidget(content);
+}
+
+void NerModelsPage::load() {
+    loading_ = true;
+    untouched_hidden_.clear();
+    const QStringList working = core::get_working_languages();
+    for (const QString &code : codes_) {
+        if (!working.contains(code))
+            continue;
+        const std::optional<core::ModelVariant> selected = core::get_selected_variant(code);
+        if (!selected)
+            continue;
+        QComboBox *combo = combos_.value(code);
+        const int index = combo->findData(selected->variant_key);
+        if (index >= 0) {
+            combo->setCurrentIndex(index);
+            update_description(code);
+        } else {
+            untouched_hidden_.insert(code);
+        }
+    }
+    loading_ = false;
+}
+
+QString NerModelsPage::describe(const QString &language_code, const QString &variant_key) {
+    for (const core::ModelVariant &variant : core::get_model_variants_for_language(language_code)) {
+        if (variant.variant_key != variant_key)
+            continue;
+        QString text = variant.description + QStringLiteral("<br><br><b>Accuracy:</b> ") +
+                       star_bar(variant.accuracy_stars) + QStringLiteral(" | <b>Speed:</b> ") +
+                       star_bar(variant.speed_stars) + QStringLiteral(" | <b>Size:</b> ") +
+                       QString::number(variant.size_mb) + QStringLiteral(" MB");
+        if (variant.requires_gpu)
+            text += QStringLiteral(" | <b>⚠️ Molto lento su CPU, consigliata GPU</b>");
+        if (variant_key == TRF && !transformer_checks().runtime_installed()) {
+            text += QStringLiteral(
+                        "<br><br><span style='color: #e65100;'>⚠️ <b>Download aggiuntivo:</b> La "
+                        "prima installazione di un modello AI Avanzato richiede il download di ~") +
+                    deps_size_gb() +
+                    QStringLiteral(
+                        " GB di dipendenze aggiuntive (motore AI avanzato). Le installazioni "
+                        "successive di modelli TRF non richiedono questo download.</span>");
+        }
+        return text;
+    }
+    return {};
+}
+
+void NerModelsPage::update_description(const QString &language_code) {
+    const QString text =
+        describe(language_code, combos_.value(language_code)->currentData().toString());
+    if (!text.isEmpty())
+        descriptions_.value(language_code)->setText(text);
+}
+
+bool NerModelsPage::save(PreferencesStage &stage) {
+    bool trf_selected = false;
+    for (const QString &code : codes_) {
+        if (combos_.value(code)->currentData().toString() == TRF)
+            trf_selected = true;
+    }
+    if (trf_selected) {
+        const bool runtime = transformer_checks().runtime_installed();
+        if (!runtime) {
+            const auto answer = prompter().message(
+                this, Prompter::Kind::Warning, QStringLiteral("Download componenti AI"),
+                QStringLiteral("I modelli ad Intelligenza Artificiale richiedono il download di "
+                               "circa ") +
+                    deps_size_gb() +
+                    QStringLiteral(" GB di componenti aggiuntivi (motore AI avanzato).\n\nQuesto "
+                                   "avverrà automaticamente al prossimo avvio o quando il wizard "
+                                   "di download si aprirà.\n\nVuoi procedere?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            if (answer != QMessageBox::Yes)
+                return false;
+        } else if (!transformer_checks().cuda_gpu()) {
+            const auto answer = prompter().message(
+                this, Prompter::Kind::Information, QStringLiteral("Prestazioni modelli AI"),
+                QStringLiteral(
+                    "Non è stata rilevata una GPU CUDA nel sistema.\n\nI modelli ad Intelligenza "
+                    "Artificiale (AI) funzioneranno comunque, ma saranno significativamente più "
+                    "lenti rispetto ai modelli standard.\n\nPer documenti lunghi, l'analisi "
+                    "potrebbe richiedere diversi minuti anziché secondi.\n\nVuoi continuare con "
+                    "il modello AI selezionato?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            if (answer != QMessageBox::Yes)
+                return false;
+        }
+    }
+    for (const QString &code : codes_) {
+        if (!untouched_hidden_.contains(code))
+            stage.set_variant(code, combos_.value(code)->currentData().toString());
+    }
+    return true;
+}
+
+}  // namespace ui
