@@ -32,6 +32,28 @@ std::vector<QString> unique(std::vector<QString> forms) {
     return out;
 }
 
+// The forms that strip one listed suffix and add its replacement: those in the POS's index, or
+// not made of letters only, count as known; the rest are out-of-vocabulary.
+struct SuffixForms {
+    std::vector<QString> known;
+    std::vector<QString> oov;
+};
+
+SuffixForms suffix_rule_forms(const std::vector<std::pair<QString, QString>> &rules,
+                              const QSet<QString> &index, const QString &string) {
+    SuffixForms out;
+    for (const auto &[old, replacement] : rules) {
+        if (!string.endsWith(old)) continue;
+        const QString form = string.left(string.size() - old.size()) + replacement;
+        if (form.isEmpty()) continue;
+        if (index.contains(form) || !base::text::all_letters(form))
+            out.known.push_back(form);
+        else
+            out.oov.push_back(form);
+    }
+    return out;
+}
+
 }  // namespace
 
 bool RuleLemmatizer::supports(const QString &pipeline_dir, const std::string &name,
@@ -191,16 +213,7 @@ std::vector<QString> RuleLemmatizer::rule(const Token &token) const {
     if (!any) return {pos == QLatin1String("propn") ? token.text : token.lower};
     const PosTables &t = *tables;
     const QString &string = token.lower;
-    std::vector<QString> forms, oov_forms;
-    for (const auto &[old, replacement] : t.rules) {
-        if (!string.endsWith(old)) continue;
-        const QString form = string.left(string.size() - old.size()) + replacement;
-        if (form.isEmpty()) continue;
-        if (t.index.contains(form) || !base::text::all_letters(form))
-            forms.push_back(form);
-        else
-            oov_forms.push_back(form);
-    }
+    auto [forms, oov_forms] = suffix_rule_forms(t.rules, t.index, string);
     forms = unique(std::move(forms));
     // Exceptions go first, the last listed in front.
     if (const auto exc = t.exceptions.constFind(string); exc != t.exceptions.cend())
@@ -233,15 +246,9 @@ std::vector<QString> RuleLemmatizer::french_rule(const Token &token) const {
         forms = *exc;
     std::vector<QString> oov_forms;
     if (forms.empty()) {
-        for (const auto &[old, replacement] : t.rules) {
-            if (!string.endsWith(old)) continue;
-            const QString form = string.left(string.size() - old.size()) + replacement;
-            if (form.isEmpty()) continue;
-            if (t.index.contains(form) || !base::text::all_letters(form))
-                forms.push_back(form);
-            else
-                oov_forms.push_back(form);
-        }
+        SuffixForms suffixed = suffix_rule_forms(t.rules, t.index, string);
+        forms = std::move(suffixed.known);
+        oov_forms = std::move(suffixed.oov);
     }
     if (forms.empty()) forms = std::move(oov_forms);
     if (forms.empty()) {

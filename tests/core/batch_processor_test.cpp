@@ -19,11 +19,13 @@
 
 #include "fixture_files.h"
 #include "process_state.h"
+#include "scratch_files.h"
 
 namespace core {
 namespace {
 
 using document_readers::AnonymizedDocument;
+using test_support::write_file;
 
 const QString &samples_dir() {
     static const QString value = QStringLiteral(VELMORA_SOURCE_DIR "/samples");
@@ -34,13 +36,6 @@ QString read_text(const QString &path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return QString::fromUtf8(file.readAll());
-}
-
-void write_text(const QString &path, const QByteArray &text) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
 }
 
 // What the fake writers were handed.
@@ -91,11 +86,11 @@ protected:
                                    const QString &strategy) {
             calls_.push_back(
                 {"pdf", source, document.plain_text, output, mappings.size(), strategy});
-            write_text(output, "%PDF fake");
+            write_file(output, "%PDF fake");
         };
         writers.write_docx = [this](const AnonymizedDocument &document, const QString &output) {
             calls_.push_back({"docx", {}, document.plain_text, output, 0, {}});
-            write_text(output, "fake docx");
+            write_file(output, "fake docx");
         };
         return writers;
     }
@@ -108,7 +103,7 @@ protected:
     QString out() const { return dir_.filePath("out"); }
     QString input(const QString &name, const QByteArray &text) const {
         const QString path = dir_.filePath("in/" + name);
-        write_text(path, text);
+        write_file(path, text);
         return path;
     }
 
@@ -300,7 +295,7 @@ TEST_F(BatchProcessorTest, WriterFailuresFailTheFileAndEveryFormatReachesItsWrit
 TEST_F(BatchProcessorTest, RunLevelFailuresAnswerTwo) {
     const QString text = input("nota.txt", "Scrivete a mario.rossi@azienda.it.");
     // The output folder's name is taken by a file: nothing is processed.
-    write_text(out(), "a file");
+    write_file(out(), "a file");
     BatchProcessor blocked = processor({text});
     EXPECT_EQ(blocked.run(), 2);
     EXPECT_TRUE(blocked.results().empty());

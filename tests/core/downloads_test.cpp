@@ -4,6 +4,7 @@
 #include "core/downloads_internal.h"
 #include "expect_error.h"
 #include "loopback_http_server.h"
+#include "scratch_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,24 +24,14 @@ using core::CancelEvent;
 using core::downloads_internal::DownloadTiming;
 using test_support::HttpResponse;
 using test_support::LoopbackHttpServer;
+using test_support::read_file;
+using test_support::write_file;
 using namespace std::chrono_literals;
 
 QByteArray bytes_of(qsizetype size) {
     QByteArray data(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < size; ++i) data[i] = char(i * 7 + i / 251);
     return data;
-}
-
-QByteArray read(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString &path, const QByteArray &data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
 }
 
 struct Progress {
@@ -88,7 +79,7 @@ TEST_F(DownloadTest, BodyArrivesInChunksThroughTheTemporaryFile) {
     server_.route("/file", {HttpResponse::ok(body)});
     Progress progress;
     EXPECT_EQ(download("/file", progress.callback()), "");
-    EXPECT_EQ(read(dest_), body);
+    EXPECT_EQ(read_file(dest_), body);
     EXPECT_FALSE(QFileInfo::exists(dest_ + ".tmp"));
     ASSERT_GE(progress.calls.size(), 4u);  // at most 64 KiB per chunk
     qint64 previous = 0;
@@ -114,18 +105,18 @@ TEST_F(DownloadTest, BodiesWithoutLengthEmptyOrRedirected) {
 
     Progress progress;
     EXPECT_EQ(download("/unannounced", progress.callback()), "");
-    EXPECT_EQ(read(dest_), body);
+    EXPECT_EQ(read_file(dest_), body);
     ASSERT_FALSE(progress.calls.empty());
     for (const auto &call : progress.calls) EXPECT_EQ(call.second, 0);
 
     Progress none;
     EXPECT_EQ(download("/empty", none.callback()), "");
     EXPECT_TRUE(QFileInfo(dest_).isFile());
-    EXPECT_EQ(read(dest_), "");
+    EXPECT_EQ(read_file(dest_), "");
     EXPECT_TRUE(none.calls.empty());
 
     EXPECT_EQ(download("/moved"), "");
-    EXPECT_EQ(read(dest_), body);
+    EXPECT_EQ(read_file(dest_), body);
     EXPECT_EQ(server_.requests("/file"), 1);
 }
 
@@ -135,7 +126,7 @@ TEST_F(DownloadTest, FailedAttemptsAreRetriedAfterOneAndThreeSeconds) {
     server_.route("/flaky", {broken, HttpResponse::ok(body)});
     Progress progress;
     EXPECT_EQ(download("/flaky", progress.callback()), "");
-    EXPECT_EQ(read(dest_), body);
+    EXPECT_EQ(read_file(dest_), body);
     EXPECT_EQ(waits_, (std::vector<std::chrono::milliseconds>{1s}));
     EXPECT_EQ(server_.requests("/flaky"), 2);
 
@@ -148,7 +139,7 @@ TEST_F(DownloadTest, FailedAttemptsAreRetriedAfterOneAndThreeSeconds) {
     server_.route("/cut", {cut, HttpResponse::ok(body)});
     Progress restarted;
     EXPECT_EQ(download("/cut", restarted.callback()), "");
-    EXPECT_EQ(read(dest_), body);
+    EXPECT_EQ(read_file(dest_), body);
     EXPECT_EQ(waits_, (std::vector<std::chrono::milliseconds>{1s}));
     const auto fall =
         std::adjacent_find(restarted.calls.begin(), restarted.calls.end(),
@@ -165,12 +156,12 @@ TEST_F(DownloadTest, FailedAttemptsAreRetriedAfterOneAndThreeSeconds) {
     EXPECT_TRUE(message.contains("404")) << message.toStdString();
     EXPECT_EQ(waits_, (std::vector<std::chrono::milliseconds>{1s, 3s}));
     EXPECT_EQ(server_.requests("/missing"), 3);
-    EXPECT_EQ(read(dest_), body);  // the earlier download stays untouched
+    EXPECT_EQ(read_file(dest_), body);  // the earlier download stays untouched
 }
 
 TEST_F(DownloadTest, IncompleteOrSilentBodiesFailAndLeaveTheDestination) {
     core::downloads_internal::download_timing().inactivity_timeout = 300ms;
-    write(QDir(dir_.path()).filePath("out/file.bin"), "previous");
+    write_file(QDir(dir_.path()).filePath("out/file.bin"), "previous");
     HttpResponse short_body = HttpResponse::ok(bytes_of(100000));
     short_body.send_only = 50000;
     HttpResponse silent = HttpResponse::ok(bytes_of(1000));
@@ -191,15 +182,15 @@ TEST_F(DownloadTest, IncompleteOrSilentBodiesFailAndLeaveTheDestination) {
         // Three attempts; Qt itself may send a request again when a connection closes early.
         EXPECT_EQ(waits_.size(), 2u) << c.path;
         EXPECT_GE(server_.requests(c.path), 3) << c.path;
-        EXPECT_EQ(read(dest_), "previous") << c.path;
+        EXPECT_EQ(read_file(dest_), "previous") << c.path;
         EXPECT_FALSE(QFileInfo::exists(dest_ + ".tmp")) << c.path;
     }
 }
 
 TEST_F(DownloadTest, CancellationIsNeverRetried) {
     server_.route("/file", {HttpResponse::ok(bytes_of(300000))});
-    write(QDir(dir_.path()).filePath("out/file.bin"), "previous");
-    write(dest_ + ".tmp", "left by an earlier run");
+    write_file(QDir(dir_.path()).filePath("out/file.bin"), "previous");
+    write_file(dest_ + ".tmp", "left by an earlier run");
 
     CancelEvent before;
     before.set();
@@ -217,7 +208,7 @@ TEST_F(DownloadTest, CancellationIsNeverRetried) {
     EXPECT_EQ(progress.calls.size(), 1u);  // checked before the next read
     EXPECT_EQ(server_.requests("/file"), 1);
     EXPECT_TRUE(waits_.empty());
-    EXPECT_EQ(read(dest_), "previous");
+    EXPECT_EQ(read_file(dest_), "previous");
     EXPECT_FALSE(QFileInfo::exists(dest_ + ".tmp"));
 }
 
@@ -252,13 +243,13 @@ TEST_F(DownloadTest, WorksOnAThreadWithoutAnEventLoop) {
     worker.join();
     EXPECT_EQ(failure, "");
     EXPECT_EQ(last_done, body.size());
-    EXPECT_EQ(read(dest_), body);
+    EXPECT_EQ(read_file(dest_), body);
 }
 
 TEST(VerifySha256, ComparesHexIgnoringLetterCaseOnly) {
     QTemporaryDir dir;
     const QString path = dir.filePath("archive.whl");
-    write(path, bytes_of(200000));
+    write_file(path, bytes_of(200000));
     const QString digest = QString::fromLatin1(
         QCryptographicHash::hash(bytes_of(200000), QCryptographicHash::Sha256).toHex());
     EXPECT_NO_THROW(core::_verify_sha256(path, digest));

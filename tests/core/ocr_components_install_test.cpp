@@ -7,6 +7,7 @@
 #include "core/ocr_components_manager_internal.h"
 #include "core/zip_extraction.h"
 #include "loopback_http_server.h"
+#include "scratch_files.h"
 #include "zip_fixture.h"
 
 #include <QCryptographicHash>
@@ -23,19 +24,9 @@ namespace {
 
 using ocr_components_internal::install_tesseract_bundle;
 using test_support::HttpResponse;
+using test_support::read_file;
+using test_support::write_file;
 using namespace std::chrono_literals;
-
-QByteArray read(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString &path, const QByteArray &content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 QStringList entries(const QString &folder) {
     QStringList names =
@@ -51,7 +42,7 @@ protected:
         downloads_internal::download_timing().inactivity_timeout = 5s;
         downloads_internal::download_timing().sleep = [](std::chrono::milliseconds) {};
         QDir(user_tesseract_dir()).removeRecursively();
-        write(QDir(user_tessdata_dir()).filePath("ita.traineddata"), "kept");
+        write_file(QDir(user_tessdata_dir()).filePath("ita.traineddata"), "kept");
     }
     void TearDown() override {
         downloads_internal::download_timing() = saved_;
@@ -62,7 +53,7 @@ protected:
     TesseractBundle serve(const QString &path, const QList<test_support::ZipMember> &members) {
         const QString archive = dir_.filePath("bundle.zip");
         EXPECT_TRUE(test_support::write_zip(archive, members));
-        const QByteArray bytes = read(archive);
+        const QByteArray bytes = read_file(archive);
         server_.route(path, {HttpResponse::ok(bytes)});
         return {"5.5.0", server_.url(path), 60,
                 QString::fromLatin1(
@@ -98,7 +89,7 @@ TEST_F(OcrInstallTest, RuntimeArchiveWithItsDigestIsUnpackedBesideTheLanguageDat
     expected.sort();
     EXPECT_EQ(entries(user_tesseract_dir()), expected);
     EXPECT_EQ(entries(user_tessdata_dir()), (QStringList{"eng.traineddata", "ita.traineddata"}));
-    EXPECT_EQ(read(QDir(user_tessdata_dir()).filePath("ita.traineddata")), "kept");
+    EXPECT_EQ(read_file(QDir(user_tessdata_dir()).filePath("ita.traineddata")), "kept");
 }
 
 TEST_F(OcrInstallTest, RuntimeArchiveIsRefusedWithoutItsDigest) {
@@ -153,7 +144,7 @@ TEST_F(OcrInstallTest, LanguageDataReplacesTheInstalledFile) {
     const TesseractLanguage italian{"ita", "Italiano", server_.url("/ita.traineddata"), 2.6};
     const QString path = install_language(italian);
     EXPECT_EQ(path, QDir(user_tessdata_dir()).filePath("ita.traineddata"));
-    EXPECT_EQ(read(path), "new italian data");
+    EXPECT_EQ(read_file(path), "new italian data");
     EXPECT_EQ(entries(user_tessdata_dir()), QStringList{"ita.traineddata"});
 }
 

@@ -1,5 +1,6 @@
 #include "core/zip_extraction.h"
 
+#include "scratch_files.h"
 #include "zip_fixture.h"
 
 #include <QDir>
@@ -12,13 +13,9 @@
 
 namespace {
 
+using test_support::read_file;
 using test_support::write_zip;
 using test_support::ZipMember;
-
-QByteArray read(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // Every path below `root`, relative and sorted.
 QStringList tree(const QString &root) {
@@ -67,7 +64,7 @@ TEST_F(ZipExtractionTest, HostileNamesAndSpecialMembersStayInside) {
     core::extract_zip_archive(archive(), target());
     EXPECT_EQ(tree(target()), (QStringList{"absolute.txt", "bin", "bin/data", "bin/engine", "drive",
                                            "drive/file.txt", "escape.txt", "folder"}));
-    EXPECT_EQ(read(QDir(target()).filePath("escape.txt")), "1");
+    EXPECT_EQ(read_file(QDir(target()).filePath("escape.txt")), "1");
     for (const QString &path : tree(dir_.path())) {
         EXPECT_TRUE(path == "archive.zip" || path == "work" || path.startsWith("work/target"))
             << "outside the target: " << path.toStdString();
@@ -75,7 +72,7 @@ TEST_F(ZipExtractionTest, HostileNamesAndSpecialMembersStayInside) {
     EXPECT_FALSE(QFileInfo(QDir(target()).filePath("bin/engine")).isExecutable());
     EXPECT_THROW(core::extract_zip_archive(archive(), target()), base::OSError)
         << "a folder that holds something already";
-    EXPECT_EQ(read(QDir(target()).filePath("escape.txt")), "1");
+    EXPECT_EQ(read_file(QDir(target()).filePath("escape.txt")), "1");
 
     const QString second = dir_.filePath("with-modes");
     core::ZipExtractionOptions options;
@@ -106,7 +103,7 @@ TEST_F(ZipExtractionTest, ArchivesPastTheLimitsLeaveNothing) {
         EXPECT_FALSE(QFileInfo::exists(target())) << c.what;
     }
     EXPECT_NO_THROW(core::extract_zip_archive(archive(), target()));
-    EXPECT_EQ(read(QDir(target()).filePath("b.bin")), zeros);
+    EXPECT_EQ(read_file(QDir(target()).filePath("b.bin")), zeros);
 }
 
 // A member whose header declares 10 bytes but whose data inflates to 1 MB.
@@ -171,9 +168,9 @@ TEST_F(ZipExtractionTest, MergeReplacesFilesAndKeepsOthers) {
         file.write(text);
     }
     core::merge_folder_into(from, to);
-    EXPECT_EQ(read(to + "/engine"), "new");
-    EXPECT_EQ(read(to + "/tessdata/eng.traineddata"), "new eng");
-    EXPECT_EQ(read(to + "/tessdata/ita.traineddata"), "kept");
+    EXPECT_EQ(read_file(to + "/engine"), "new");
+    EXPECT_EQ(read_file(to + "/tessdata/eng.traineddata"), "new eng");
+    EXPECT_EQ(read_file(to + "/tessdata/ita.traineddata"), "kept");
 }
 
 }  // namespace

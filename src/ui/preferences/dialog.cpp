@@ -83,6 +83,7 @@ void PreferencesDialog::build_ui() {
     nav_->setFixedWidth(176);
     nav_->setSpacing(2);
     nav_->setFrameShape(QFrame::NoFrame);
+    nav_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const PageEntry &entry : PAGES)
         nav_->addItem(core::t(QString::fromLatin1(entry.label_key)));
     root->addWidget(nav_);

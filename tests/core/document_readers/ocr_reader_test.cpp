@@ -157,12 +157,10 @@ TEST_F(OcrReaderTest, AnEngineThatGivesNoAnswerIsStoppedAfterThePageTimeOut) {
 
 TEST_F(OcrReaderTest, EveryPageOfAMultiPageTiffIsRecognised) {
     // The fake engine answers with the height of the picture it gets (PNG header bytes 22-23).
-    QFile engine(dir_.filePath("height.sh"));
-    ASSERT_TRUE(engine.open(QIODevice::WriteOnly));
-    engine.write("#!/bin/sh\nod -An -tu1 -j22 -N2 | tr -d ' \\n'\nprintf '\\f'\n");
-    engine.setPermissions(engine.permissions() | QFile::ExeOwner);
-    engine.close();
-    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(), engine.fileName());
+    const QString engine =
+        write_engine_script(dir_.filePath("height.sh"),
+                            "#!/bin/sh\nod -An -tu1 -j22 -N2 | tr -d ' \\n'\nprintf '\\f'\n");
+    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(), engine);
     install_user_ocr_languages({"ita"});
     QList<QImage> pages;
     for (int height : {100, 120, 140}) {

@@ -33,13 +33,18 @@ inline QString missing_ocr_component() {
         GTEST_SKIP() << "OCR test skipped: " << missing.toStdString() << " is not installed";  \
     } while (false)
 
-// An engine stand-in: a shell script that swallows the image on standard input and runs `body`.
-inline QString write_fake_engine(const QString &folder, const QByteArray &body) {
-    QFile file(folder + "/engine.sh");
+// An engine stand-in: `script` written to `path` and made executable; returns `path`.
+inline QString write_engine_script(const QString &path, const QByteArray &script) {
+    QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\ncat >/dev/null\n" + body);
+    file.write(script);
     file.setPermissions(file.permissions() | QFile::ExeOwner);
     return file.fileName();
+}
+
+// An engine stand-in: a shell script that swallows the image on standard input and runs `body`.
+inline QString write_fake_engine(const QString &folder, const QByteArray &body) {
+    return write_engine_script(folder + "/engine.sh", "#!/bin/sh\ncat >/dev/null\n" + body);
 }
 
 // Empty language-data files in the per-user folder: enough for the language string.

@@ -137,12 +137,9 @@ TEST_F(PdfReaderTest, APdfWithoutPagesIsAnError) {
 // be rendered for the content check failed the whole file.
 TEST_F(PdfReaderTest, HugePagesAreRenderedWithinBoundedMemory) {
     // The fake engine answers with the picture's width and height (PNG header bytes 16-23).
-    QFile engine(dir_.filePath("size.sh"));
-    ASSERT_TRUE(engine.open(QIODevice::WriteOnly));
-    engine.write("#!/bin/sh\nod -An -tu1 -j16 -N8 | tr -s ' \\n' ' '\n");
-    engine.setPermissions(engine.permissions() | QFile::ExeOwner);
-    engine.close();
-    QSettings().setValue("ocr/tesseract_cmd", engine.fileName());
+    const QString engine = write_engine_script(
+        dir_.filePath("size.sh"), "#!/bin/sh\nod -An -tu1 -j16 -N8 | tr -s ' \\n' ' '\n");
+    QSettings().setValue("ocr/tesseract_cmd", engine);
     install_user_ocr_languages({"ita"});
     pdf_fixtures::write_with_blank_page({}, path("huge.pdf"), 200000, 200000);
     pdf_fixtures::write_with_blank_page({}, path("long.pdf"), 200000, 100);
