@@ -29,10 +29,11 @@ namespace ui::testing {
 
 // One question the window asked, as the tests compare it.
 struct Asked {
-    QString what;  // "information", "warning", "critical", "question", "open", "open-many", "save"
+    QString what;  // "information", "warning", "critical", "question", "open", "open-many", "save",
+                   // "choose"
     QString title;
     QString text;  // the box text, or the file dialog's filter
-    QString initial;  // the file dialog's initial path
+    QString initial;  // the file dialog's initial path; choose(): the informative text
 };
 
 class ScriptedPrompter : public Prompter {
@@ -70,6 +71,18 @@ public:
         return next_path();
     }
 
+    int choose(QWidget *, const QString &title, const QString &text,
+               const QString &informative_text, const QStringList &choices,
+               const QString &cancel) override {
+        asked.push_back({QStringLiteral("choose"), title, text, informative_text});
+        offered.push_back(choices);
+        offered.back().append(cancel);
+        if (choices_made.empty())
+            return -1;
+        const int answer = choices_made.front();
+        choices_made.pop_front();
+        return answer;
+    }
     std::optional<QString> text_input(QWidget *, const QString &title, const QString &label,
                                       const QString &initial) override {
         asked.push_back({QStringLiteral("text"), title, label, initial});
@@ -92,6 +105,8 @@ public:
     std::deque<QMessageBox::StandardButton> buttons;
     std::deque<QStringList> paths;
     std::deque<QString> filters;
+    std::deque<int> choices_made;                // indexes answered by choose(), -1 cancels
+    std::vector<QStringList> offered;            // the buttons of each choose(), cancel last
     std::deque<std::optional<QString>> texts;
     std::function<void(QDialog &)> on_dialog;
     std::vector<Asked> asked;

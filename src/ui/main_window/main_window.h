@@ -9,7 +9,9 @@
 // rendering), main_window_loading.cpp (reading documents), main_window_session.cpp (session
 // lifecycle and mapping export), main_window_tabs.cpp (the anonymize and de-anonymize tabs),
 // main_window_anonymize.cpp (NER language and the anonymize flow), main_window_status.cpp (status
-// footer, mapping views, document warnings).
+// footer, mapping views, document warnings), main_window_deanonymize.cpp (de-anonymize flow),
+// main_window_mapping_events.cpp (the mapping viewer's events), main_window_save.cpp (copying and saving text output),
+// main_window_preserved_save.cpp (DOCX and PDF in the source's look).
 //
 // GUI thread only. Reading documents and anonymizing run on a worker thread while the window
 // shows the wait cursor and takes no input (ui/app/busy_work.h).
@@ -118,6 +120,7 @@ public:
     void _update_anon_stack();
     bool _can_save_preserved_docx() const;
     bool _can_save_preserved_pdf() const;
+    bool _can_save_preserved_output() const;
     void _update_docx_save_action();
 
     // --- document loading (main_window_loading.cpp) ---
@@ -151,6 +154,11 @@ public:
     void _copy_anon_as(const QString &fmt);
     void _save_anon_as(const QString &fmt, const QString &strategy = QStringLiteral("auto"));
     void _anon_output_context_menu(const QPoint &pos);
+    // --- copying and saving (main_window_save.cpp) ---
+    void _copy_to_clipboard(const QString &text);
+    void _save_text_to_file(const QString &text, const QString &default_name,
+                            const QString &file_filter = QStringLiteral("File di testo (*.txt)"));
+    // --- de-anonymize flow (main_window_deanonymize.cpp), viewer events (..._mapping_events) ---
     void _on_deanonymize();
     void _on_exclusion_changed(const QString &original, bool is_excluded);
     void _on_alias_changed(const QString &original, const QString &alias);
@@ -165,6 +173,12 @@ public:
     void _refresh_deanon_mapping_table();
     void _show_document_warnings(const QStringList &warnings,
                                  const QString &title = QStringLiteral("Avvisi documento"));
+
+    // --- preserved-format save (main_window_preserved_save.cpp) ---
+    void _save_preserved_output(const QString &strategy = QStringLiteral("auto"));
+    // The strategy chosen to try next, or none when cancelled or none is left.
+    std::optional<QString> _ask_pdf_retry_strategy(const QString &error_message,
+                                                   const QStringList &available_strategies);
 
     // --- Tools and Help ---
     void _on_preferences();

@@ -215,10 +215,4 @@ void MainWindow::_anonymize_with_options(bool apply_exclusions) {
     }
 }
 
-// Copying, saving and de-anonymizing come with the second part of the window.
-void MainWindow::_copy_anon_as(const QString &) {}
-void MainWindow::_save_anon_as(const QString &, const QString &) {}
-void MainWindow::_anon_output_context_menu(const QPoint &) {}
-void MainWindow::_on_deanonymize() {}
-
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include "core/detectors/presidio_detector.h"
 #include "core/document_readers/reader_factory.h"
+#include "core/document_writers/docx_writer.h"
 #include "core/export_manager.h"
 #include "core/session_key.h"
 
@@ -23,6 +24,8 @@ MainWindowServices MainWindowServices::defaults() {
     services.session_key = &core::get_or_create_session_key;
     services.export_to_csv = &core::ExportManager::export_to_csv;
     services.export_to_json = &core::ExportManager::export_to_json;
+    services.write_pdf = &core::document_writers::write_anonymized_pdf;
+    services.write_docx = &core::document_writers::write_anonymized_docx;
     return services;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/detectors/entity_detector.h"
 #include "core/document_readers/document_models.h"
+#include "core/document_writers/pdf_writer.h"
 #include "core/session.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace ui {
 
@@ -28,6 +30,16 @@ struct MainWindowServices {
     std::function<QByteArray()> session_key;
     std::function<void(const core::Session &session, const QString &path)> export_to_csv;
     std::function<void(const core::Session &session, const QString &path)> export_to_json;
+
+    // The preserved-format writers (core::document_writers), on the GUI thread.
+    std::function<core::document_writers::PreservedPdfWriteResult(
+        const QString &source_pdf_path, const core::document_readers::AnonymizedDocument &,
+        const QString &output_path, const std::vector<core::Mapping> &mappings,
+        const QString &strategy)>
+        write_pdf;
+    std::function<QString(const core::document_readers::AnonymizedDocument &,
+                          const QString &output_path)>
+        write_docx;
 
     static MainWindowServices defaults();
 };

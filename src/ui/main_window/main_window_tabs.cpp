@@ -241,6 +241,33 @@ QWidget *MainWindow::_build_deanon_tab() {
     deanon_btn_->setProperty("role", QStringLiteral("primary"));
     connect_guarded(deanon_btn_, &QPushButton::clicked, [this] { _on_deanonymize(); });
     toolbar->addWidget(deanon_btn_);
+    toolbar->addSeparator();
+    // Every entry reads the result at the moment it is chosen.
+    auto *copy_menu = new QMenu(this);
+    connect_guarded(copy_menu->addAction(t(QStringLiteral("menu.output_plain"))),
+                    &QAction::triggered,
+                    [this] { _copy_to_clipboard(final_output_->toPlainText()); });
+    connect_guarded(copy_menu->addAction(t(QStringLiteral("menu.output_html"))),
+                    &QAction::triggered, [this] { _copy_to_clipboard(final_output_->toHtml()); });
+    auto *copy_button = new QPushButton(t(QStringLiteral("btn.copy_output")));
+    copy_button->setObjectName(QStringLiteral("deanon_copy_btn"));
+    copy_button->setMenu(copy_menu);
+    toolbar->addWidget(copy_button);
+    auto *save_menu = new QMenu(this);
+    connect_guarded(save_menu->addAction(t(QStringLiteral("menu.save_as_file_txt"))),
+                    &QAction::triggered, [this] {
+                        _save_text_to_file(final_output_->toPlainText(),
+                                           QStringLiteral("risultato.txt"));
+                    });
+    connect_guarded(save_menu->addAction(t(QStringLiteral("menu.save_as_file_html"))),
+                    &QAction::triggered, [this] {
+                        _save_text_to_file(final_output_->toHtml(), QStringLiteral("risultato.html"),
+                                           QStringLiteral("File HTML (*.html)"));
+                    });
+    auto *save_button = new QPushButton(t(QStringLiteral("btn.save")));
+    save_button->setObjectName(QStringLiteral("deanon_save_btn"));
+    save_button->setMenu(save_menu);
+    toolbar->addWidget(save_button);
     toolbar->addWidget(expanding_spacer());
     layout->addWidget(toolbar);
 

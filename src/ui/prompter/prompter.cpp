@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPushButton>
+
+#include <vector>
 
 namespace ui {
 
@@ -68,6 +71,23 @@ QMessageBox::StandardButton QtPrompter::message(QWidget *parent, Kind kind, cons
     if (default_button != QMessageBox::NoButton)
         box.setDefaultButton(default_button);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+int Prompter::choose(QWidget *parent, const QString &title, const QString &text,
+                       const QString &informative_text, const QStringList &choices,
+                       const QString &cancel) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    box.setInformativeText(informative_text);
+    std::vector<QAbstractButton *> buttons;
+    for (const QString &choice : choices)
+        buttons.push_back(box.addButton(choice, QMessageBox::ActionRole));
+    box.setDefaultButton(box.addButton(cancel, QMessageBox::RejectRole));
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (box.clickedButton() == buttons[i])
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 QStringList QtPrompter::open_file_names(QWidget *parent, const QString &caption,

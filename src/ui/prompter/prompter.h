@@ -39,6 +39,12 @@ public:
     // A folder picker; the default shows Qt's dialog.
     virtual QString existing_folder(QWidget *parent, const QString &caption);
 
+    // A warning box with one button per entry of `choices` (action role, in order) and a last
+    // `cancel` button (reject role, the default); answers the index of the choice clicked, or -1
+    // for cancel and for a box closed any other way.
+    virtual int choose(QWidget *parent, const QString &title, const QString &text,
+                       const QString &informative_text, const QStringList &choices,
+                       const QString &cancel);
     // A single-line text question; no value when the user cancelled.
     virtual std::optional<QString> text_input(QWidget *parent, const QString &title,
                                               const QString &label, const QString &initial);

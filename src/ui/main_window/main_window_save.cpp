@@ -1,0 +1,121 @@
+#include "ui/main_window/main_window.h"
+
+#include "base/errors.h"
+#include "config/settings_keys.h"
+#include "core/i18n.h"
+#include "core/text_file.h"
+#include "ui/prompter/prompter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTextEdit>
+
+#include <array>
+
+namespace ui {
+
+using core::t;
+namespace keys = config::settings_keys;
+
+namespace {
+
+constexpr auto HTML_FILTER = "File HTML (*.html)";
+
+// The strategy stored in the preferences when it names one of the explicit strategies, else
+// "auto".
+QString stored_pdf_strategy() {
+    static constexpr std::array<const char *, 4> explicit_strategies{
+        "stream-replacement", "visual-overlay", "remove-overlay", "char-scrambler"};
+    const QVariant value = keys::value(QSettings(), keys::PDF_SAVE_STRATEGY);
+    if (value.typeId() == QMetaType::QString) {
+        for (const char *name : explicit_strategies) {
+            if (value.toString() == QLatin1String(name))
+                return value.toString();
+        }
+    }
+    return QStringLiteral("auto");
+}
+
+}  // namespace
+
+void MainWindow::_copy_to_clipboard(const QString &text) {
+    QApplication::clipboard()->setText(text);
+    statusBar()->showMessage(t(QStringLiteral("msg.copy_success")), 2000);
+}
+
+void MainWindow::_copy_anon_as(const QString &fmt) {
+    if (!current_anonymized_document_)
+        return;
+    const AnonymizedDocument &document = *current_anonymized_document_;
+    if (fmt == u"markdown" && !document.markdown_text.isEmpty())
+        _copy_to_clipboard(document.markdown_text);
+    else if (fmt == u"html" && !document.rich_text_html.isEmpty())
+        _copy_to_clipboard(document.rich_text_html);
+    else
+        _copy_to_clipboard(document.plain_text);
+}
+
+void MainWindow::_save_anon_as(const QString &fmt, const QString &strategy) {
+    if (!current_anonymized_document_)
+        return;
+    const AnonymizedDocument &document = *current_anonymized_document_;
+    if (fmt == u"txt") {
+        _save_text_to_file(document.plain_text, QStringLiteral("anonimizzato.txt"));
+    } else if (fmt == u"md") {
+        _save_text_to_file(document.markdown_text.isEmpty() ? document.plain_text
+                                                            : document.markdown_text,
+                           QStringLiteral("anonimizzato.md"), QStringLiteral("Markdown (*.md)"));
+    } else if (fmt == u"html") {
+        const QString html = document.rich_text_html.isEmpty()
+                                 ? QStringLiteral("<pre>") + document.plain_text.toHtmlEscaped() +
+                                       QStringLiteral("</pre>")
+                                 : document.rich_text_html;
+        _save_text_to_file(html, QStringLiteral("anonimizzato.html"),
+                           QString::fromLatin1(HTML_FILTER));
+    } else if (fmt == u"docx") {
+        _save_preserved_output();
+    } else if (fmt == u"pdf") {
+        _save_preserved_output(strategy == u"auto" ? stored_pdf_strategy() : strategy);
+    }
+}
+
+void MainWindow::_anon_output_context_menu(const QPoint &pos) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Copia selezione"), anon_output_, &QTextEdit::copy);
+    menu.addAction(QStringLiteral("Seleziona tutto"), anon_output_, &QTextEdit::selectAll);
+    menu.addSeparator();
+    const auto add = [this, &menu](const char *label, auto slot) {
+        connect(menu.addAction(QString::fromUtf8(label)), &QAction::triggered, this,
+                guarded(std::move(slot)));
+    };
+    add("Copia come testo", [this] { _copy_anon_as(QStringLiteral("plain")); });
+    add("Copia come Markdown", [this] { _copy_anon_as(QStringLiteral("markdown")); });
+    add("Copia come HTML", [this] { _copy_anon_as(QStringLiteral("html")); });
+    menu.addSeparator();
+    add("Salva come .txt", [this] { _save_anon_as(QStringLiteral("txt")); });
+    add("Salva come .md", [this] { _save_anon_as(QStringLiteral("md")); });
+    add("Salva come .html", [this] { _save_anon_as(QStringLiteral("html")); });
+    menu.exec(anon_output_->mapToGlobal(pos));
+}
+
+void MainWindow::_save_text_to_file(const QString &text, const QString &default_name,
+                                    const QString &file_filter) {
+    if (text.isEmpty())
+        return;
+    const QString path =
+        prompter().save_file_name(this, t(QStringLiteral("btn.save_as")), default_name, file_filter);
+    if (path.isEmpty())
+        return;
+    try {
+        core::write_text_file(path, text);
+        statusBar()->showMessage(QStringLiteral("\u2713 Salvato: ") + path, 3000);
+    } catch (const std::exception &e) {
+        prompter().critical(this, t(QStringLiteral("msg.error")),
+                            QStringLiteral("Impossibile salvare:\n") + base::error_message(e));
+    }
+}
+
+}  // namespace ui
