@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace ui {
 
 class PreferencesStage;
@@ -19,6 +21,15 @@ public:
     // Stages the page's values; false refuses them, after the page told the user why. Writes
     // nothing itself.
     virtual bool save(PreferencesStage &stage) = 0;
+
+protected:
+    // The page's content area: a frameless scroll area filling the page, holding `body`, whose
+    // vertical `layout` has `margin` on every side.
+    struct ScrollableBody {
+        QWidget *body;
+        QVBoxLayout *layout;
+    };
+    ScrollableBody make_scrollable_body(int margin);
 };
 
 }  // namespace ui

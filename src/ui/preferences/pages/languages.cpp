@@ -64,15 +64,7 @@ LanguagesPage::LanguagesPage(QWidget *parent)
 }
 
 void LanguagesPage::build_ui() {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *inner = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(inner);
-    layout->setContentsMargins(16, 16, 16, 16);
+    const auto [inner, layout] = make_scrollable_body(16);
     layout->setSpacing(10);
 
     ui_language_combo_ = new QComboBox(inner);
@@ -120,7 +112,6 @@ void LanguagesPage::build_ui() {
     ocr_form->addRow(QString(), add_language);
     layout->addLayout(ocr_form);
     layout->addStretch();
-    scroll->setWidget(inner);
 }
 
 void LanguagesPage::rebuild_ocr_checkboxes() {

@@ -53,15 +53,7 @@ NerModelsPage::NerModelsPage(QWidget *parent) : PreferencesPage(parent) {
 }
 
 void NerModelsPage::build_ui() {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *content = new QWidget(scroll);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(12, 12, 12, 12);
+    const auto [content, layout] = make_scrollable_body(12);
 
     auto *intro = new QLabel(core::t(QStringLiteral("dialog.language_models.desc")), content);
     intro->setWordWrap(true);
@@ -101,7 +93,6 @@ void NerModelsPage::build_ui() {
         descriptions_.insert(code, description);
     }
     layout->addStretch();
-    scroll->setWidget(content);
 }
 
 void NerModelsPage::load() {
