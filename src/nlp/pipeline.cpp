@@ -12,6 +12,7 @@
 #include "nlp/meta.h"
 #include "nlp/ner_component.h"
 #include "nlp/rule_lemmatizer.h"
+#include "nlp/spanish_lemmatizer.h"
 #include "nlp/tagger.h"
 #include "nlp/tok2vec_component.h"
 #include "nlp/tokenizer_file.h"
@@ -109,8 +110,10 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
                 return AttributeRuler::load(path, name);
             }));
-        } else if (factory == "lemmatizer" && !RuleLemmatizer::supports(path, name, lang)) {
-            // Not implemented (Spanish rules): lemmas stay the lower-cased text.
+        } else if (factory == "lemmatizer" && SpanishLemmatizer::applies(path, name, lang)) {
+            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
+                return SpanishLemmatizer::load(path, name);
+            }));
         } else if (factory == "lemmatizer") {
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
                 return RuleLemmatizer::load(path, name, lang);

@@ -121,8 +121,7 @@ TEST_P(TinyFullPipeline, EveryComponentEqualsSpacys) {
         differ("pos", t.pos.toStdString());
         differ("tag", t.tag.toStdString());
         differ("morph", t.morph.toStdString());
-        // Spanish rule lemmas are not implemented: the runtime gives the lower-cased text.
-        differ("lemma", (GetParam() == "es" ? w.at("lemma").get<std::string>() : t.lemma.toStdString()));
+        differ("lemma", t.lemma.toStdString());
     }
     EXPECT_EQ(differences, std::vector<std::string>{});
     nlohmann::json ents = nlohmann::json::array();
