@@ -13,12 +13,12 @@ namespace ui {
 
 void MainWindow::_on_preferences() {
     PreferencesDialog dialog(this, QStringLiteral("anonymization"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (prompter().run_dialog(dialog) != QDialog::Accepted)
         return;
     // A newly chosen language or variant may lack its model; a cancelled wizard stops nothing.
     if (SetupWizard::needs_wizard()) {
         SetupWizard wizard(this);
-        wizard.exec();
+        prompter().run_dialog(wizard);
     }
     _check_and_cleanup_obsolete_models();
     if (anonymizer_ && services_.reload_detector)
