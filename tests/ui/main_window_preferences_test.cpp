@@ -34,7 +34,8 @@ class OverrideRecordingDetector : public WordDetector {
 public:
     void set_override_language(const std::optional<QString> &code) override {
         WordDetector::set_override_language(code);
-        if (on_override) on_override(code.value_or(QString()));
+        if (on_override)
+            on_override(code.value_or(QString()));
     }
     std::function<void(const QString &)> on_override;
 };
@@ -86,7 +87,8 @@ protected:
     }
     virtual void note(const QString &what) { events_.append(what); }
     static QString dialog_name(const QDialog &dialog) {
-        if (qobject_cast<const PreferencesDialog *>(&dialog)) return QStringLiteral("preferences");
+        if (qobject_cast<const PreferencesDialog *>(&dialog))
+            return QStringLiteral("preferences");
         return qobject_cast<const SetupWizard *>(&dialog) ? QStringLiteral("wizard")
                                                           : dialog.windowTitle();
     }
