@@ -2,6 +2,7 @@
 
 #include "core/filters_logger.h"
 #include "core/i18n.h"
+#include "core/language_manager.h"
 #include "ui/document_preview_window/document_preview_window.h"
 #include "ui/setup_wizard/setup_wizard.h"
 
@@ -196,20 +197,85 @@ TEST_F(ToolsTest, OnlyAnAcceptedPreferencesDialogRebuildsTheDetector) {
     EXPECT_EQ(reloads, 0);
     EXPECT_EQ(w.anonymizer()->detector(), detector_);
 
-    // Accepted; a setup wizard that follows is cancelled, which stops nothing.
-    prompter_->on_dialog = [](QDialog &dialog) {
-        if (qobject_cast<SetupWizard *>(&dialog))
+    // Accepted without any model installed: the setup wizard follows, and cancelling it stops
+    // nothing.
+    ASSERT_TRUE(SetupWizard::needs_wizard());
+    QStringList wizards;
+    prompter_->on_dialog = [&](QDialog &dialog) {
+        if (qobject_cast<SetupWizard *>(&dialog)) {
+            wizards.append(dialog.windowTitle());
             dialog.reject();
-        else
+        } else {
             dialog.accept();
+        }
     };
     w._on_preferences();
     EXPECT_EQ(reloads, 1);
-    EXPECT_EQ(prompter_->asked.size(), SetupWizard::needs_wizard() ? 3u : 2u);
+    EXPECT_EQ(wizards.size(), 1);
+    EXPECT_EQ(prompter_->asked.size(), 3u);
     EXPECT_EQ(w.anonymizer()->detector(), rebuilt);
     // The setup run of the Tools menu never rebuilds it.
     w._on_run_setup();
+    EXPECT_EQ(wizards.size(), 2);
     EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(ToolsTest, TheCleanUpOffersObsoleteModelsAndCountsWhatWasRemoved) {
+    const auto install = [](const QString &name) {
+        const QString folder = QDir(core::user_models_dir()).filePath(name + "/" + name + "-3.7.0");
+        QDir().mkpath(folder);
+        QFile config(folder + "/config.cfg");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    };
+    struct Case {
+        const char *name;
+        QMessageBox::StandardButton answer;
+        int vanish;  // obsolete folders that disappear while the question is open
+        QString result;  // the result box's text; empty: none
+    };
+    const std::vector<Case> cases{
+        {"no", QMessageBox::No, 0, ""},
+        {"yes", QMessageBox::Yes, 0, "2 vecchi modelli rimossi con successo."},
+        {"one removal fails", QMessageBox::Yes, 1, "1 vecchi modelli rimossi con successo."},
+        {"every removal fails", QMessageBox::Yes, 2, ""},
+    };
+    MainWindow &w = window();
+    QSettings().setValue("languages/working", QStringList{"it"});
+    core::set_selected_variant("it", "lg");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *name : {"it_core_news_lg", "it_core_news_sm", "it_core_news_md"})
+            install(name);
+        prompter_->asked.clear();
+        prompter_->buttons = {c.answer};
+        prompter_->on_message = [&c] {
+            for (const QString &name : QStringList{"it_core_news_sm", "it_core_news_md"}.mid(0, c.vanish))
+                QDir(QDir(core::user_models_dir()).filePath(name)).removeRecursively();
+        };
+        w._check_and_cleanup_obsolete_models();
+        prompter_->on_message = nullptr;
+        ASSERT_GE(prompter_->asked.size(), 1u);
+        EXPECT_EQ(prompter_->asked[0].what, "question");
+        EXPECT_EQ(prompter_->asked[0].title, "Velmora - Pulizia Modelli");
+        EXPECT_EQ(prompter_->asked[0].text,
+                  "Download completato.\n\nVuoi rimuovere i seguenti vecchi modelli per liberare "
+                  "circa 56 MB di spazio su disco?\n\n"
+                  "  \u2022 it_core_news_sm (~13 MB)\n  \u2022 it_core_news_md (~43 MB)");
+        ASSERT_EQ(prompter_->asked.size(), c.result.isEmpty() ? 1u : 2u);
+        if (!c.result.isEmpty()) {
+            EXPECT_EQ(prompter_->asked[1].title, "Pulizia completata");
+            EXPECT_EQ(prompter_->asked[1].text, c.result);
+        }
+        const bool kept = c.answer == QMessageBox::No;
+        EXPECT_EQ(QFileInfo::exists(QDir(core::user_models_dir()).filePath("it_core_news_sm")), kept);
+        EXPECT_TRUE(QFileInfo::exists(QDir(core::user_models_dir()).filePath("it_core_news_lg")));
+    }
+    // Nothing obsolete: no question at all.
+    QDir(QDir(core::user_models_dir()).filePath("it_core_news_md")).removeRecursively();
+    QDir(QDir(core::user_models_dir()).filePath("it_core_news_sm")).removeRecursively();
+    prompter_->asked.clear();
+    w._check_and_cleanup_obsolete_models();
+    EXPECT_TRUE(prompter_->asked.empty());
 }
 
 }  // namespace

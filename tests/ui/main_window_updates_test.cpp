@@ -76,6 +76,7 @@ TEST_F(UpdatesTest, WhatTheChecksShow) {
         HttpResponse reply;
         std::vector<std::pair<QString, QString>> asked;  // (kind, title)
         QString text;                                    // of the one box, when there is one
+        const char *version = "1.0.0";                   // VELMORA_VERSION; empty: unset
     };
     const std::vector<Case> cases{
         {"silent, offer with notes", false, release("v1.2", "Più veloce", "http://h/s.exe"),
@@ -95,11 +96,16 @@ TEST_F(UpdatesTest, WhatTheChecksShow) {
          "Stai già utilizzando l'ultima versione disponibile (1.0.0)."},
         {"silent, server error", false, HttpResponse::with(500, "Internal Server Error", "x"), {},
          {}},
+        // Without a version of its own the program cannot compare: never an offer.
+        {"manual, development build", true, release("9.9", "", "http://h/s.exe"),
+         {{"information", "Aggiornamenti"}},
+         "Stai già utilizzando l'ultima versione disponibile (dev).", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         window_.reset();
         prompter_->asked.clear();
+        qputenv("VELMORA_VERSION", c.version);
         // The start-up check meets a 404, which shows nothing; a manual check gets the case.
         server_.route(RELEASE, c.manual ? QList<HttpResponse>{HttpResponse::with(404, "Not Found", ""),
                                                               c.reply}

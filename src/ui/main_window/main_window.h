@@ -172,6 +172,8 @@ public:
     void _anonymize_with_options(bool apply_exclusions);
     void _copy_anon_as(const QString &fmt);
     void _save_anon_as(const QString &fmt, const QString &strategy = QStringLiteral("auto"));
+    // The output view's context menu, built anew for each request; the request shows it there.
+    std::unique_ptr<QMenu> _build_anon_output_context_menu();
     void _anon_output_context_menu(const QPoint &pos);
     // --- copying and saving (main_window_save.cpp) ---
     void _copy_to_clipboard(const QString &text);
