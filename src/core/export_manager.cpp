@@ -39,19 +39,11 @@ QByteArray csv_bytes(const Session &session) {
 }
 
 Json json_document(const Session &session) {
-    Json mappings = Json::array();
-    for (const Mapping &mapping : session.iter_mappings()) {
-        Json row = Json::object();
-        row["entity_type"] = to_std(mapping.entity_type);
-        row["original"] = to_std(mapping.original);
-        row["alias"] = to_std(mapping.alias);
-        mappings.push_back(std::move(row));
-    }
     Json document = Json::object();
     document["session_id"] = to_std(session.id());
     document["created_at"] = to_std(session.created_at().isoformat());
     document["mapping_count"] = static_cast<qint64>(session.mapping_count());
-    document["mappings"] = std::move(mappings);
+    document["mappings"] = mappings_json(session.iter_mappings());
     return document;
 }
 

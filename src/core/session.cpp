@@ -170,21 +170,27 @@ QStringList Session::aliases_by_length_desc() const {
     return aliases;
 }
 
+base::json::Json mappings_json(const std::vector<Mapping> &mappings) {
+    using base::json::Json;
+    using base::json::to_std;
+    Json rows = Json::array();
+    for (const Mapping &mapping : mappings) {
+        Json row = Json::object();
+        row["entity_type"] = to_std(mapping.entity_type);
+        row["original"] = to_std(mapping.original);
+        row["alias"] = to_std(mapping.alias);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 base::json::Json Session::to_dict() const {
     using base::json::Json;
     using base::json::to_std;
-    Json mappings = Json::array();
-    for (const Mapping &mapping : forward_) {
-        Json object = Json::object();
-        object["entity_type"] = to_std(mapping.entity_type);
-        object["original"] = to_std(mapping.original);
-        object["alias"] = to_std(mapping.alias);
-        mappings.push_back(std::move(object));
-    }
     Json document = Json::object();
     document["id"] = to_std(id_);
     document["created_at"] = to_std(created_at_.isoformat());
-    document["mappings"] = std::move(mappings);
+    document["mappings"] = mappings_json(forward_);
     return document;
 }
 

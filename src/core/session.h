@@ -25,6 +25,9 @@ struct Mapping {
     QString alias;
 };
 
+// The session's mappings as stored and exported: objects with "entity_type", "original", "alias".
+base::json::Json mappings_json(const std::vector<Mapping> &mappings);
+
 class Session {
 public:
     // An empty or absent id gets 8 random upper-case hexadecimal digits.

@@ -11,16 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include "scratch_files.h"
 
 namespace {
 
 TEST(RegularFile, ReadsWhatTheFileHoldsThroughBothNames) {
     QTemporaryDir dir;
     const QString path = dir.filePath("notes.txt");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("contenuto");
-    file.close();
+    test_support::write_file(path, "contenuto");
     const base::RegularFile opened(path);
     EXPECT_EQ(opened.size(), 9);
     EXPECT_EQ(opened.read_all(), "contenuto");

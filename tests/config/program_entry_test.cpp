@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "scratch_files.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ protected:
     }
 
     void write_dotenv(const QByteArray &content) {
-        QFile file(folder_.filePath(".env"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        test_support::write_file(folder_.filePath(".env"), content);
     }
 
     QProcessEnvironment environment(const QList<std::pair<QString, QString>> &variables) const {

@@ -11,24 +11,19 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "scratch_files.h"
 
 namespace {
-
-void write(const QTemporaryDir &dir, const QString &name, const QByteArray &content) {
-    QFile file(dir.filePath(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 class I18nTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        write(dir_, "en.json",
+        test_support::write_file(dir_.filePath("en.json"),
               R"({"greeting": "Hello", "count": "{n} of {total}", "one": "n={n}",
                   "braces": "{{literal}} {n}", "positional": "item {0}",
                   "spec": "[{n:>4}]", "digits": "{n:d}", "bad": "open { brace", "empty_it": "English text",
                   "only_en": "Only English", "nested": {"key": "ignored"}})");
-        write(dir_, "it.json",
+        test_support::write_file(dir_.filePath("it.json"),
               R"({"greeting": "Ciao", "empty_it": "", "both_empty": "", "città": "Città ✓"})");
     }
     // Later tests of the process see the catalogues beside the program again.
@@ -78,7 +73,7 @@ TEST_F(I18nTest, UnreadableCataloguesFail) {
     for (const QByteArray &content :
          {QByteArray("\xEF\xBB\xBF{\"a\": \"b\"}"), QByteArray("{\"a\": \"caf\xE9\"}"),
           QByteArray("{\"a\": "), QByteArray("[\"a\"]")}) {
-        write(dir_, "de.json", content);
+        test_support::write_file(dir_.filePath("de.json"), content);
         EXPECT_THROW(core::init_i18n("de", dir_.path()), base::ValueError) << content.toStdString();
         // The folder, the language and the English catalogue were already replaced.
         EXPECT_EQ(core::get_language(), "de");
@@ -98,7 +93,7 @@ TEST_F(I18nTest, SetLanguageSwitchesAndStores) {
 
 TEST_F(I18nTest, AvailableLanguagesInTableOrder) {
     core::init_i18n("en", dir_.path());
-    write(dir_, "pt.json", "{}");
+    test_support::write_file(dir_.filePath("pt.json"), "{}");
     using Pairs = QList<std::pair<QString, QString>>;
     EXPECT_EQ(core::available_languages(), (Pairs{{"en", "English"}, {"it", "Italiano"}}));
     QTemporaryDir empty;

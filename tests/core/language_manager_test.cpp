@@ -10,14 +10,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "scratch_files.h"
 
 namespace {
-
-void touch(const QString &path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-}
 
 QStringList codes_of(const QList<core::LanguageModel> &rows) {
     QStringList codes;
@@ -97,12 +92,12 @@ TEST_F(LanguageManagerTest, SelectedVariantFallsBackToTheDefault) {
 TEST_F(LanguageManagerTest, TransformerFolderNeedsItsConfig) {
     QTemporaryDir app;
     EXPECT_FALSE(core::has_transformer_model(app.path()));
-    touch(app.filePath("models_hf_ner"));  // a file, not a folder
+    test_support::write_file(app.filePath("models_hf_ner"), {});  // a file, not a folder
     EXPECT_FALSE(core::has_transformer_model(app.path()));
     QFile::remove(app.filePath("models_hf_ner"));
     QDir().mkpath(app.filePath("models_hf_ner"));
     EXPECT_FALSE(core::has_transformer_model(app.path()));
-    touch(app.filePath("models_hf_ner/config.json"));
+    test_support::write_file(app.filePath("models_hf_ner/config.json"), {});
     EXPECT_TRUE(core::has_transformer_model(app.path()));
 }
 
@@ -199,7 +194,7 @@ TEST_F(LanguageManagerTest, OcrLanguageStringFromTheDataFolder) {
     };
     for (const Case &c : cases) {
         QTemporaryDir tessdata;
-        for (const QString &file : c.files) touch(tessdata.filePath(file));
+        for (const QString &file : c.files) test_support::write_file(tessdata.filePath(file), {});
         QSettings().setValue("languages/working", c.working);
         EXPECT_EQ(core::tesseract_lang_string_in(tessdata.path()), c.expected)
             << c.files.join(",").toStdString();
@@ -209,7 +204,7 @@ TEST_F(LanguageManagerTest, OcrLanguageStringFromTheDataFolder) {
 
 TEST_F(LanguageManagerTest, InstalledLanguagesFollowTheSelectedVariant) {
     const QString models = core::user_models_dir();
-    touch(models + "/en_core_web_md/en_core_web_md-3.7.0/config.cfg");
+    test_support::write_file(models + "/en_core_web_md/en_core_web_md-3.7.0/config.cfg", {});
     core::set_selected_variant("en", "md");
     EXPECT_TRUE(core::installed_language_codes().contains("en"));
     core::set_selected_variant("en", "lg");

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "scratch_files.h"
 
 namespace core {
 namespace {
@@ -22,12 +23,6 @@ QByteArray read(const QString &path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
-}
-
-void write(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // Collects what one test logs on "core.import_manager".
@@ -53,7 +48,7 @@ protected:
 
     QString path(const QString &name) const { return dir_.filePath(name); }
     std::vector<MappingEntry> parse(const QString &name, const QByteArray &bytes) {
-        write(path(name), bytes);
+        test_support::write_file(path(name), bytes);
         return ImportManager::parse(path(name));
     }
 
@@ -104,7 +99,7 @@ TEST_F(MappingFilesTest, JsonOfOneMappingHasTheFixedLayout) {
 TEST_F(MappingFilesTest, EmptySessionFailsAndLeavesAnExistingFileAlone) {
     const Session empty;
     for (const QString &name : {QString("old.csv"), QString("old.json")}) {
-        write(path(name), "keep me");
+        test_support::write_file(path(name), "keep me");
         EXPECT_EQ(test_support::error_message<base::ValueError>([&] {
                       if (name.endsWith(".csv")) {
                           ExportManager::export_to_csv(empty, path(name));

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "scratch_files.h"
 
 namespace core {
 namespace {
@@ -41,16 +42,9 @@ QByteArray read(const QString &path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void touch(const QString &path, const QByteArray &content = {}) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
-}
-
 // A pipeline folder as an installed model: "<name>/<name>-<version>/config.cfg".
 void install_folder(const QString &name, const QString &version) {
-    touch(QDir(user_models_dir()).filePath(name + "/" + name + "-" + version + "/config.cfg"));
+    test_support::write_file(QDir(user_models_dir()).filePath(name + "/" + name + "-" + version + "/config.cfg"), {});
 }
 
 // The PERSON that the tiny Italian pipeline finds at the start of the letter's greeting.
@@ -226,8 +220,8 @@ TEST_F(ModelInstallTest, ObsoleteModelsAreOtherInstalledVariantsInTheUserFolder)
 
 TEST_F(ModelInstallTest, RemoveModelOnlyDeletesAPackageFolder) {
     QTemporaryDir outside;
-    touch(QDir(outside.path()).filePath("victim/config.cfg"));
-    touch(QDir(user_models_dir()).filePath("plain_file"));
+    test_support::write_file(QDir(outside.path()).filePath("victim/config.cfg"), {});
+    test_support::write_file(QDir(user_models_dir()).filePath("plain_file"), {});
     const QString escape = QDir(user_models_dir()).relativeFilePath(outside.path() + "/victim");
     for (const QString &name :
          {QString("not_there"), QString("plain_file"), QString(""), QString(".."), escape}) {

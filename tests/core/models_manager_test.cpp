@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include "scratch_files.h"
 
 namespace {
 
@@ -15,12 +16,6 @@ const core::ModelInfo &italian_model() {
     static const core::ModelInfo value = {"xx_core_news_lg", "3.7.0",
                                           "https://example.invalid/x.whl", 10, std::nullopt};
     return value;
-}
-
-void touch(const QString &path) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
 }
 
 // A fresh package folder of italian_model() in the user models folder.
@@ -73,7 +68,7 @@ TEST_F(UserModelsTest, PipelineFolderLookupOrder) {
             if (file.endsWith('/') || file.isEmpty()) {
                 QDir().mkpath(at(file));
             } else {
-                touch(at(file));
+                test_support::write_file(at(file), {});
             }
         }
         const std::optional<QString> found = core::installed_model_path(italian_model());
@@ -86,7 +81,7 @@ TEST_F(UserModelsTest, PipelineFolderLookupOrder) {
 }
 
 TEST_F(UserModelsTest, PackagePathThatIsAFileIsNotInstalled) {
-    touch(package_);
+    test_support::write_file(package_, {});
     EXPECT_FALSE(core::installed_model_path(italian_model()).has_value());
     QFile::remove(package_);
 }
@@ -98,7 +93,7 @@ TEST_F(UserModelsTest, EntryBesideTheExecutableWinsWhateverItIs) {
     const QString models = QDir(base::app_dir()).filePath("models");
     const bool made_models = !QFileInfo::exists(models);
     const QString beside = QDir(models).filePath(bundled.name);
-    touch(beside);  // a plain file counts too
+    test_support::write_file(beside, {});  // a plain file counts too
     QDir().mkpath(QDir(core::user_models_dir()).filePath(bundled.name + "/config.cfg"));
     EXPECT_EQ(core::installed_model_path(bundled), beside);
     QFile::remove(beside);

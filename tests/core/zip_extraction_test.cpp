@@ -135,10 +135,7 @@ TEST_F(ZipExtractionTest, MemberWritingMoreThanItDeclaresIsRefused) {
 
 TEST_F(ZipExtractionTest, FilesThatAreNoZipArchives) {
     for (const QByteArray &content : {QByteArray("<html>Not Found</html>"), QByteArray()}) {
-        QFile file(archive());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
+        test_support::write_file(archive(), content);
         EXPECT_THROW(core::extract_zip_archive(archive(), target()), core::BadZipFile);
         EXPECT_FALSE(QFileInfo::exists(target()));
     }
@@ -163,9 +160,7 @@ TEST_F(ZipExtractionTest, MergeReplacesFilesAndKeepsOthers) {
          {std::pair{from + "/engine", "new"},
           std::pair{from + "/tessdata/eng.traineddata", "new eng"},
           std::pair{to + "/engine", "old"}, std::pair{to + "/tessdata/ita.traineddata", "kept"}}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
+        test_support::write_file(path, text);
     }
     core::merge_folder_into(from, to);
     EXPECT_EQ(read_file(to + "/engine"), "new");

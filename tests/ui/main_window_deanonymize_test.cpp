@@ -3,11 +3,14 @@
 
 #include "config/settings_keys.h"
 #include "core/i18n.h"
+#include "ui/mapping_viewer/mapping_viewer.h"
 
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTextEdit>
 
 #include "ui_test_support.h"
@@ -89,6 +92,46 @@ TEST_F(DeanonymizeTest, PermanentExclusionsKeepTheirAliases) {
     child<QTextEdit>("response_edit")->setPlainText("Torino, Luca \"Lu\" <Verdi>");
     w._on_deanonymize();
     EXPECT_EQ(child<QTextEdit>("final_output")->toPlainText(), "Torino, Mario Rossi");
+}
+
+TEST_F(DeanonymizeTest, SessionAndCategoryExclusionsOfTheViewerApplyBeforeTheyAreApplied) {
+    MainWindow &w = window();
+    register_mappings();
+    w._refresh_mapping_views();
+    auto *viewer = child<MappingViewer>("mapping_viewer");
+    const auto exclude_original = [viewer](const QString &original, bool excluded) {
+        for (int row = 0; row < viewer->table()->rowCount(); ++row) {
+            if (viewer->table()->item(row, 2)->text() == original)
+                viewer->exclude_checkbox(row)->setChecked(excluded);
+        }
+    };
+    const QString answer = "Torino: Luca \"Lu\" <Verdi>, Keller Bau GmbH & Co. KG.";
+    const struct {
+        QString excluded_original;  // excluded in the session, or empty
+        QString excluded_category;  // excluded entity type, or empty
+        QString expected;
+    } rows[] = {
+        {"", "", "Bologna: Mario Rossi, Bianchi Costruzioni S.r.l.."},
+        {"Bologna", "", "Torino: Mario Rossi, Bianchi Costruzioni S.r.l.."},
+        {"", "PERSON", "Bologna: Luca \"Lu\" <Verdi>, Bianchi Costruzioni S.r.l.."},
+        {"Bianchi Costruzioni S.r.l.", "PERSON",
+         "Bologna: Luca \"Lu\" <Verdi>, Keller Bau GmbH & Co. KG."},
+    };
+    for (const auto &row : rows) {
+        for (const QString original : {"Bologna", "Mario Rossi", "Bianchi Costruzioni S.r.l."})
+            exclude_original(original, original == row.excluded_original);
+        for (const QString type : {"CITY", "PERSON", "ORGANIZATION"}) {
+            QCheckBox *box = viewer->category_checkbox(type);
+            ASSERT_NE(box, nullptr) << type.toStdString();
+            box->setChecked(type == row.excluded_category);
+        }
+        child<QTextEdit>("response_edit")->setPlainText(answer);
+        w._on_deanonymize();
+        EXPECT_EQ(child<QTextEdit>("final_output")->toPlainText(), row.expected)
+            << row.excluded_original.toStdString() << "/" << row.excluded_category.toStdString();
+    }
+    // Nothing was applied to the output: the viewer's choices alone decide.
+    EXPECT_FALSE(w.current_anonymized_document().has_value());
 }
 
 TEST_F(DeanonymizeTest, ViewerEventsRefreshAndTellTheUser) {

@@ -1,12 +1,15 @@
 // The whole road through the real detector with the tiny trained Italian pipeline installed as
 // the user's model: the committed letter is loaded, anonymized, and none of its data is left.
 
+#include "core/document_readers/reader_factory.h"
 #include "core/models_manager.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
 
 #include <QComboBox>
+#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPainter>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -119,6 +122,67 @@ TEST_F(EndToEndTest, TheSampleLetterLeavesWithoutItsPersonalDataInEveryFormat) {
     }
     // The .docx and .pdf keep what a preserved-format save needs.
     EXPECT_TRUE(w.current_loaded_document()->source_path.has_value());
+}
+
+// The text a reader of the saved file finds: QtPdf's text layer, or our DOCX reader.
+QString saved_text(const QString &path) {
+    if (path.endsWith(".docx"))
+        return core::document_readers::read_document(path);
+    QPdfDocument document;
+    EXPECT_EQ(document.load(path), QPdfDocument::Error::None) << path.toStdString();
+    QString text;
+    for (int page = 0; page < document.pageCount(); ++page)
+        text += document.getAllText(page).text() + "\n";
+    return text;
+}
+
+TEST_F(EndToEndTest, PreservedSavesOfTheSampleLetterHoldNoOriginalAndTheAnswerComesBack) {
+    const QString company_alias = "Keller Bau GmbH & Co. KG";
+    MainWindow &w = window();
+    QTemporaryDir dir;
+    for (const QString format : {"pdf", "docx"}) {
+        SCOPED_TRACE(format.toStdString());
+        w._load_files({QStringLiteral(VELMORA_SOURCE_DIR "/samples/lettera.") + format});
+        w._on_anonymize();
+        ASSERT_TRUE(w.current_anonymized_document().has_value());
+        // An alias with an ampersand, as a company's would have, through the output and back.
+        const core::Mapping &renamed = w.session()->iter_mappings().front();
+        w.session()->update_alias(renamed.entity_type, renamed.original, company_alias);
+        w._on_apply_exclusions();
+        const QString anonymized = w.current_anonymized_document()->plain_text;
+        ASSERT_TRUE(anonymized.contains(company_alias));
+
+        const QString out = dir.filePath("lettera-anonimizzato." + format);
+        prompter_->asked.clear();
+        prompter_->paths.push_back({out});
+        w._save_anon_as(format);
+        ASSERT_EQ(prompter_->asked.size(), 1u) << prompter_->asked.back().text.toStdString();
+        EXPECT_EQ(prompter_->asked[0].initial, "lettera-anonimizzato." + format);
+        EXPECT_EQ(w.current_anonymized_document()->preserved_output_path, out);
+        const QString text = saved_text(out);
+        EXPECT_TRUE(w.statusBar()->currentMessage().startsWith("\u2713 Salvato"));
+        // The overlay keeps each page as a picture whose only text is the aliases.
+        EXPECT_TRUE(text.contains(company_alias)) << text.toStdString();
+        if (format == "docx")
+            EXPECT_TRUE(text.contains("rimborso")) << text.toStdString();
+        QStringList originals;
+        for (const core::Mapping &mapping : w.session()->iter_mappings()) {
+            originals.append(mapping.original);
+            EXPECT_FALSE(text.contains(mapping.original)) << mapping.original.toStdString();
+        }
+        for (const char *data : {"Giovanna Ferraresi", "FRRGNN79C54F257Y",
+                                 "IT29I0306902480100000012345"})
+            EXPECT_FALSE(text.contains(data)) << data;
+
+        // The assistant answers with the aliases: every original comes back.
+        child<QTextEdit>("response_edit")->setPlainText("Risposta:\n" + anonymized);
+        w._on_deanonymize();
+        const QString restored = child<QTextEdit>("final_output")->toPlainText();
+        EXPECT_FALSE(restored.contains(company_alias));
+        for (const QString &original : originals)
+            EXPECT_TRUE(restored.contains(original)) << original.toStdString();
+        EXPECT_EQ(restored, "Risposta:\n" + w.current_loaded_document()->plain_text);
+    }
 }
 
 }  // namespace

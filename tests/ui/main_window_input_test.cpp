@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "ui_test_support.h"
+#include "scratch_files.h"
 
 namespace ui::testing {
 namespace {
@@ -100,10 +101,7 @@ TEST_F(InputTest, BannerNamesTheDocumentOrCountsTheFiles) {
 TEST_F(InputTest, EditingAShownDocumentMakesItFreeTextAndClearsTheOutput) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.txt");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Mario Rossi scrive.");
-    file.close();
+    test_support::write_file(path, "Mario Rossi scrive.");
     detector_->words = {{"PERSON", "Mario Rossi"}};
     MainWindow &w = window({path});
     w._on_anonymize();

@@ -1,10 +1,14 @@
 // The main window: empty, with the committed Italian letter loaded, and after anonymizing it
-// through the real detector with the tiny Italian test pipeline as the user's model.
+// through the real detector with the tiny Italian test pipeline as the user's model; and the
+// about box of its Help menu.
 
 #include "screen_fixtures.h"
 #include "screen_registry.h"
 
 #include "ui/main_window/main_window.h"
+#include "ui/prompter/prompter.h"
+
+#include <QMessageBox>
 
 namespace {
 
@@ -19,10 +23,39 @@ std::unique_ptr<QWidget> window(const QStringList &files, bool anonymize) {
     return main_window;
 }
 
+// Keeps the title and text of the box the window asks for, instead of showing it.
+class RecordingPrompter : public ui::QtPrompter {
+public:
+    QMessageBox::StandardButton message(QWidget *, Kind, const QString &title,
+                                        const QString &text, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override {
+        title_ = title;
+        text_ = text;
+        return QMessageBox::Ok;
+    }
+    QString title_, text_;
+};
+
+// The about box as the Help menu opens it, for a released version.
+std::unique_ptr<QWidget> about_box() {
+    install_tiny_italian_model();
+    qputenv("VELMORA_VERSION", "1.4.2");
+    auto recording = std::make_unique<RecordingPrompter>();
+    RecordingPrompter *asked = recording.get();
+    std::unique_ptr<ui::Prompter> previous = ui::set_prompter(std::move(recording));
+    ui::MainWindow()._on_about();
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, asked->title_,
+                                             asked->text_, QMessageBox::Ok);
+    ui::set_prompter(std::move(previous));
+    qunsetenv("VELMORA_VERSION");
+    return box;
+}
+
 const bool registered = screenshots::add_screens({
     {"main-window-empty", [] { return window({}, false); }, QSize(1400, 900)},
     {"main-window-letter", [] { return window({letter_path()}, false); }, QSize(1400, 900)},
     {"main-window-anonymized", [] { return window({letter_path()}, true); }, QSize(1400, 900)},
+    {"about-box", about_box, {}},
 });
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include "base/paths.h"
 #include "core/i18n.h"
 #include "ui/app/busy_work.h"
+#include "ui/document_preview_window/document_preview_window.h"
 #include "ui/prompter/prompter.h"
-#include "ui/setup_wizard/setup_wizard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,7 +52,11 @@ MainWindow::MainWindow(const QStringList &initial_files, MainWindowServices serv
     _check_for_updates(false);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Before any member goes: a worker's late signal must find nobody, and no thread may
+    // outlive its object.
+    stop_update_workers();
+}
 
 void MainWindow::_build_menu() {
     const auto add_entry = [this](QMenu *menu, const QString &text, const char *shortcut,
@@ -142,15 +146,5 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     }
     event->accept();
 }
-
-// Tools and Help actions and the update check come with their own windows.
-void MainWindow::_on_run_setup() {
-    SetupWizard wizard(this);
-    wizard.exec();
-}
-void MainWindow::_on_view_logs() {}
-void MainWindow::_on_about() {}
-void MainWindow::_check_for_updates(bool) {}
-void MainWindow::_open_input_preview() {}
 
 }  // namespace ui

@@ -11,10 +11,14 @@
 // main_window_anonymize.cpp (NER language and the anonymize flow), main_window_status.cpp (status
 // footer, mapping views, document warnings), main_window_deanonymize.cpp (de-anonymize flow),
 // main_window_mapping_events.cpp (the mapping viewer's events), main_window_save.cpp (copying and saving text output),
-// main_window_preserved_save.cpp (DOCX and PDF in the source's look).
+// main_window_preserved_save.cpp (DOCX and PDF in the source's look), main_window_preview.cpp
+// (the large input preview), main_window_tools.cpp (Tools and Help actions),
+// main_window_updates.cpp (update check and installer download).
 //
 // GUI thread only. Reading documents and anonymizing run on a worker thread while the window
-// shows the wait cursor and takes no input (ui/app/busy_work.h).
+// shows the wait cursor and takes no input (ui/app/busy_work.h). The update check and the
+// installer download run on worker threads of their own; the window stops and waits for them
+// before it goes away.
 
 #include "core/anonymizer.h"
 #include "core/deanonymizer.h"
@@ -38,6 +42,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QProgressDialog;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
@@ -52,8 +57,14 @@ class EmptyState;
 class StatusFooter;
 }  // namespace components
 
+class DocumentPreviewWindow;
 class DropZone;
 class MappingViewer;
+
+namespace updater {
+class DownloadUpdateThread;
+class UpdateCheckerThread;
+}  // namespace updater
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -86,6 +97,12 @@ public:
     bool input_has_rich_source() const { return input_has_rich_source_; }
     OutputMode input_widget_mode() const { return input_widget_mode_; }
     QSplitter *main_splitter() const { return main_splitter_; }
+    // The preview windows opened and still kept, in opening order.
+    std::vector<DocumentPreviewWindow *> preview_windows() const;
+    // The workers and the progress dialog of the last update check and download (null before).
+    updater::UpdateCheckerThread *update_checker() const { return update_checker_; }
+    updater::DownloadUpdateThread *downloader() const { return downloader_; }
+    QProgressDialog *download_progress() const { return download_progress_; }
 
     // --- frame (main_window.cpp) ---
     void _build_menu();
@@ -103,6 +120,8 @@ public:
     void _on_input_editor_text_changed();
     bool _is_force_plain_enabled() const;
     void _on_force_plain_toggled(bool checked);
+    // --- large input preview (main_window_preview.cpp) ---
+    // Opens a new preview window with a snapshot of the input in the selected mode.
     void _open_input_preview();
 
     // --- output modes and rendering (main_window_output.cpp) ---
@@ -153,6 +172,8 @@ public:
     void _anonymize_with_options(bool apply_exclusions);
     void _copy_anon_as(const QString &fmt);
     void _save_anon_as(const QString &fmt, const QString &strategy = QStringLiteral("auto"));
+    // The output view's context menu, built anew for each request; the request shows it there.
+    std::unique_ptr<QMenu> _build_anon_output_context_menu();
     void _anon_output_context_menu(const QPoint &pos);
     // --- copying and saving (main_window_save.cpp) ---
     void _copy_to_clipboard(const QString &text);
@@ -187,7 +208,18 @@ public:
     void _on_run_setup();
     void _on_view_logs();
     void _on_about();
-    void _check_for_updates(bool manual);
+
+    // --- update check and installer download (main_window_updates.cpp) ---
+    // Starts a check unless one still runs; a silent one (`manual` false) shows only an offer.
+    void _check_for_updates(bool manual = false);
+    void _on_update_available(const QString &version, const QString &notes,
+                              const QString &download_url);
+    void _on_update_up_to_date(const QString &current_version);
+    void _on_update_error(const QString &error);
+    void _start_update_download(const QString &download_url);
+    void _on_download_progress(qint64 downloaded, qint64 total);
+    void _on_download_complete(const QString &dest_path);
+    void _on_download_error(const QString &error);
 
 protected:
     // Asks once before a session with unsaved mappings is lost; refuses while work runs.
@@ -199,6 +231,8 @@ private:
     // characters with a format of their own), as typed or plainly pasted text never is.
     bool editor_has_formatting() const;
     void install_session(std::shared_ptr<core::Session> session);
+    // Cancels the update workers and waits for them, without any of their signals arriving.
+    void stop_update_workers();
     void mark_session_saved();
     // Connects a signal to a member operation through the slot guard.
     template <typename Sender, typename Signal, typename Slot>
@@ -222,6 +256,11 @@ private:
     std::optional<QString> last_warning_fingerprint_;
     // The mappings as last saved or loaded, to tell whether closing would lose any.
     std::vector<core::Mapping> saved_mappings_;
+    std::vector<std::unique_ptr<DocumentPreviewWindow>> preview_windows_;
+    // Children of the window; replaced by the next check or download.
+    updater::UpdateCheckerThread *update_checker_ = nullptr;
+    updater::DownloadUpdateThread *downloader_ = nullptr;
+    QProgressDialog *download_progress_ = nullptr;
 
     // Widgets, created once by the builders.
     QSplitter *main_splitter_ = nullptr;

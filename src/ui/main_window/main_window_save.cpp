@@ -14,6 +14,7 @@
 #include <QTextEdit>
 
 #include <array>
+#include <memory>
 
 namespace ui {
 
@@ -37,6 +38,14 @@ QString stored_pdf_strategy() {
         }
     }
     return QStringLiteral("auto");
+}
+
+// The text of a <pre> element: only "&", "<" and ">" need a character reference there.
+QString escape_pre_text(QString text) {
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return text;
 }
 
 }  // namespace
@@ -70,7 +79,7 @@ void MainWindow::_save_anon_as(const QString &fmt, const QString &strategy) {
                            QStringLiteral("anonimizzato.md"), QStringLiteral("Markdown (*.md)"));
     } else if (fmt == u"html") {
         const QString html = document.rich_text_html.isEmpty()
-                                 ? QStringLiteral("<pre>") + document.plain_text.toHtmlEscaped() +
+                                 ? QStringLiteral("<pre>") + escape_pre_text(document.plain_text) +
                                        QStringLiteral("</pre>")
                                  : document.rich_text_html;
         _save_text_to_file(html, QStringLiteral("anonimizzato.html"),
@@ -82,23 +91,27 @@ void MainWindow::_save_anon_as(const QString &fmt, const QString &strategy) {
     }
 }
 
-void MainWindow::_anon_output_context_menu(const QPoint &pos) {
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Copia selezione"), anon_output_, &QTextEdit::copy);
-    menu.addAction(QStringLiteral("Seleziona tutto"), anon_output_, &QTextEdit::selectAll);
-    menu.addSeparator();
+std::unique_ptr<QMenu> MainWindow::_build_anon_output_context_menu() {
+    auto menu = std::make_unique<QMenu>(this);
+    menu->addAction(QStringLiteral("Copia selezione"), anon_output_, &QTextEdit::copy);
+    menu->addAction(QStringLiteral("Seleziona tutto"), anon_output_, &QTextEdit::selectAll);
+    menu->addSeparator();
     const auto add = [this, &menu](const char *label, auto slot) {
-        connect(menu.addAction(QString::fromUtf8(label)), &QAction::triggered, this,
+        connect(menu->addAction(QString::fromUtf8(label)), &QAction::triggered, this,
                 guarded(std::move(slot)));
     };
     add("Copia come testo", [this] { _copy_anon_as(QStringLiteral("plain")); });
     add("Copia come Markdown", [this] { _copy_anon_as(QStringLiteral("markdown")); });
     add("Copia come HTML", [this] { _copy_anon_as(QStringLiteral("html")); });
-    menu.addSeparator();
+    menu->addSeparator();
     add("Salva come .txt", [this] { _save_anon_as(QStringLiteral("txt")); });
     add("Salva come .md", [this] { _save_anon_as(QStringLiteral("md")); });
     add("Salva come .html", [this] { _save_anon_as(QStringLiteral("html")); });
-    menu.exec(anon_output_->mapToGlobal(pos));
+    return menu;
+}
+
+void MainWindow::_anon_output_context_menu(const QPoint &pos) {
+    _build_anon_output_context_menu()->exec(anon_output_->mapToGlobal(pos));
 }
 
 void MainWindow::_save_text_to_file(const QString &text, const QString &default_name,

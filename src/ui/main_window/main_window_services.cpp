@@ -5,6 +5,7 @@
 #include "core/document_writers/docx_writer.h"
 #include "core/export_manager.h"
 #include "core/session_key.h"
+#include "ui/updater/download_update.h"
 
 namespace ui {
 
@@ -26,6 +27,8 @@ MainWindowServices MainWindowServices::defaults() {
     services.export_to_json = &core::ExportManager::export_to_json;
     services.write_pdf = &core::document_writers::write_anonymized_pdf;
     services.write_docx = &core::document_writers::write_anonymized_docx;
+    services.verify_installer = &updater::verify_installer;
+    services.run_installer = &updater::run_installer_and_exit;
     return services;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the main window calls below the user interface, bound to the program's own functions by
-// defaults(). Tests replace single entries with fakes, so the whole window runs offscreen
-// without models, OCR or file formats that a test is not about.
+// What the main window calls below the user interface, and the updater's installer hand-off,
+// bound to the program's own functions by defaults(). Tests replace single entries with fakes,
+// so the whole window runs offscreen without models, OCR or file formats that a test is not
+// about, and without ending the test program.
 
 #include "core/detectors/entity_detector.h"
 #include "core/document_readers/document_models.h"
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ui {
@@ -40,6 +42,11 @@ struct MainWindowServices {
     std::function<QString(const core::document_readers::AnonymizedDocument &,
                           const QString &output_path)>
         write_docx;
+
+    // Why a downloaded installer must not run (its signature does not verify); none when it may.
+    std::function<std::optional<QString>(const QString &installer_path)> verify_installer;
+    // Starts a verified installer and ends the program; returns when the start failed.
+    std::function<void(const QString &installer_path)> run_installer;
 
     static MainWindowServices defaults();
 };

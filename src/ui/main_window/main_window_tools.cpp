@@ -1,24 +1,33 @@
-// The preferences command and what follows an accepted preferences dialog.
+// The Tools and Help actions: preferences and what follows an accepted preferences dialog, the
+// setup run, the filter log and the about box.
 
 #include "ui/main_window/main_window.h"
 
+#include "core/filters_logger.h"
+#include "core/i18n.h"
 #include "core/models_manager.h"
 #include "ui/preferences/dialog.h"
 #include "ui/prompter/prompter.h"
 #include "ui/setup_wizard/setup_wizard.h"
+#include "ui/splash/startup_splash.h"
 
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QStringList>
+#include <QUrl>
 
 namespace ui {
 
+using core::t;
+
 void MainWindow::_on_preferences() {
     PreferencesDialog dialog(this, QStringLiteral("anonymization"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (prompter().run_dialog(dialog) != QDialog::Accepted)
         return;
     // A newly chosen language or variant may lack its model; a cancelled wizard stops nothing.
     if (SetupWizard::needs_wizard()) {
         SetupWizard wizard(this);
-        wizard.exec();
+        prompter().run_dialog(wizard);
     }
     _check_and_cleanup_obsolete_models();
     if (anonymizer_ && services_.reload_detector)
@@ -56,6 +65,30 @@ void MainWindow::_check_and_cleanup_obsolete_models() {
                                QString::number(removed) +
                                    QStringLiteral(" vecchi modelli rimossi con successo."));
     }
+}
+
+void MainWindow::_on_run_setup() {
+    SetupWizard wizard(this);
+    prompter().run_dialog(wizard);
+}
+
+void MainWindow::_on_view_logs() {
+    const QString path = core::get_filters_log_path();
+    if (QFileInfo::exists(path)) {
+        // Whether an application opened it is not ours to tell.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return;
+    }
+    prompter().information(this, QStringLiteral("Log non trovato"),
+                           QStringLiteral("Il file di log dei filtri non è ancora stato generato "
+                                          "(nessuna esclusione registrata)."));
+}
+
+void MainWindow::_on_about() {
+    prompter().information(
+        this, t(QStringLiteral("dialog.about.title")),
+        t(QStringLiteral("dialog.about.desc"),
+          {{QStringLiteral("version"), QStringLiteral("v") + splash::_app_version_from_env()}}));
 }
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QPushButton>
 
+#include <algorithm>
 #include <vector>
 
 namespace ui {
@@ -73,18 +74,37 @@ QMessageBox::StandardButton QtPrompter::message(QWidget *parent, Kind kind, cons
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+std::unique_ptr<QMessageBox> build_choice_box(QWidget *parent, const QString &title,
+                                              const QString &text,
+                                              const QString &informative_text,
+                                              const QStringList &choices, const QString &cancel,
+                                              std::vector<QAbstractButton *> *choice_buttons) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, title, text,
+                                             QMessageBox::NoButton, parent);
+    box->setInformativeText(informative_text);
+    for (const QString &choice : choices) {
+        QAbstractButton *button = box->addButton(choice, QMessageBox::ActionRole);
+        if (choice_buttons)
+            choice_buttons->push_back(button);
+    }
+    box->setDefaultButton(box->addButton(cancel, QMessageBox::RejectRole));
+    // A style sheet's min-width becomes each button's explicit minimum, and the box squeezes
+    // its buttons to their minimum: each keeps room for its own text instead.
+    box->ensurePolished();
+    for (QAbstractButton *button : box->buttons())
+        button->setMinimumWidth(std::max(button->minimumWidth(), button->sizeHint().width()));
+    return box;
+}
+
 int Prompter::choose(QWidget *parent, const QString &title, const QString &text,
                        const QString &informative_text, const QStringList &choices,
                        const QString &cancel) {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
-    box.setInformativeText(informative_text);
     std::vector<QAbstractButton *> buttons;
-    for (const QString &choice : choices)
-        buttons.push_back(box.addButton(choice, QMessageBox::ActionRole));
-    box.setDefaultButton(box.addButton(cancel, QMessageBox::RejectRole));
-    box.exec();
+    const std::unique_ptr<QMessageBox> box =
+        build_choice_box(parent, title, text, informative_text, choices, cancel, &buttons);
+    box->exec();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        if (box.clickedButton() == buttons[i])
+        if (box->clickedButton() == buttons[i])
             return static_cast<int>(i);
     }
     return -1;

@@ -9,7 +9,9 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
+class QAbstractButton;
 class QDialog;
 class QWidget;
 
@@ -74,6 +76,15 @@ public:
     QString save_file_name(QWidget *parent, const QString &caption, const QString &initial_path,
                            const QString &filter, QString *selected_filter) override;
 };
+
+// The box that Prompter::choose shows, not yet run; `choice_buttons`, when given, receives the
+// buttons of `choices` in their order.
+std::unique_ptr<QMessageBox> build_choice_box(QWidget *parent, const QString &title,
+                                              const QString &text,
+                                              const QString &informative_text,
+                                              const QStringList &choices, const QString &cancel,
+                                              std::vector<QAbstractButton *> *choice_buttons =
+                                                  nullptr);
 
 // The prompter in force for the whole program (a QtPrompter until one is installed).
 Prompter &prompter();

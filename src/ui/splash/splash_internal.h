@@ -17,9 +17,6 @@ class StartupSplash;
 // "icon.ico", else "icon.png" in the resources folder, whichever exists first; none otherwise.
 std::optional<QString> _resolve_app_icon_path();
 
-// VELMORA_VERSION when set and not empty, else APP_VERSION when set and not empty, else "dev".
-QString _app_version_from_env();
-
 // A new splash showing `_app_version_from_env()`.
 std::unique_ptr<StartupSplash> _create_startup_splash();
 

@@ -17,6 +17,10 @@ class QLabel;
 
 namespace ui::splash {
 
+// The program's version: VELMORA_VERSION when set and not empty, else APP_VERSION when set and
+// not empty, else "dev".
+QString _app_version_from_env();
+
 class StartupSplash : public QWidget {
     Q_OBJECT
 public:

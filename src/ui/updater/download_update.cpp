@@ -150,8 +150,9 @@ void DownloadUpdateThread::run() {
             }
     };
 
+    // A cancel ends the wait too, also while the server sends nothing.
     const WaitOutcome outcome =
-        wait_for_reply(reply.get(), timeout, on_data, [this] { return isInterruptionRequested(); });
+        wait_for_reply(reply.get(), timeout, on_data, [this] { return stopped(); });
     if (outcome.interrupted)
         return;
     if (failure.isEmpty() && !cancelled) {
@@ -218,6 +219,10 @@ void DownloadUpdateThread::fail(const QString &message) {
     emit error_occurred(message);
 }
 
+std::optional<QString> verify_installer(const QString &installer_path) {
+    return internal::verify_installer(installer_path, update_public_key());
+}
+
 void run_installer_and_exit(const QString &installer_path) {
     const std::optional<QString> failure = internal::launch_installer(
         installer_path, update_public_key(), [](const QString &program, const QStringList &args) {
@@ -256,17 +261,21 @@ QString installer_file_name(const QString &download_url) {
     return QStringLiteral("velmora_update.exe");
 }
 
-std::optional<QString> launch_installer(const QString &installer_path,
-                                        const QByteArray &public_key,
-                                        const ProcessStarter &start) {
+std::optional<QString> verify_installer(const QString &installer_path,
+                                        const QByteArray &public_key) {
     const QString signature_path = installer_path + QStringLiteral(".sig");
     QFile signature(signature_path);
     if (!signature.exists())
         return QStringLiteral("firma mancante (%1)").arg(signature_path);
     if (!signature.open(QIODevice::ReadOnly))
         return QStringLiteral("firma illeggibile (%1): %2").arg(signature_path, signature.errorString());
-    if (const auto bad = verify_signature(installer_path, signature.read(MAX_SIGNATURE_BYTES),
-                                          public_key))
+    return verify_signature(installer_path, signature.read(MAX_SIGNATURE_BYTES), public_key);
+}
+
+std::optional<QString> launch_installer(const QString &installer_path,
+                                        const QByteArray &public_key,
+                                        const ProcessStarter &start) {
+    if (const std::optional<QString> bad = verify_installer(installer_path, public_key))
         return bad;
     // Owner-only in the private folder: nobody else may run or replace it.
     QFile::setPermissions(installer_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <optional>
 
 namespace ui::updater {
 
@@ -46,6 +47,10 @@ private:
     QString download_url_;
     std::atomic<bool> is_cancelled_{false};
 };
+
+// Why the installer must not be started: its signature (`installer_path` + ".sig") is missing
+// or does not verify against the key built into the program. None when it verifies.
+std::optional<QString> verify_installer(const QString &installer_path);
 
 // Starts the installer with "/VERYSILENT", "/SUPPRESSMSGBOXES", "/FORCECLOSEAPPLICATIONS" once
 // its signature verifies against the key built into the program, and ends the program with

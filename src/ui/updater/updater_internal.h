@@ -29,6 +29,9 @@ QString installer_file_name(const QString &download_url);
 std::optional<QString> verify_signature(const QString &file_path, const QByteArray &signature,
                                         const QByteArray &public_key);
 
+// verify_installer() against `public_key`.
+std::optional<QString> verify_installer(const QString &installer_path, const QByteArray &public_key);
+
 using ProcessStarter = std::function<bool(const QString &program, const QStringList &arguments)>;
 
 // Verifies `installer_path` + ".sig" against `public_key` and starts the installer with

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "scratch_files.h"
 
 namespace core::detectors {
 namespace {
@@ -62,9 +63,7 @@ TEST_F(EntityCatalogueTest, SelectedLanguagesComeFromTheWorkingLanguages) {
 TEST_F(EntityCatalogueTest, LabelsPreferTheCatalogueText) {
     QTemporaryDir locales;
     const auto write = [&](const char *name, const QByteArray &json) {
-        QFile file(QDir(locales.path()).filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(json);
+        test_support::write_file(QDir(locales.path()).filePath(QString::fromLatin1(name)), json);
     };
     write("en.json",
           R"({"entity.PERSON": "People", "entity.LOCATION": "", "entity.URL": "entity.URL"})");

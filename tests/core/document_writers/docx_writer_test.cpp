@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "scratch_files.h"
 
 namespace core::document_writers {
 namespace {
@@ -82,10 +83,7 @@ TEST_F(DocxWriterTest, EmptyDocumentGivesOneEmptyParagraphAndPlainTextOneParagra
 
 TEST_F(DocxWriterTest, ReplacesAnExistingFileAndAnswersARelativePathUnchanged) {
     const QString out = path("out.docx");
-    QFile file(out);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("old");
-    file.close();
+    test_support::write_file(out, "old");
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir_.path()));
     const QString answer = write_anonymized_docx(document("testo", "", ""), "out.docx");
@@ -97,13 +95,9 @@ TEST_F(DocxWriterTest, ReplacesAnExistingFileAndAnswersARelativePathUnchanged) {
 
 TEST_F(DocxWriterTest, TextThatXmlCannotHoldFailsAndLeavesTheOldFile) {
     const QString out = path("out.docx");
-    QFile file(out);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("old");
-    file.close();
+    test_support::write_file(out, "old");
     EXPECT_THROW(write_anonymized_docx(document(QStringLiteral("a\x01z"), "", ""), out), base::ValueError);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("old"));
+    EXPECT_EQ(test_support::read_file(out), QByteArray("old"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.docx"});
 }
 

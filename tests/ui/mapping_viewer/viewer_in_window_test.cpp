@@ -15,6 +15,7 @@
 
 #include "../ui_test_support.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
+#include "scratch_files.h"
 
 namespace ui::testing {
 namespace {
@@ -77,10 +78,7 @@ TEST_F(ViewerInWindowTest, AliasEditsAndImportsReachTheOtherViewsAndTheFooter) {
 
     QTemporaryDir dir;
     const QString path = dir.filePath("more.csv");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("entity_type,original,alias\nPERSON,Anna Verdi,Carla Neri\n");
-    file.close();
+    test_support::write_file(path, "entity_type,original,alias\nPERSON,Anna Verdi,Carla Neri\n");
     prompter_->paths = {{path}};
     prompter_->buttons = {QMessageBox::Yes};
     prompter_->on_dialog = [](QDialog &dialog) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "../ui_test_support.h"
+#include "scratch_files.h"
 
 namespace ui::testing {
 
@@ -44,10 +45,8 @@ protected:
                                                      [=] { return cuda_gpu; }};
     }
     void install_ocr_data(const QStringList &codes) {
-        for (const QString &code : codes) {
-            QFile file(tessdata_.filePath(code + QStringLiteral(".traineddata")));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        }
+        for (const QString &code : codes)
+            test_support::write_file(tessdata_.filePath(code + QStringLiteral(".traineddata")), {});
     }
     static void store(const QString &key, const QVariant &value) {
         QSettings settings;

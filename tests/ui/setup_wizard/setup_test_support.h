@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include "scratch_files.h"
 
 namespace ui::testing {
 
@@ -45,8 +46,7 @@ protected:
         config::reload_config();
     }
     void install_ocr_data(const QString &code) {
-        QFile file(core::user_tessdata_dir() + "/" + code + ".traineddata");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        test_support::write_file(core::user_tessdata_dir() + "/" + code + ".traineddata", {});
     }
     // The tiny Italian pipeline as the installed "it_core_news_lg".
     void install_italian_model() {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "scratch_files.h"
 
 using namespace ui::theme;
 
@@ -32,9 +33,7 @@ protected:
         clear_icon_cache();
     }
     void write(const QString &name, const QByteArray &content) {
-        QFile file(QDir(dir_.path()).filePath(name + ".svg"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        test_support::write_file(QDir(dir_.path()).filePath(name + ".svg"), content);
     }
     static QImage image(const QIcon &icon, int size) {
         return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);

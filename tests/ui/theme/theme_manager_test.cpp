@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+#include "scratch_files.h"
 
 using namespace ui::theme;
 namespace keys = config::settings_keys;
@@ -164,10 +165,8 @@ TEST_F(ThemeManagerTest, SystemSwitchesAreFollowedWhileAuto) {
 
 TEST_F(ThemeManagerTest, InstallingEmptiesTheIconCache) {
     QTemporaryDir icons;
-    QFile file(QDir(icons.path()).filePath("dot.svg"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2 2"><rect width="2" height="2" fill="currentColor"/></svg>)");
-    file.close();
+    test_support::write_file(QDir(icons.path()).filePath("dot.svg"),
+                             R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2 2"><rect width="2" height="2" fill="currentColor"/></svg>)");
     internal::set_icons_dir(icons.path());
     Icon("dot");
     ASSERT_EQ(internal::icon_cache_size(), 1);

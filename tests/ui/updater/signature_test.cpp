@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include <gtest/gtest.h>
+#include "scratch_files.h"
 
 using namespace ui::updater;
 
@@ -46,9 +47,7 @@ struct TestKey {
 class SignatureTest : public ::testing::Test {
 protected:
     void write(const QString &name, const QByteArray &bytes) {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        test_support::write_file(path(name), bytes);
     }
     QString path(const QString &name) const { return QDir(dir_.path()).filePath(name); }
     std::optional<QString> launch(const QByteArray &key) {
