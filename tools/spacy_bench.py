@@ -5,9 +5,11 @@
 
 Loads the pipeline folder with spacy.load (timed), keeps only the tokenizer and "ner" (or, with
 --full, every enabled component, as bench/nlp_bench runs by default), and runs it on every
-non-empty line of FILE, one doc per line, N times, on a single thread. With --json
-it prints one JSON object per input line with its entities (start, end, label; code points), and
-finally one object with load_seconds, words, words_per_second and peak_memory_mb.
+non-empty line of FILE, one doc per line, N times, on a single thread. Each doc goes through
+the tokenizer and the enabled components one by one, as Language.__call__ runs them, timing each
+step. With --json it prints one JSON object per input line with its entities (start, end, label;
+code points), and finally one object with load_seconds, words, words_per_second, peak_memory_mb
+and components (name and seconds of each step).
 """
 
 import argparse
@@ -47,10 +49,18 @@ def main():
 
     words = 0
     results = []
-    start = time.perf_counter()
+    steps = {"tokenizer": 0.0, **{name: 0.0 for name in nlp.pipe_names}}
+    clock = time.perf_counter
+    start = clock()
     for round_ in range(args.repeat):
         for line in lines:
-            doc = nlp(line)
+            began = clock()
+            doc = nlp.make_doc(line)
+            steps["tokenizer"] += clock() - began
+            for name, proc in nlp.pipeline:
+                began = clock()
+                doc = proc(doc)
+                steps[name] += clock() - began
             words += len(doc)
             if round_ == 0:
                 results.append(doc)
@@ -61,6 +71,7 @@ def main():
         "words": words,
         "words_per_second": round(words / seconds) if seconds > 0 else None,
         "peak_memory_mb": round(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024, 1),
+        "components": [{"name": name, "seconds": round(value, 4)} for name, value in steps.items()],
     }
     if args.json:
         for doc in results:
@@ -70,6 +81,8 @@ def main():
     else:
         print(f"load {summary['load_seconds']} s, {summary['words_per_second']} words/s, "
               f"peak memory {summary['peak_memory_mb']} MB")
+        for name, value in steps.items():
+            print(f"  {name:16} {value:9.3f} s  {100 * value / seconds if seconds else 0:5.1f} %")
 
 
 if __name__ == "__main__":

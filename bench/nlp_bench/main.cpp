@@ -1,11 +1,14 @@
 // Measures the NLP runtime on a pipeline and a text, the way tools/spacy_bench.py measures spaCy:
 // one doc per non-empty line, run --repeat times on one thread; the whole pipeline (every enabled
-// component), or with --ner-only the tokenizer and the "ner" component alone.
+// component), or with --ner-only the tokenizer and the "ner" component alone. It reports the
+// seconds spent in each step (the tokenizer, then each component in pipeline order; a listener's
+// work counts for its component, not for the tok2vec it listens to).
 //
 //   nlp_bench --pipeline DIR --text FILE [--repeat N] [--ner-only] [--json]
 //
 // With --json: one JSON object per input line with its entities (start, end, label; code
-// points), then one object with load_seconds, words, words_per_second and peak_memory_mb.
+// points), then one object with load_seconds, words, words_per_second, peak_memory_mb and
+// components (name and seconds of each step).
 
 #include "base/errors.h"
 #include "base/json_writer.h"
@@ -84,11 +87,25 @@ int run(const QString &pipeline_path, const QString &text_path, int repeat, bool
 
     std::vector<nlp::Doc> first_round;
     qint64 words = 0;
+    nlp::Pipeline::StepTimes times;
+    if (ner) {
+        times.names = {QStringLiteral("tokenizer"), QStringLiteral("ner")};
+        times.seconds = {0.0, 0.0};
+    }
     const auto start = Clock::now();
     for (int round = 0; round < repeat; ++round) {
         for (const QString &line : lines) {
-            nlp::Doc doc = ner ? pipeline->tokenize(line) : pipeline->process(line);
-            if (ner) ner->annotate(doc);
+            nlp::Doc doc;
+            if (ner) {
+                const auto tokenize_start = Clock::now();
+                doc = pipeline->tokenize(line);
+                const auto ner_start = Clock::now();
+                ner->annotate(doc);
+                times.seconds[0] += std::chrono::duration<double>(ner_start - tokenize_start).count();
+                times.seconds[1] += seconds_since(ner_start);
+            } else {
+                doc = pipeline->process(line, &times);
+            }
             words += qint64(doc.tokens.size());
             if (round == 0) first_round.push_back(std::move(doc));
         }
@@ -100,6 +117,11 @@ int run(const QString &pipeline_path, const QString &text_path, int repeat, bool
                     {"words_per_second",
                      seconds > 0 ? Json(std::llround(double(words) / seconds)) : Json(nullptr)},
                     {"peak_memory_mb", peak_memory_mb()}};
+    Json components = Json::array();
+    for (std::size_t i = 0; i < times.names.size(); ++i)
+        components.push_back(
+            {{"name", times.names[i].toStdString()}, {"seconds", round_to(times.seconds[i], 4)}});
+    summary["components"] = components;
     if (json) {
         base::json::DumpOptions options;
         options.ensure_ascii = false;
@@ -117,6 +139,9 @@ int run(const QString &pipeline_path, const QString &text_path, int repeat, bool
         std::printf(
             "load %g s, %s words/s, peak memory %g MB\n", summary["load_seconds"].get<double>(),
             summary["words_per_second"].dump().c_str(), summary["peak_memory_mb"].get<double>());
+        for (std::size_t i = 0; i < times.names.size(); ++i)
+            std::printf("  %-16s %9.3f s  %5.1f %%\n", qPrintable(times.names[i]), times.seconds[i],
+                        seconds > 0 ? 100.0 * times.seconds[i] / seconds : 0.0);
     }
     return 0;
 }

@@ -12,6 +12,8 @@
 #include "nlp/meta.h"
 #include "nlp/ner_component.h"
 #include "nlp/rule_lemmatizer.h"
+#include "nlp/spanish_lemmatizer.h"
+#include "nlp/step_clock.h"
 #include "nlp/tagger.h"
 #include "nlp/tok2vec_component.h"
 #include "nlp/tokenizer_file.h"
@@ -39,6 +41,7 @@ struct Pipeline::Impl {
     LexemeAttributes attrs;
     std::vector<std::unique_ptr<Component>> components;  // enabled ones, in pipeline order
     const NerComponent *ner = nullptr;                   // one of them
+    std::vector<QString> component_names;                // of components, in the same order
 };
 
 namespace {
@@ -62,7 +65,8 @@ bool includes_static_vectors(const ConfigCfg &cfg, const std::string &component)
 // The components config.cfg's [nlp] pipeline lists and does not disable, in order; each is
 // loaded on its own thread.
 std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const QString &lang,
-                                                        const NerComponent *&ner) {
+                                                        const NerComponent *&ner,
+                                                        std::vector<QString> &names_out) {
     const ConfigCfg cfg = ConfigCfg::load(dir.filePath(QStringLiteral("config.cfg")));
     const std::vector<std::string> names = cfg.string_list("nlp", "pipeline");
     std::vector<std::string> disabled;
@@ -71,6 +75,7 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
     for (const std::string &name : names)
         if (std::find(disabled.begin(), disabled.end(), name) == disabled.end())
             enabled.push_back(name);
+    for (const std::string &name : enabled) names_out.push_back(QString::fromStdString(name));
 
     const QString path = dir.absolutePath();
     // The vectors' key table takes a while to build: the components that do not read it load
@@ -115,8 +120,10 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
                 return AttributeRuler::load(path, name);
             }));
-        } else if (factory == "lemmatizer" && !RuleLemmatizer::supports(path, name, lang)) {
-            // Not implemented (Spanish rules): lemmas stay the lower-cased text.
+        } else if (factory == "lemmatizer" && SpanishLemmatizer::applies(path, name, lang)) {
+            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
+                return SpanishLemmatizer::load(path, name);
+            }));
         } else if (factory == "lemmatizer") {
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
                 return RuleLemmatizer::load(path, name, lang);
@@ -190,16 +197,19 @@ std::shared_ptr<const Pipeline> Pipeline::load_folder(const QString &folder) {
     // The components' weights and the tokenizer's patterns are independent and each take a
     // while: load them side by side.
     const NerComponent *ner = nullptr;
+    std::vector<QString> component_names;
     PipelineMeta meta = PipelineMeta::load(dir.filePath(QStringLiteral("meta.json")));
-    auto components = std::async(std::launch::async,
-                                 [&, lang = meta.lang] { return load_components(dir, lang, ner); });
+    auto components = std::async(std::launch::async, [&, lang = meta.lang] {
+        return load_components(dir, lang, ner, component_names);
+    });
     std::unique_ptr<Tokenizer> tokenizer =
         load_tokenizer(dir.filePath(QStringLiteral("tokenizer")));
     LexemeAttributes attrs(read_lexeme_norms(dir.filePath(QStringLiteral("vocab/lookups.bin"))),
                            read_stop_words(stop_words_path(meta.lang)));
     const QString name = meta.lang + QLatin1Char('_') + meta.name;
     auto impl = std::make_unique<Impl>(Impl{std::move(meta), name, std::move(tokenizer),
-                                            std::move(attrs), components.get(), nullptr});
+                                            std::move(attrs), components.get(), nullptr,
+                                            std::move(component_names)});
     impl->ner = ner;
     return std::shared_ptr<const Pipeline>(new Pipeline(std::move(impl)));
 }
@@ -236,11 +246,32 @@ Doc Pipeline::tokenize(const QString &text) const {
     return doc;
 }
 
-Doc Pipeline::process(const QString &text) const {
-    Doc doc = tokenize(text);
+Doc Pipeline::process(const QString &text, StepTimes *times) const {
+    const auto &components = impl_->components;
+    if (times && times->names.empty()) {
+        times->names.push_back(QStringLiteral("tokenizer"));
+        times->names.insert(times->names.end(), impl_->component_names.begin(),
+                            impl_->component_names.end());
+        times->seconds.assign(times->names.size(), 0.0);
+    }
+    StepClock clock(times ? &times->seconds : nullptr);
+    Doc doc;
+    clock.run(0, [&] { doc = tokenize(text); });
     DocRun run;
-    for (const auto &component : impl_->components) component->prepare(doc, run);
-    for (const auto &component : impl_->components) component->annotate(doc, run);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const std::size_t registered = run.tok2vec_listeners.size();
+        clock.run(i + 1, [&] { components[i]->prepare(doc, run); });
+        if (!times) continue;
+        // Time spent in a listener is its component's.
+        for (std::size_t k = registered; k < run.tok2vec_listeners.size(); ++k)
+            run.tok2vec_listeners[k] = [&clock, step = i + 1,
+                                        listener = std::move(run.tok2vec_listeners[k])](
+                                           Eigen::Index begin, const Matrix &rows) {
+                clock.run(step, [&] { listener(begin, rows); });
+            };
+    }
+    for (std::size_t i = 0; i < components.size(); ++i)
+        clock.run(i + 1, [&] { components[i]->annotate(doc, run); });
     // Without a lemmatizer spaCy leaves lemmas empty; the context rule reads the lower-cased
     // text instead.
     QSet<QString> lemmas;  // one copy of each lemma text

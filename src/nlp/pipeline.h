@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace nlp {
 
@@ -24,11 +25,20 @@ public:
     static std::shared_ptr<const Pipeline> load(const QString &path);
     ~Pipeline();
 
-    // Tokenizes the text and runs the entity recognizer.
+    // Where a run's time goes: the tokenizer, then each enabled component in pipeline order.
+    // A component's time is its own: what it does in the listeners it registered on the shared
+    // tok2vec counts for it, not for the tok2vec that calls them.
+    struct StepTimes {
+        std::vector<QString> names;
+        std::vector<double> seconds;  // summed over every process() call given this
+    };
+
+    // Tokenizes the text and runs the enabled components. times, when given, receives the
+    // seconds of each step (its names are filled on first use).
     //
     // Thread safety: process() and tokenize() keep no state between calls (scratch buffers are
     // per thread), so one loaded pipeline serves several threads at once.
-    Doc process(const QString &text) const;
+    Doc process(const QString &text, StepTimes *times = nullptr) const;
     // Only the tokenizer (no entities).
     Doc tokenize(const QString &text) const;
 

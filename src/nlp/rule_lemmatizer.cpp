@@ -56,13 +56,6 @@ SuffixForms suffix_rule_forms(const std::vector<std::pair<QString, QString>> &ru
 
 }  // namespace
 
-bool RuleLemmatizer::supports(const QString &pipeline_dir, const std::string &name,
-                              const QString &lang) {
-    const ConfigCfg cfg = ConfigCfg::load(QDir(pipeline_dir).filePath(QStringLiteral("config.cfg")));
-    const auto mode = cfg.find("components." + name, "mode");
-    return !(lang == QLatin1String("es") && mode && *mode == "rule");
-}
-
 std::unique_ptr<RuleLemmatizer> RuleLemmatizer::load(const QString &pipeline_dir,
                                                      const std::string &name, const QString &lang) {
     const QDir dir(pipeline_dir);
@@ -75,7 +68,7 @@ std::unique_ptr<RuleLemmatizer> RuleLemmatizer::load(const QString &pipeline_dir
         lemmatizer->mode_ = Mode::Lookup;
     } else if (mode == "rule") {
         if (lang == QLatin1String("es"))
-            cfg.fail(QStringLiteral("the Spanish rule lemmatizer is not supported"));
+            cfg.fail(QStringLiteral("Spanish rules load as SpanishLemmatizer"));
         lemmatizer->mode_ = lang == QLatin1String("fr")   ? Mode::FrenchRule
                             : lang == QLatin1String("en") ? Mode::EnglishRule
                                                           : Mode::Rule;

@@ -4,9 +4,8 @@
 // <name>/lookups/lookups.bin. The rule mode follows the pipeline's language: English (base forms
 // by POS and features are kept), French (index, exceptions, suffix rules, then the lookup table,
 // for more parts of speech), and spaCy's generic rules for other languages. Like spaCy it sets
-// only lemmas that no earlier component set (unless "overwrite" is on). Spanish has its own rule
-// engine in spaCy (regular-expression rules chosen by morphology), which is not implemented:
-// supports() is false for it and loading raises.
+// only lemmas that no earlier component set (unless "overwrite" is on). Spanish rules have their
+// own component (SpanishLemmatizer); loading one here raises.
 
 #include "nlp/component.h"
 #include "nlp/id_table.h"
@@ -26,8 +25,6 @@ namespace nlp {
 
 class RuleLemmatizer : public Component {
 public:
-    // Whether the component of that pipeline's config can be loaded.
-    static bool supports(const QString &pipeline_dir, const std::string &name, const QString &lang);
     // lang: the pipeline's language. Throws base::RuntimeError.
     static std::unique_ptr<RuleLemmatizer> load(const QString &pipeline_dir,
                                                 const std::string &name, const QString &lang);

@@ -121,8 +121,7 @@ TEST_P(TinyFullPipeline, EveryComponentEqualsSpacys) {
         differ("pos", t.pos.toStdString());
         differ("tag", t.tag.toStdString());
         differ("morph", t.morph.toStdString());
-        // Spanish rule lemmas are not implemented: the runtime gives the lower-cased text.
-        differ("lemma", (GetParam() == "es" ? w.at("lemma").get<std::string>() : t.lemma.toStdString()));
+        differ("lemma", t.lemma.toStdString());
     }
     EXPECT_EQ(differences, std::vector<std::string>{});
     nlohmann::json ents = nlohmann::json::array();
@@ -134,6 +133,31 @@ TEST_P(TinyFullPipeline, EveryComponentEqualsSpacys) {
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, TinyFullPipeline,
                          ::testing::Values("it", "en", "de", "fr", "es"));
+
+// Timing the steps changes no output, and the work done in a listener of the shared tok2vec
+// counts for the listening component.
+TEST(Pipeline, TimesEachStepWithoutChangingTheResult) {
+    const auto pipeline = nlp::Pipeline::load(tiny_pipeline_dir("fr_fulllike"));
+    const QString text = read_text(QStringLiteral("fr"));
+    nlp::Pipeline::StepTimes times;
+    const nlp::Doc timed = pipeline->process(text, &times);
+    pipeline->process(text, &times);
+    EXPECT_EQ(times.names, (std::vector<QString>{"tokenizer", "tok2vec", "morphologizer", "parser",
+                                                 "attribute_ruler", "lemmatizer", "ner"}));
+    ASSERT_EQ(times.seconds.size(), times.names.size());
+    for (std::size_t i = 0; i < times.names.size(); ++i)
+        EXPECT_GT(times.seconds[i], 0.0) << times.names[i].toStdString();
+    const nlp::Doc plain = pipeline->process(text);
+    ASSERT_EQ(timed.tokens.size(), plain.tokens.size());
+    for (std::size_t i = 0; i < plain.tokens.size(); ++i) {
+        const nlp::Token &a = timed.tokens[i];
+        const nlp::Token &b = plain.tokens[i];
+        EXPECT_TRUE(a.head == b.head && a.dep == b.dep && a.pos == b.pos && a.morph == b.morph &&
+                    a.lemma == b.lemma && a.sent_start == b.sent_start)
+            << i;
+    }
+    EXPECT_EQ(timed.ents.size(), plain.ents.size());
+}
 
 TEST(Pipeline, DescribesItselfFromMetaJson) {
     const auto pipeline = nlp::Pipeline::load(tiny_pipeline_dir("de_smlike"));

@@ -96,13 +96,6 @@ TEST_P(RealWheels, WheelGivesSpacysTokensAndEntities) {
     ASSERT_EQ(got, want);
     const auto &full = expected_.at("full_pipeline");
     for (const std::string key : kAnalysisKeys) {
-        // The Spanish rule lemmatizer is not implemented: lemmas are the lower-cased text.
-        if (key == "lemma" && expected_.at("lang") == "es") {
-            std::size_t lower = 0;
-            for (const Token &t : doc.tokens) lower += t.lemma == t.lower;
-            EXPECT_EQ(lower, doc.tokens.size());
-            continue;
-        }
         std::vector<std::string> differences;
         for (std::size_t i = 0; i < doc.tokens.size(); ++i) {
             const auto ours = token_json(doc.tokens[i], key);

@@ -83,6 +83,31 @@ TEST_F(DeanonymizeTest, UpperCaseTagsAloneTakeThePlainPath) {
     EXPECT_EQ(child<QTextEdit>("final_output")->toPlainText(), "<UL><LI>Bologna</LI></UL>");
 }
 
+TEST_F(DeanonymizeTest, TheAnswersFormattingSurvivesAroundTheRestoredOriginals) {
+    MainWindow &w = window();
+    register_mappings();
+    // The editor's HTML always names a font weight and style, so every answer is restored in
+    // its HTML form and keeps its look.
+    const struct {
+        QString html;
+        QString kept;  // a trace of the answer's formatting
+    } rows[] = {
+        {"<p><i>Torino</i></p>", "font-style:italic"},
+        {"<p><a href=\"https://x.it/pagina\">Torino</a></p>", "https://x.it/pagina"},
+        {"<table><tr><td><span style=\"color:#ff0000\">Torino</span></td></tr></table>",
+         "#ff0000"},
+        {"<p><span style=\"color:#00ff00\">Torino</span> <abbr>Tor</abbr></p>", "#00ff00"},
+    };
+    for (const auto &row : rows) {
+        child<QTextEdit>("response_edit")->setHtml(row.html);
+        w._on_deanonymize();
+        auto *result = child<QTextEdit>("final_output");
+        EXPECT_TRUE(result->toPlainText().contains("Bologna")) << row.html.toStdString();
+        EXPECT_FALSE(result->toPlainText().contains("Torino")) << row.html.toStdString();
+        EXPECT_TRUE(result->toHtml().contains(row.kept)) << row.html.toStdString();
+    }
+}
+
 TEST_F(DeanonymizeTest, PermanentExclusionsKeepTheirAliases) {
     MainWindow &w = window();
     register_mappings();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -37,8 +38,10 @@ protected:
         detector_->words = {{"PERSON", "Mario Rossi"}};
         services_.load_document = [](const QString &path) {
             const QString format = QFileInfo(path).suffix();
+            // A "flat" file is one whose reader offers no preserved mode.
+            const bool preserved = format != "txt" && !QFileInfo(path).baseName().startsWith("flat");
             return LoadedDocument("Mario Rossi firma.", "", "<p>Mario Rossi firma.</p>", format,
-                                  path, format != "txt", {});
+                                  path, preserved, {});
         };
         services_.write_pdf = [this](const QString &source, const auto &, const QString &path,
                                      const std::vector<core::Mapping> &mappings,
@@ -182,6 +185,43 @@ TEST_F(PreservedSaveTest, PdfRetryOffersTheStrategiesNotTriedInOrderUntilOneWork
         const bool written = row.status.startsWith("\u2713");
         EXPECT_EQ(w.current_anonymized_document()->preserved_output_path,
                   written ? std::optional<QString>(out) : std::nullopt);
+    }
+}
+
+TEST_F(PreservedSaveTest, EntriesAreEnabledForASingleSourceThatOffersItsOwnLook) {
+    const struct {
+        QStringList files;  // none: typed text
+        bool docx, pdf;
+    } rows[] = {
+        {{"/d/Contratto.docx"}, true, false},
+        {{"/d/Contratto.pdf"}, false, true},
+        {{"/d/flat.pdf"}, false, false},
+        {{"/d/flat.docx"}, false, false},
+        {{"/d/Contratto.pdf", "/d/Contratto.docx"}, false, false},
+        {{}, false, false},
+    };
+    for (const auto &row : rows) {
+        const std::string what = row.files.join("+").toStdString();
+        window_.reset();
+        MainWindow &w = window(row.files);
+        if (row.files.isEmpty())
+            child<QTextEdit>("input_edit")->setPlainText("Mario Rossi firma.");
+        w._on_anonymize();
+        ASSERT_TRUE(w.current_anonymized_document().has_value()) << what;
+        QMenu *save_menu = child<QMenu>("anon_save_menu");
+        QMenu *pdf_menu = nullptr;
+        bool docx_enabled = false;
+        for (QAction *action : save_menu->actions()) {
+            if (action->menu())
+                pdf_menu = action->menu();
+            else if (action->text() == "Word (.docx)")
+                docx_enabled = action->isEnabled();
+        }
+        ASSERT_NE(pdf_menu, nullptr);
+        EXPECT_EQ(docx_enabled, row.docx) << what;
+        EXPECT_EQ(pdf_menu->isEnabled(), row.pdf) << what;
+        for (const QAction *action : pdf_menu->actions())
+            EXPECT_EQ(action->isEnabled(), row.pdf) << what << " " << action->text().toStdString();
     }
 }
 

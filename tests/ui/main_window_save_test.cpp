@@ -4,6 +4,7 @@
 
 #include "config/settings_keys.h"
 #include "core/i18n.h"
+#include "ui/drop_zone/drop_zone.h"
 
 #include <QAction>
 #include <QApplication>
@@ -155,7 +156,10 @@ TEST_F(SaveTest, DeanonymizeTabCopiesAndSavesTheResultAsTextAndHtml) {
     MainWindow &w = window();
     w.session()->register_("CITY", "Bologna & Reno", "Torino");
     w._refresh_mapping_views();
-    child<QTextEdit>("response_edit")->setPlainText("Da Torino.");
+    // Dropped text replaces the answer, as plain text.
+    child<QTextEdit>("response_edit")->setHtml("<b>Vecchia risposta</b>");
+    emit child<DropZone>("response_drop")->text_dropped("Da Torino.");
+    EXPECT_EQ(child<QTextEdit>("response_edit")->toPlainText(), "Da Torino.");
     w._on_deanonymize();
     auto *result = child<QTextEdit>("final_output");
     ASSERT_EQ(result->toPlainText(), "Da Bologna & Reno.");

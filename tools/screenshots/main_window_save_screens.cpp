@@ -41,7 +41,7 @@ std::unique_ptr<ui::MainWindow> anonymized_window(const QString &file,
 std::unique_ptr<QWidget> deanonymized_screen() {
     std::unique_ptr<ui::MainWindow> window = anonymized_window(letter_path());
     const QString anonymized = window->current_anonymized_document()->plain_text;
-    const QString answer = QStringLiteral("Ecco la lettera con un tono piu cordiale:\n\n") +
+    const QString answer = QStringLiteral("Ecco la lettera con un tono più cordiale:\n\n") +
                            anonymized.section(QStringLiteral("\n\n"), 0, 3);
     window->findChild<QTabWidget *>(QStringLiteral("right_tabs"))->setCurrentIndex(1);
     window->findChild<QTextEdit *>(QStringLiteral("response_edit"))->setPlainText(answer);
