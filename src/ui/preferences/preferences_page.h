@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QFormLayout;
 class QVBoxLayout;
 
 namespace ui {
@@ -30,6 +31,11 @@ protected:
         QVBoxLayout *layout;
     };
     ScrollableBody make_scrollable_body(int margin);
+    // Sets each label of `form` level with the first line of its field. QFormLayout keeps a
+    // label near the top of a taller row, a few pixels above the text of a styled combo box or
+    // line edit; a label exactly as tall as that line shows its text in the line's middle. Call
+    // once the rows are added.
+    static void level_form_labels(QFormLayout *form);
 };
 
 }  // namespace ui

@@ -351,6 +351,11 @@ QListWidget#prefsNav {
     padding: 8px 4px;
 }
 
+/* ========== Separator lines (QFrame HLine = 4, VLine = 5) ========== */
+QFrame[frameShape="4"], QFrame[frameShape="5"] {
+    color: {color.border-strong};
+}
+
 /* ========== Splitter ========== */
 QSplitter::handle {
     background-color: {color.border};
@@ -376,6 +381,9 @@ QLabel[role="panel-header"] {
 QLabel[role="source-hint"] {
     color: {color.text-muted};
     font-size: {font.size.small};
+}
+QLabel[role="description"] {
+    color: {color.text-2};
 }
 
 /* ========== DropZone ========== */

@@ -10,9 +10,9 @@ class QApplication;
 
 namespace ui::theme {
 
-// Applies the stored appearance (fonts and style sheet) to the running application. Call once,
-// after the application and organisation names are set and before any window is built; the
-// argument is not used.
+// Applies the stored appearance (fonts, palette and style sheet) to the running application.
+// Call once, after the application and organisation names are set and before any window is
+// built; the argument is not used.
 void apply_theme(QApplication *app = nullptr);
 // The theme being shown: "light" or "dark".
 QString current_theme();

@@ -4,6 +4,7 @@
 #include "base/paths.h"
 #include "config/settings_keys.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/palette.h"
 #include "ui/theme/qss_template.h"
 #include "ui/theme/theme_manager_internal.h"
 
@@ -112,8 +113,11 @@ void ThemeManager::install_qss(const ResolvedTheme &theme) {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         return;
-    const TokenTable &table = theme == QLatin1String("dark") ? DARK_TOKENS : LIGHT_TOKENS;
-    app->setStyleSheet(build_qss(token_map(table)));
+    const TokenMap tokens =
+        token_map(theme == QLatin1String("dark") ? DARK_TOKENS : LIGHT_TOKENS);
+    // The palette first: setting the sheet polishes every widget again, with it.
+    QApplication::setPalette(make_palette(tokens));
+    app->setStyleSheet(build_qss(tokens));
     clear_icon_cache();
 }
 

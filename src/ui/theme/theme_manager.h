@@ -1,8 +1,8 @@
 #pragma once
 
 // The process-wide theme manager: decides the light or dark theme, installs the matching style
-// sheet on the application, registers the program's fonts (resources/fonts beside the
-// executable) once, and follows the operating system's colour scheme while the preference is
+// sheet and palette on the application, registers the program's fonts (resources/fonts beside
+// the executable) once, and follows the operating system's colour scheme while the preference is
 // "auto". The rest of the program uses the functions of theme.h in front of it.
 //
 // GUI thread only.
@@ -43,7 +43,8 @@ public:
     // for a text outside "auto", "light", "dark"; setting the current preference does nothing.
     void set_user_pref(const QString &pref);
 
-    // Registers the fonts (once per process) and installs the style sheet of the current theme.
+    // Registers the fonts (once per process) and installs the palette and the style sheet of the
+    // current theme.
     void apply();
 
 signals:

@@ -80,6 +80,7 @@ void AnonymizationPage::build_ui() {
     auto *form = new QFormLayout;
     form->addRow(t(QStringLiteral("settings.replacement_style")), style_combo_);
     form->addRow(t(QStringLiteral("settings.pdf_save_strategy")), pdf_combo_);
+    level_form_labels(form);
     layout->addLayout(form);
 
     auto *header = new QLabel(t(QStringLiteral("settings.section.entities")), this);

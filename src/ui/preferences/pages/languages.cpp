@@ -77,6 +77,7 @@ void LanguagesPage::build_ui() {
     auto *form = new QFormLayout;
     form->addRow(t(QStringLiteral("label.language")), ui_language_combo_);
     form->addRow(t(QStringLiteral("settings.ner_language_doc")), ner_language_combo_);
+    level_form_labels(form);
     layout->addLayout(form);
 
     auto *header = new QLabel(t(QStringLiteral("settings.section.ocr")), inner);
@@ -110,6 +111,7 @@ void LanguagesPage::build_ui() {
                      path_row(tessdata_edit_, browse_data));
     ocr_form->addRow(t(QStringLiteral("settings.ocr_languages_installed")), boxes);
     ocr_form->addRow(QString(), add_language);
+    level_form_labels(ocr_form);
     layout->addLayout(ocr_form);
     layout->addStretch();
 }

@@ -77,8 +77,11 @@ void NerModelsPage::build_ui() {
         auto *description = new QLabel(content);
         description->setWordWrap(true);
         description->setTextFormat(Qt::RichText);
-        description->setStyleSheet(
-            QStringLiteral("color: #666; font-size: 0.9em; margin-bottom: 12px;"));
+        // The theme gives the colour, readable on either background.
+        description->setProperty("role", QStringLiteral("description"));
+        description->setStyleSheet(QStringLiteral("font-size: 0.9em; margin-bottom: 12px;"));
+        // A label with a style sheet of its own counts as framed and would indent its text.
+        description->setIndent(0);
         // Connected after filling, so the first item's selection renders nothing.
         connect(combo, &QComboBox::currentIndexChanged, this, [this, code](int) {
             if (!loading_)
