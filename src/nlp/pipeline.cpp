@@ -78,14 +78,20 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
             enabled.push_back(name);
     for (const std::string &name : enabled) names_out.push_back(QString::fromStdString(name));
 
-    std::shared_ptr<const Vectors> vectors;
-    for (const std::string &name : enabled) {
-        if (includes_static_vectors(cfg, name)) {
-            vectors = Vectors::load(dir.filePath(QStringLiteral("vocab")));
-            break;
-        }
-    }
     const QString path = dir.absolutePath();
+    // The vectors' key table takes a while to build: the components that do not read it load
+    // meanwhile, the others wait for it on their own threads.
+    std::shared_future<std::shared_ptr<const Vectors>> vectors_loading;
+    if (std::any_of(enabled.begin(), enabled.end(),
+                    [&](const std::string &name) { return includes_static_vectors(cfg, name); })) {
+        vectors_loading =
+            std::async(std::launch::async, [vocab = dir.filePath(QStringLiteral("vocab"))] {
+                return std::shared_ptr<const Vectors>(Vectors::load(vocab));
+            });
+    }
+    const auto vectors = [vectors_loading] {
+        return vectors_loading.valid() ? vectors_loading.get() : nullptr;
+    };
     std::vector<std::future<std::unique_ptr<Component>>> loading;
     for (const std::string &name : enabled) {
         const std::string section = "components." + name;
@@ -95,15 +101,15 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
         const std::string factory = cfg.string(section, "factory");
         if (factory == "tok2vec") {
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return Tok2VecComponent::load(path, name, vectors);
+                return Tok2VecComponent::load(path, name, vectors());
             }));
         } else if (factory == "parser") {
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return DependencyParser::load(path, name, vectors);
+                return DependencyParser::load(path, name, vectors());
             }));
         } else if (factory == "ner") {
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return NerComponent::load(path, name, vectors);
+                return NerComponent::load(path, name, vectors());
             }));
         } else if (factory == "tagger" || factory == "morphologizer") {
             const auto kind =
@@ -135,6 +141,7 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
     }
     std::vector<std::unique_ptr<Component>> components;
     for (auto &future : loading) components.push_back(future.get());
+    vectors();  // a file that does not load fails the pipeline, whoever reads it
     bool tok2vec_ran = false;
     for (const auto &component : components) {
         bool listens = false;
