@@ -238,7 +238,7 @@ Spans match_window(const std::string &utf8, const std::string &region) {
 // into small tasks that a few threads take in turn.
 void run_matchers(std::vector<Distinct> &distinct, const QStringList &regions) {
     using i18n::phonenumbers::PhoneNumberUtil;
-    constexpr std::size_t WINDOWS_PER_TASK = 64;
+    constexpr std::size_t WINDOWS_PER_TASK = 8;
     struct Task {
         std::size_t region;
         std::size_t first;
