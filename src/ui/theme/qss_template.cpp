@@ -77,6 +77,13 @@ QPushButton:disabled {
     color: {color.text-muted};
     border-color: {color.border};
 }
+QPushButton::menu-indicator {
+    subcontrol-origin: padding;
+    subcontrol-position: right center;
+    right: 4px;
+    width: 8px;
+    height: 8px;
+}
 QPushButton[role="primary"] {
     background-color: {color.primary};
     color: #ffffff;
@@ -181,6 +188,12 @@ QComboBox::drop-down {
     border: none;
     padding-right: 6px;
 }
+/* A mid grey that reads on the light and on the dark surface. */
+QComboBox::down-arrow {
+    image: url(:/theme/combo-arrow.svg);
+    width: 10px;
+    height: 10px;
+}
 QComboBox QAbstractItemView {
     background-color: {color.surface};
     color: {color.text};
@@ -238,6 +251,20 @@ QToolBar::separator {
     background-color: {color.border};
     width: 1px;
     margin: 4px 4px;
+}
+/* The input panel's toolbar shares the narrow left pane: compact controls keep all of them in
+   sight instead of behind the toolbar's extension button. */
+QToolBar#preview_toolbar QLabel, QToolBar#preview_toolbar QCheckBox,
+QToolBar#preview_toolbar QComboBox, QToolBar#preview_toolbar QPushButton {
+    font-size: {font.size.small};
+}
+QToolBar#preview_toolbar QComboBox {
+    padding: 2px 6px;
+    min-height: 24px;
+}
+QToolBar#preview_toolbar QPushButton {
+    padding: 3px 10px;
+    min-height: 24px;
 }
 
 /* ========== Table ========== */
