@@ -42,6 +42,7 @@ struct Pipeline::Impl {
     std::vector<std::unique_ptr<Component>> components;  // enabled ones, in pipeline order
     const NerComponent *ner = nullptr;                   // one of them
     std::vector<QString> component_names;                // of components, in the same order
+    bool lemmatizes = false;                             // one of them is a lemmatizer
 };
 
 namespace {
@@ -211,6 +212,11 @@ std::shared_ptr<const Pipeline> Pipeline::load_folder(const QString &folder) {
                                             std::move(attrs), components.get(), nullptr,
                                             std::move(component_names)});
     impl->ner = ner;
+    for (const auto &component : impl->components)
+        impl->lemmatizes = impl->lemmatizes ||
+                           dynamic_cast<const RuleLemmatizer *>(component.get()) ||
+                           dynamic_cast<const SpanishLemmatizer *>(component.get()) ||
+                           dynamic_cast<const EditTreeLemmatizer *>(component.get());
     return std::shared_ptr<const Pipeline>(new Pipeline(std::move(impl)));
 }
 
@@ -273,10 +279,12 @@ Doc Pipeline::process(const QString &text, StepTimes *times) const {
     for (std::size_t i = 0; i < components.size(); ++i)
         clock.run(i + 1, [&] { components[i]->annotate(doc, run); });
     // Without a lemmatizer spaCy leaves lemmas empty; the context rule reads the lower-cased
-    // text instead.
+    // text instead. A lemmatizer's empty lemma (a rule that removed the whole word) stays, as
+    // in spaCy.
     QSet<QString> lemmas;  // one copy of each lemma text
     for (Token &token : doc.tokens)
-        token.lemma = *lemmas.insert(token.lemma.isEmpty() ? token.lower : token.lemma);
+        token.lemma =
+            *lemmas.insert(token.lemma.isEmpty() && !impl_->lemmatizes ? token.lower : token.lemma);
     return doc;
 }
 
