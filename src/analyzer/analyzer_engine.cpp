@@ -5,6 +5,7 @@
 #include "analyzer/predefined/predefined_recognizers.h"
 #include "analyzer/spacy_recognizer.h"
 
+#include <atomic>
 #include <future>
 
 namespace analyzer {
@@ -39,9 +40,17 @@ std::vector<RecognizerResult> AnalyzerEngine::analyze(
         const bool pattern = dynamic_cast<const PatternRecognizer *>(recognizer.get()) != nullptr;
         found[i] = recognizer->analyze(pattern ? text : for_ner, entities, artifacts);
     };
-    for (std::size_t i = 0; i < recognizers.size(); ++i) {
-        if (!recognizers[i]->reads_nlp_artifacts()) run(i, NlpArtifacts{});
-    }
+    // This thread and a helper share them, so that one slow recognizer (the phone numbers') does
+    // not hold up the rest.
+    std::atomic<std::size_t> next{0};
+    const auto run_text_only = [&] {
+        for (std::size_t i = next++; i < recognizers.size(); i = next++) {
+            if (!recognizers[i]->reads_nlp_artifacts()) run(i, NlpArtifacts{});
+        }
+    };
+    std::future<void> helper = std::async(std::launch::async, run_text_only);
+    run_text_only();
+    helper.get();
     const NlpArtifacts artifacts = pending.get();
     for (std::size_t i = 0; i < recognizers.size(); ++i) {
         if (recognizers[i]->reads_nlp_artifacts()) run(i, artifacts);

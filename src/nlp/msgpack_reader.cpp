@@ -111,7 +111,56 @@ std::int64_t Reader::read_int() {
     return static_cast<std::int64_t>(v);
 }
 
-void Reader::skip() { read_value(0); }
+std::string_view Reader::read_text() {
+    const std::uint8_t b = peek_byte();
+    if (b >= 0xa0 && b <= 0xbf) {
+        ++pos_;
+        return take(b & 0x1f);
+    }
+    if (b >= 0xd9 && b <= 0xdb) {
+        ++pos_;
+        return take(checked_count(read_be(std::size_t{1} << (b - 0xd9))));
+    }
+    if (b >= 0xc4 && b <= 0xc6) {
+        ++pos_;
+        return take(checked_count(read_be(std::size_t{1} << (b - 0xc4))));
+    }
+    fail(QStringLiteral("expected a string"));
+}
+
+Value::Type Reader::peek_type() const {
+    const std::uint8_t b = peek_byte();
+    if (b <= 0x7f || (b >= 0xcc && b <= 0xcf)) return Value::Type::UInt;
+    if (b >= 0xe0 || (b >= 0xd0 && b <= 0xd3)) return Value::Type::Int;
+    if ((b >= 0x80 && b <= 0x8f) || b == 0xde || b == 0xdf) return Value::Type::Map;
+    if ((b >= 0x90 && b <= 0x9f) || b == 0xdc || b == 0xdd) return Value::Type::Array;
+    if ((b >= 0xa0 && b <= 0xbf) || (b >= 0xd9 && b <= 0xdb)) return Value::Type::Str;
+    if (b >= 0xc4 && b <= 0xc6) return Value::Type::Bin;
+    if (b == 0xc0) return Value::Type::Nil;
+    if (b == 0xc2 || b == 0xc3) return Value::Type::Bool;
+    if (b == 0xca || b == 0xcb) return Value::Type::Float;
+    fail(QStringLiteral("unsupported type byte 0x%1").arg(b, 2, 16, QLatin1Char('0')));
+}
+
+void Reader::skip() { skip_value(0); }
+
+void Reader::skip_value(int depth) {
+    if (depth > kMaxDepth) fail(QStringLiteral("nesting too deep"));
+    switch (peek_type()) {
+        case Value::Type::Map:
+            for (std::size_t i = 0, n = read_map_header(); i < n; ++i) {
+                skip_value(depth + 1);
+                skip_value(depth + 1);
+            }
+            break;
+        case Value::Type::Array:
+            for (std::size_t i = 0, n = read_array_header(); i < n; ++i) skip_value(depth + 1);
+            break;
+        case Value::Type::Str:
+        case Value::Type::Bin: read_text(); break;
+        default: read_value(depth);  // a scalar: nothing to allocate
+    }
+}
 
 Value Reader::read() { return read_value(0); }
 

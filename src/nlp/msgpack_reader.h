@@ -31,6 +31,7 @@ struct Value {
     bool is_nil() const { return type == Type::Nil; }
     bool is_integer() const { return type == Type::Int || type == Type::UInt; }
     bool is_text() const { return type == Type::Str || type == Type::Bin; }
+    static bool is_text(Type type) { return type == Type::Str || type == Type::Bin; }
     // A map entry whose key is a Str or Bin equal to key; nullptr when absent or not a map.
     const Value *find(std::string_view key) const;
 };
@@ -46,7 +47,13 @@ public:
     std::size_t read_array_header();
     std::uint64_t read_uint();
     std::int64_t read_int();
+    // A Str or Bin value, as a view into the data.
+    std::string_view read_text();
+    // Passes over one complete value without decoding it.
     void skip();
+    // The type of the next value, without reading it; an integer is Int or UInt by its marker
+    // (read() gives UInt for a non-negative value stored with a signed marker).
+    Value::Type peek_type() const;
 
     bool at_end() const { return pos_ == data_.size(); }
     std::size_t offset() const { return pos_; }
@@ -54,6 +61,7 @@ public:
 
 private:
     Value read_value(int depth);
+    void skip_value(int depth);
     std::uint8_t peek_byte() const;
     std::uint64_t read_be(std::size_t bytes);
     std::string_view take(std::size_t n);

@@ -42,6 +42,7 @@ struct Pipeline::Impl {
     std::vector<std::unique_ptr<Component>> components;  // enabled ones, in pipeline order
     const NerComponent *ner = nullptr;                   // one of them
     std::vector<QString> component_names;                // of components, in the same order
+    bool lemmatizes = false;                             // one of them is a lemmatizer
 };
 
 namespace {
@@ -77,14 +78,20 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
             enabled.push_back(name);
     for (const std::string &name : enabled) names_out.push_back(QString::fromStdString(name));
 
-    std::shared_ptr<const Vectors> vectors;
-    for (const std::string &name : enabled) {
-        if (includes_static_vectors(cfg, name)) {
-            vectors = Vectors::load(dir.filePath(QStringLiteral("vocab")));
-            break;
-        }
-    }
     const QString path = dir.absolutePath();
+    // The vectors' key table takes a while to build: the components that do not read it load
+    // meanwhile, the others wait for it on their own threads.
+    std::shared_future<std::shared_ptr<const Vectors>> vectors_loading;
+    if (std::any_of(enabled.begin(), enabled.end(),
+                    [&](const std::string &name) { return includes_static_vectors(cfg, name); })) {
+        vectors_loading =
+            std::async(std::launch::async, [vocab = dir.filePath(QStringLiteral("vocab"))] {
+                return std::shared_ptr<const Vectors>(Vectors::load(vocab));
+            });
+    }
+    const auto vectors = [vectors_loading] {
+        return vectors_loading.valid() ? vectors_loading.get() : nullptr;
+    };
     std::vector<std::future<std::unique_ptr<Component>>> loading;
     for (const std::string &name : enabled) {
         const std::string section = "components." + name;
@@ -94,15 +101,15 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
         const std::string factory = cfg.string(section, "factory");
         if (factory == "tok2vec") {
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return Tok2VecComponent::load(path, name, vectors);
+                return Tok2VecComponent::load(path, name, vectors());
             }));
         } else if (factory == "parser") {
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return DependencyParser::load(path, name, vectors);
+                return DependencyParser::load(path, name, vectors());
             }));
         } else if (factory == "ner") {
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return NerComponent::load(path, name, vectors);
+                return NerComponent::load(path, name, vectors());
             }));
         } else if (factory == "tagger" || factory == "morphologizer") {
             const auto kind =
@@ -134,6 +141,7 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
     }
     std::vector<std::unique_ptr<Component>> components;
     for (auto &future : loading) components.push_back(future.get());
+    vectors();  // a file that does not load fails the pipeline, whoever reads it
     bool tok2vec_ran = false;
     for (const auto &component : components) {
         bool listens = false;
@@ -204,6 +212,11 @@ std::shared_ptr<const Pipeline> Pipeline::load_folder(const QString &folder) {
                                             std::move(attrs), components.get(), nullptr,
                                             std::move(component_names)});
     impl->ner = ner;
+    for (const auto &component : impl->components)
+        impl->lemmatizes = impl->lemmatizes ||
+                           dynamic_cast<const RuleLemmatizer *>(component.get()) ||
+                           dynamic_cast<const SpanishLemmatizer *>(component.get()) ||
+                           dynamic_cast<const EditTreeLemmatizer *>(component.get());
     return std::shared_ptr<const Pipeline>(new Pipeline(std::move(impl)));
 }
 
@@ -266,10 +279,12 @@ Doc Pipeline::process(const QString &text, StepTimes *times) const {
     for (std::size_t i = 0; i < components.size(); ++i)
         clock.run(i + 1, [&] { components[i]->annotate(doc, run); });
     // Without a lemmatizer spaCy leaves lemmas empty; the context rule reads the lower-cased
-    // text instead.
+    // text instead. A lemmatizer's empty lemma (a rule that removed the whole word) stays, as
+    // in spaCy.
     QSet<QString> lemmas;  // one copy of each lemma text
     for (Token &token : doc.tokens)
-        token.lemma = *lemmas.insert(token.lemma.isEmpty() ? token.lower : token.lemma);
+        token.lemma =
+            *lemmas.insert(token.lemma.isEmpty() && !impl_->lemmatizes ? token.lower : token.lemma);
     return doc;
 }
 

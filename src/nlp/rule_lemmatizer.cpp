@@ -40,7 +40,7 @@ struct SuffixForms {
 };
 
 SuffixForms suffix_rule_forms(const std::vector<std::pair<QString, QString>> &rules,
-                              const QSet<QString> &index, const QString &string) {
+                              const TextTable &index, const QString &string) {
     SuffixForms out;
     for (const auto &[old, replacement] : rules) {
         if (!string.endsWith(old)) continue;
@@ -82,77 +82,145 @@ std::unique_ptr<RuleLemmatizer> RuleLemmatizer::load(const QString &pipeline_dir
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    lemmatizer->tables_ = file.readAll();
+    const QByteArray &bytes = lemmatizer->tables_;
     const auto fail = [&](const QString &what) {
         throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, what));
     };
-    const auto text = [&](const Value &v) {
-        if (!v.is_text()) fail(QStringLiteral("a table holds a value that is not a string"));
-        return decode_utf8(v.bytes);
-    };
-    const auto texts = [&](const Value &v) {
-        std::vector<QString> out;
-        if (v.is_text()) return std::vector<QString>{text(v)};
-        if (v.type != Value::Type::Array) fail(QStringLiteral("a table holds no list of strings"));
-        for (const Value &item : v.items) out.push_back(text(item));
-        return out;
-    };
-    // The lookup table (hundreds of thousands of words) is read entry by entry rather than as one
-    // decoded tree; the tables by POS are small.
+    // Offsets into the file are kept as 32-bit values.
+    if (std::uint64_t(bytes.size()) > IdTable::kMaxValue) fail(QStringLiteral("too large"));
     msgpack::Reader reader(std::string_view(bytes.constData(), std::size_t(bytes.size())), path);
-    std::map<std::string, Value> tables;
+    const auto offset = [&] { return std::uint32_t(reader.offset()); };
+    const auto word = [&] {
+        if (!Value::is_text(reader.peek_type()))
+            fail(QStringLiteral("a table holds a value that is not a string"));
+        const std::string_view utf8 = reader.read_text();
+        if (!QByteArrayView(utf8.data(), qsizetype(utf8.size())).isValidUtf8())
+            fail(QStringLiteral("a table holds a string that is not UTF-8"));
+        return utf8;
+    };
+    // A text or a list of texts: their types are checked here, they are decoded when looked up.
+    const auto skip_text = [&] {
+        if (!Value::is_text(reader.peek_type()))
+            fail(QStringLiteral("a table holds a value that is not a string"));
+        reader.read_text();
+    };
+    const auto skip_texts = [&] {
+        if (Value::is_text(reader.peek_type())) {
+            reader.read_text();
+            return;
+        }
+        if (reader.peek_type() != Value::Type::Array)
+            fail(QStringLiteral("a table holds no list of strings"));
+        for (std::size_t i = 0, n = reader.read_array_header(); i < n; ++i) skip_text();
+    };
+    // The tables by POS are maps keyed by the string ID of a POS name; other keys are ignored.
+    // Their words are gathered first, then indexed at once.
+    struct PosEntries {
+        std::vector<TextTable::Entry> index;
+        std::vector<TextTable::Entry> exceptions;
+        Rules rules;
+    };
+    std::map<QString, PosEntries> entries_by_pos;
+    const auto by_pos = [&](const char *table, auto &&each) {
+        if (reader.peek_type() != Value::Type::Map)
+            fail(QStringLiteral("%1 is not a map").arg(QLatin1String(table)));
+        for (std::size_t i = 0, n = reader.read_map_header(); i < n; ++i) {
+            const Value key = reader.read();
+            const char *pos = nullptr;
+            for (const char *name : kPosNames)
+                if (key.type == Value::Type::UInt &&
+                    key.uint_value == string_id(std::string_view(name)))
+                    pos = name;
+            if (pos == nullptr)
+                reader.skip();
+            else
+                each(entries_by_pos[QString::fromLatin1(pos)]);
+        }
+    };
     bool has_lookup = false;
     for (std::size_t i = 0, n = reader.read_map_header(); i < n; ++i) {
-        const Value key = reader.read();
-        if (!key.is_text()) fail(QStringLiteral("a table name is not a string"));
-        if (key.bytes != "lemma_lookup") {
-            tables[std::string(key.bytes)] = reader.read();
-            continue;
-        }
-        has_lookup = true;
-        const std::size_t entries = reader.read_map_header();
-        lemmatizer->lookup_.reserve(entries);
-        for (std::size_t j = 0; j < entries; ++j) {
-            const std::uint64_t word = reader.read_uint();
-            const Value value = reader.read();
-            const std::vector<QString> lemmas = texts(value);
-            if (!lemmas.empty())
-                lemmatizer->lookup_.emplace(word, LookupEntry{lemmas.front(), !value.is_text()});
+        if (!Value::is_text(reader.peek_type()))
+            fail(QStringLiteral("a table name is not a string"));
+        const std::string_view table = reader.read_text();
+        if (table == "lemma_lookup") {
+            has_lookup = true;
+            if (reader.peek_type() != Value::Type::Map)
+                fail(QStringLiteral("lemma_lookup is not a map"));
+            std::vector<IdTable::Entry> entries(reader.read_map_header());
+            for (IdTable::Entry &entry : entries) {
+                entry = {reader.read_uint(), offset()};
+                skip_texts();
+            }
+            lemmatizer->lookup_ = IdTable(entries);
+        } else if (table == "lemma_index") {
+            by_pos("lemma_index", [&](PosEntries &pos) {
+                if (Value::is_text(reader.peek_type())) return pos.index.push_back({word(), 0});
+                if (reader.peek_type() != Value::Type::Array)
+                    fail(QStringLiteral("a table holds no list of strings"));
+                for (std::size_t j = 0, m = reader.read_array_header(); j < m; ++j)
+                    pos.index.push_back({word(), 0});
+            });
+        } else if (table == "lemma_exc") {
+            by_pos("lemma_exc", [&](PosEntries &pos) {
+                if (reader.peek_type() != Value::Type::Map)
+                    fail(QStringLiteral("lemma_exc holds no map"));
+                for (std::size_t j = 0, m = reader.read_map_header(); j < m; ++j) {
+                    const std::string_view text = word();
+                    pos.exceptions.push_back({text, offset()});
+                    skip_texts();
+                }
+            });
+        } else if (table == "lemma_rules") {
+            lemmatizer->has_rules_table_ = true;
+            by_pos("lemma_rules", [&](PosEntries &pos) {
+                if (reader.peek_type() != Value::Type::Array)
+                    fail(QStringLiteral("lemma_rules holds no list"));
+                for (std::size_t j = 0, m = reader.read_array_header(); j < m; ++j) {
+                    const std::uint32_t rule = offset();
+                    skip_texts();
+                    const std::vector<QString> pair = lemmatizer->texts_at(rule);
+                    if (pair.size() != 2) fail(QStringLiteral("a lemma rule is not a pair"));
+                    pos.rules.emplace_back(pair[0], pair[1]);
+                }
+            });
+        } else {
+            reader.skip();
         }
     }
     if (!reader.at_end()) fail(QStringLiteral("trailing bytes after the tables"));
+    for (auto &[pos, entries] : entries_by_pos) {
+        PosTables &tables = lemmatizer->by_pos_[pos];
+        tables.index = TextTable(std::move(entries.index));
+        tables.exceptions = TextTable(std::move(entries.exceptions));
+        tables.rules = std::move(entries.rules);
+    }
     if (!has_lookup && (mode == "lookup" || lemmatizer->mode_ == Mode::FrenchRule))
         fail(QStringLiteral("no lemma_lookup table"));
-    // Tables keyed by the string ID of a POS name.
-    const auto pos_entries = [&](const char *table, auto &&each) {
-        const auto entry = tables.find(table);
-        if (entry == tables.end()) return;
-        const Value *found = &entry->second;
-        if (found->type != Value::Type::Map) fail(QStringLiteral("%1 is not a map").arg(table));
-        for (const char *pos : kPosNames) {
-            const std::uint64_t id = string_id(std::string_view(pos));
-            for (const auto &[key, value] : found->entries)
-                if (key.type == Value::Type::UInt && key.uint_value == id)
-                    each(lemmatizer->by_pos_[QString::fromLatin1(pos)], value);
-        }
-    };
-    pos_entries("lemma_index", [&](PosTables &pos, const Value &value) {
-        for (const QString &word : texts(value)) pos.index.insert(word);
-    });
-    pos_entries("lemma_exc", [&](PosTables &pos, const Value &value) {
-        if (value.type != Value::Type::Map) fail(QStringLiteral("lemma_exc holds no map"));
-        for (const auto &[word, lemmas] : value.entries) pos.exceptions[text(word)] = texts(lemmas);
-    });
-    lemmatizer->has_rules_table_ = tables.count("lemma_rules") != 0;
-    pos_entries("lemma_rules", [&](PosTables &pos, const Value &value) {
-        if (value.type != Value::Type::Array) fail(QStringLiteral("lemma_rules holds no list"));
-        for (const Value &rule : value.items) {
-            const std::vector<QString> pair = texts(rule);
-            if (pair.size() != 2) fail(QStringLiteral("a lemma rule is not a pair"));
-            pos.rules.emplace_back(pair[0], pair[1]);
-        }
-    });
     return lemmatizer;
+}
+
+std::vector<QString> RuleLemmatizer::texts_at(std::uint32_t offset) const {
+    msgpack::Reader reader(
+        std::string_view(tables_.constData(), std::size_t(tables_.size())).substr(offset),
+        QString());
+    if (Value::is_text(reader.peek_type())) return {decode_utf8(reader.read_text())};
+    std::vector<QString> texts;
+    for (std::size_t i = 0, n = reader.read_array_header(); i < n; ++i)
+        texts.push_back(decode_utf8(reader.read_text()));
+    return texts;
+}
+
+std::optional<RuleLemmatizer::StoredLemma> RuleLemmatizer::stored_lemma(std::uint64_t id) const {
+    const std::uint32_t *offset = lookup_.find(id);
+    if (offset == nullptr) return std::nullopt;
+    msgpack::Reader reader(
+        std::string_view(tables_.constData(), std::size_t(tables_.size())).substr(*offset),
+        QString());
+    if (Value::is_text(reader.peek_type()))
+        return StoredLemma{decode_utf8(reader.read_text()), false};
+    if (reader.read_array_header() == 0) return std::nullopt;
+    return StoredLemma{decode_utf8(reader.read_text()), true};
 }
 
 void RuleLemmatizer::annotate(Doc &doc, DocRun &) const {
@@ -171,8 +239,8 @@ std::vector<QString> RuleLemmatizer::lemmatize(const Token &token) const {
 }
 
 std::vector<QString> RuleLemmatizer::lookup(const Token &token) const {
-    const auto found = lookup_.find(string_id(token.text));
-    return {found == lookup_.end() ? token.text : found->second.lemma};
+    const auto found = stored_lemma(string_id(token.text));
+    return {found ? found->lemma : token.text};
 }
 
 bool RuleLemmatizer::english_base_form(const Token &token) const {
@@ -201,7 +269,7 @@ std::vector<QString> RuleLemmatizer::rule(const Token &token) const {
     if (mode_ == Mode::EnglishRule && english_base_form(token)) return {token.lower};
     const auto tables = by_pos_.constFind(pos);
     const bool any = tables != by_pos_.cend() &&
-                     (!tables->index.isEmpty() || !tables->exceptions.isEmpty() ||
+                     (!tables->index.empty() || !tables->exceptions.empty() ||
                       !tables->rules.empty());
     if (!any) return {pos == QLatin1String("propn") ? token.text : token.lower};
     const PosTables &t = *tables;
@@ -209,8 +277,8 @@ std::vector<QString> RuleLemmatizer::rule(const Token &token) const {
     auto [forms, oov_forms] = suffix_rule_forms(t.rules, t.index, string);
     forms = unique(std::move(forms));
     // Exceptions go first, the last listed in front.
-    if (const auto exc = t.exceptions.constFind(string); exc != t.exceptions.cend())
-        for (const QString &form : *exc)
+    if (const std::uint32_t *exc = t.exceptions.find(string))
+        for (const QString &form : texts_at(*exc))
             if (std::find(forms.begin(), forms.end(), form) == forms.end())
                 forms.insert(forms.begin(), form);
     if (forms.empty()) forms = std::move(oov_forms);
@@ -235,8 +303,7 @@ std::vector<QString> RuleLemmatizer::french_rule(const Token &token) const {
     const QString &string = token.lower;
     if (t.index.contains(string)) return {string};
     std::vector<QString> forms;
-    if (const auto exc = t.exceptions.constFind(string); exc != t.exceptions.cend())
-        forms = *exc;
+    if (const std::uint32_t *exc = t.exceptions.find(string)) forms = texts_at(*exc);
     std::vector<QString> oov_forms;
     if (forms.empty()) {
         SuffixForms suffixed = suffix_rule_forms(t.rules, t.index, string);
@@ -247,13 +314,13 @@ std::vector<QString> RuleLemmatizer::french_rule(const Token &token) const {
     if (forms.empty()) {
         // The lookup table is keyed by the lower-cased text here, and spaCy takes the first item
         // of the value: of a bare text, its first character.
-        const auto hit = lookup_.find(string_id(string));
-        if (hit == lookup_.end())
+        const auto hit = stored_lemma(string_id(string));
+        if (!hit)
             forms.push_back(string);
-        else if (hit->second.listed)
-            forms.push_back(hit->second.lemma);
+        else if (hit->listed)
+            forms.push_back(hit->lemma);
         else
-            forms.push_back(base::text::cp_slice(hit->second.lemma, 0, 1));
+            forms.push_back(base::text::cp_slice(hit->lemma, 0, 1));
     }
     return unique(std::move(forms));
 }

@@ -8,15 +8,17 @@
 // own component (SpanishLemmatizer); loading one here raises.
 
 #include "nlp/component.h"
+#include "nlp/id_table.h"
+#include "nlp/text_table.h"
 
+#include <QByteArray>
 #include <QHash>
-#include <QSet>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace nlp {
@@ -35,11 +37,20 @@ public:
 
 private:
     using Rules = std::vector<std::pair<QString, QString>>;
+    // The words of the tables stay in the file's bytes (tables_); the tables hold views and
+    // offsets, and a lemma is decoded when it is looked up.
     struct PosTables {
-        QSet<QString> index;
-        QHash<QString, std::vector<QString>> exceptions;
+        TextTable index;
+        TextTable exceptions;  // word -> offset of its list of lemmas
         Rules rules;
     };
+    struct StoredLemma {
+        QString lemma;        // the first of the listed lemmas, or the text stored
+        bool listed = false;  // stored as a list (spaCy's tables); a bare text is indexed too
+    };
+
+    std::optional<StoredLemma> stored_lemma(std::uint64_t id) const;
+    std::vector<QString> texts_at(std::uint32_t offset) const;
 
     std::vector<QString> lookup(const Token &token) const;
     std::vector<QString> rule(const Token &token) const;
@@ -49,12 +60,9 @@ private:
     Mode mode_ = Mode::Rule;
     bool overwrite_ = false;
     bool has_rules_table_ = false;
-    struct LookupEntry {
-        QString lemma;        // the first of the listed lemmas, or the text stored
-        bool listed = false;  // stored as a list (spaCy's tables); a bare text is indexed too
-    };
-    std::unordered_map<std::uint64_t, LookupEntry> lookup_;  // string ID of the text -> lemma
-    QHash<QString, PosTables> by_pos_;      // lower-case POS -> its tables
+    QByteArray tables_;                 // lookups.bin as read
+    IdTable lookup_;                    // string ID of the text -> offset of its lemma(s)
+    QHash<QString, PosTables> by_pos_;  // lower-case POS -> its tables
 };
 
 }  // namespace nlp

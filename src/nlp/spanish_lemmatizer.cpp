@@ -141,15 +141,17 @@ std::unique_ptr<SpanishLemmatizer> SpanishLemmatizer::load(const QString &pipeli
         }
     });
 
-    // The rule lists used as regular expressions must be literal text.
-    std::vector<std::uint64_t> patterns = {string_id(std::string_view("accents")),
+    // The rule lists used as regular expressions must be literal text: suffixes (an empty one
+    // appends), and the accent replacements made anywhere in a word (never empty).
+    const std::uint64_t accents = string_id(std::string_view("accents"));
+    std::vector<std::uint64_t> patterns = {accents,
                                            string_id(std::string_view("det_and_pron_general"))};
     for (const auto &[pos, groups] : lemmatizer->groups_)
         for (const RuleGroup &group : groups) patterns.push_back(group.rules);
     for (const std::uint64_t id : patterns)
         for (const auto &[old, replacement] : lemmatizer->rules(id))
             if (!is_regex_literal(old) || replacement.contains(QLatin1Char('\\')) ||
-                (old.isEmpty() && id == patterns.front()))
+                (old.isEmpty() && id == accents))
                 fail(QStringLiteral("the rule \"%1\" -> \"%2\" is not a literal suffix; such rules "
                                     "are not supported")
                          .arg(old, replacement));

@@ -9,9 +9,10 @@ namespace nlp {
 
 namespace {
 
-std::optional<PythonRegex> compile(const std::optional<QString> &pattern) {
+template <typename Regex>
+std::optional<Regex> compile(const std::optional<QString> &pattern) {
     if (!pattern) return std::nullopt;
-    return PythonRegex(*pattern);
+    return Regex(*pattern);
 }
 
 // A token that is just its slice of the text.
@@ -25,11 +26,11 @@ struct SpanMatch {
 }  // namespace
 
 Tokenizer::Tokenizer(const TokenizerRules &rules)
-    : prefix_(compile(rules.prefix_search)),
-      suffix_(compile(rules.suffix_search)),
-      infix_(compile(rules.infix_finditer)),
-      token_match_(compile(rules.token_match)),
-      url_match_(compile(rules.url_match)) {
+    : prefix_(compile<PythonRegex>(rules.prefix_search)),
+      suffix_(compile<PythonRegex>(rules.suffix_search)),
+      infix_(compile<PythonRegex>(rules.infix_finditer)),
+      token_match_(compile<StartMatcher>(rules.token_match)),
+      url_match_(compile<StartMatcher>(rules.url_match)) {
     for (const auto &[chunk, tokens] : rules.exceptions) {
         std::u32string spelled;
         for (const auto &token : tokens) spelled += token.orth;
@@ -70,7 +71,7 @@ qsizetype Tokenizer::find_suffix(std::u32string_view s) const {
 }
 
 bool Tokenizer::has_token_match(std::u32string_view s) const {
-    return token_match_ && token_match_->match(s).has_value();
+    return token_match_ && token_match_->matches(s);
 }
 
 const std::vector<SpecialCaseToken> *Tokenizer::special(std::u32string_view s) const {
@@ -179,7 +180,7 @@ void Tokenizer::attach_middle(std::u32string_view text, qsizetype begin, qsizety
             return;
         }
     }
-    if (has_token_match(s) || (url_match_ && url_match_->match(s))) {
+    if (has_token_match(s) || (url_match_ && url_match_->matches(s))) {
         out.push_back(plain(begin, end - begin));
         return;
     }

@@ -5,6 +5,7 @@
 // counts code points. Token texts are always slices of the input.
 
 #include "nlp/python_regex.h"
+#include "nlp/start_matcher.h"
 
 #include <QString>
 
@@ -73,8 +74,8 @@ private:
     std::optional<PythonRegex> prefix_;
     std::optional<PythonRegex> suffix_;
     std::optional<PythonRegex> infix_;
-    std::optional<PythonRegex> token_match_;
-    std::optional<PythonRegex> url_match_;
+    std::optional<StartMatcher> token_match_;
+    std::optional<StartMatcher> url_match_;
     std::unordered_map<std::u32string, std::vector<SpecialCaseToken>> specials_;
     // Special cases the matcher pass looks for: their tokens' texts without special cases.
     std::vector<std::vector<std::u32string>> match_patterns_;

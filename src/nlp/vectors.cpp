@@ -102,33 +102,22 @@ void Vectors::read_key2row(const QString &path) {
     const QByteArray bytes = read_all(path);
     msgpack::Reader reader(std::string_view(bytes.constData(), bytes.size()), path);
     const std::size_t count = reader.read_map_header();
-    std::size_t capacity = 16;
-    while (capacity < 2 * count) capacity *= 2;
-    slot_keys_.assign(capacity, 0);
-    slot_rows_.assign(capacity, -1);
-    slot_mask_ = capacity - 1;
+    std::vector<IdTable::Entry> entries(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t key = reader.read_uint();
         const std::int64_t row = reader.read_int();
         if (row < 0 || row >= rows_)
             reader.fail(
                 QStringLiteral("row %1 is outside the table of %2 rows").arg(row).arg(rows_));
-        std::uint64_t slot = key & slot_mask_;
-        while (slot_rows_[slot] >= 0 && slot_keys_[slot] != key) slot = (slot + 1) & slot_mask_;
-        key_count_ += slot_rows_[slot] < 0;
-        slot_keys_[slot] = key;
-        slot_rows_[slot] = static_cast<std::int32_t>(row);  // a repeated key keeps the last row
+        entries[i] = {key, std::uint32_t(row)};  // a repeated key keeps the last row
     }
     if (!reader.at_end()) reader.fail(QStringLiteral("trailing bytes after the map"));
+    key2row_ = IdTable(entries);
 }
 
 std::int64_t Vectors::find(std::uint64_t key) const {
-    if (slot_rows_.empty()) return -1;
-    for (std::uint64_t slot = key & slot_mask_; slot_rows_[slot] >= 0;
-         slot = (slot + 1) & slot_mask_) {
-        if (slot_keys_[slot] == key) return slot_rows_[slot];
-    }
-    return -1;
+    const std::uint32_t *row = key2row_.find(key);
+    return row ? std::int64_t(*row) : -1;
 }
 
 }  // namespace nlp

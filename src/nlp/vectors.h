@@ -4,6 +4,8 @@
 // read; vocab/key2row mapping string IDs to rows; vocab/vectors.cfg). Only the "default" mode is
 // supported: the core pipelines do not use floret vectors.
 
+#include "nlp/id_table.h"
+
 #include <QFile>
 #include <QString>
 
@@ -20,7 +22,7 @@ public:
 
     std::int64_t rows() const { return rows_; }
     std::int64_t width() const { return width_; }
-    std::size_t key_count() const { return key_count_; }
+    std::size_t key_count() const { return key2row_.size(); }
     // The row of a key (a string ID), or -1 when the key has no vector.
     std::int64_t find(std::uint64_t key) const;
     const float *row(std::int64_t index) const { return data_ + index * width_; }
@@ -33,12 +35,7 @@ private:
     const float *data_ = nullptr;
     std::int64_t rows_ = 0;
     std::int64_t width_ = 0;
-    // key2row as an open-addressing table: the keys are hashes already, so their low bits
-    // spread well; a row of -1 marks a free slot. Builds far faster than a node-based map.
-    std::vector<std::uint64_t> slot_keys_;
-    std::vector<std::int32_t> slot_rows_;
-    std::uint64_t slot_mask_ = 0;
-    std::size_t key_count_ = 0;
+    IdTable key2row_;
 };
 
 }  // namespace nlp

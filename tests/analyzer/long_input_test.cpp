@@ -33,7 +33,8 @@ TEST(LongInput, PhoneNumbersAfterManyNumberLikeStringsAreFound) {
 }
 
 // Numbers of many formats beside letters, extension labels, dates and long lines: the windows
-// the recognizer hands the matcher find what one matcher over the whole text finds.
+// the recognizer hands the matcher, and those it skips, find what one matcher over the whole
+// text finds.
 TEST(LongInput, PhoneWindowsFindWhatTheWholeTextGives) {
     const char *pieces[] = {
         "Tel. +39 02 1234 5678",   "chiamare 0039 06 98765432", "(212) 555-0199 ext. 12",
@@ -42,6 +43,11 @@ TEST(LongInput, PhoneWindowsFindWhatTheWholeTextGives) {
         "2012-01-02 08:00",        "+972-3-1234567",            "+91 98765 43210",
         "x", "anexo 55", "Rif. 12345", "IT60 X054 2811 1010 0000 0123 456", "+55 11 91234-5678",
         "+33 1 23 45 67 89;ext=7", "Roma", "\n", "  ", "€ 1.234,56",
+        // Short numbers, numbers dialled abroad and digits of other scripts, for the windows
+        // skipped because they hold too few digits for a region.
+        "Tel. 030 901820", "0201 1234", "00683 4002", "+683 4002", "030 901820 ext 5", "2020",
+        "\u0660\u0663\u0660 \u0669\u0660\u0661\u0668\u0662\u0660",
+        "\uFF10\uFF13\uFF10 \uFF19\uFF10\uFF11\uFF18\uFF12\uFF10", "12345",
     };
     QString text;
     quint32 state = 99;
@@ -53,7 +59,7 @@ TEST(LongInput, PhoneWindowsFindWhatTheWholeTextGives) {
     using i18n::phonenumbers::PhoneNumberMatch;
     using i18n::phonenumbers::PhoneNumberMatcher;
     using i18n::phonenumbers::PhoneNumberUtil;
-    const QByteArray utf8 = text.toUtf8();  // ASCII and the euro sign: bytes to code points
+    const QByteArray utf8 = text.toUtf8();  // all in the BMP: bytes to UTF-16 to code points
     const base::text::OffsetMap offsets(text);
     std::vector<analyzer::RecognizerResult> whole;
     for (const QString &region : analyzer::predefined::PhoneRecognizer::regions()) {

@@ -226,6 +226,35 @@ TEST(Pipeline, AppliesTheLexemeNormTable) {
     EXPECT_TRUE(message.contains(QLatin1String("lookups.bin"))) << message.toStdString();
 }
 
+// Lemmas left empty by a lemmatizer stay empty, as in spaCy; the lower-cased text stands in only
+// for a pipeline without one.
+TEST(Pipeline, KeepsALemmatizersEmptyLemma) {
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(QStringLiteral("es"));
+    copy_folder(tiny_pipeline_dir("es_fulllike"), dir);
+    // The Spanish tables with one exception: the verb "trabaja" has the lemma "".
+    write_file(dir + "/lemmatizer/lookups/lookups.bin",
+               "\x84" + msgpack_str("lemma_rules") + "\x80" + msgpack_str("lemma_rules_groups") +
+                   "\x80" + msgpack_str("lemma_index") + "\x80" + msgpack_str("lemma_exc") +
+                   "\x81" + msgpack_uint64(nlp::string_id(QStringLiteral("verb"))) + "\x81" +
+                   msgpack_str("trabaja") + "\x91" + msgpack_str(""));
+    const QString text = read_text(QStringLiteral("es"));  // "Juan García nació ... y trabaja"
+    const auto trabaja = [](const nlp::Doc &doc) {
+        const auto found = std::find_if(doc.tokens.begin(), doc.tokens.end(), [](const auto &t) {
+            return t.text == QLatin1String("trabaja");
+        });
+        EXPECT_NE(found, doc.tokens.end());
+        return found == doc.tokens.end() ? nlp::Token{} : *found;
+    };
+    const nlp::Doc doc = nlp::Pipeline::load(dir)->process(text);
+    EXPECT_EQ(trabaja(doc).pos, QStringLiteral("VERB"));
+    EXPECT_EQ(trabaja(doc).lemma, QString());
+    EXPECT_EQ(doc.tokens.front().lemma, QStringLiteral("Juan"));
+
+    const auto without = nlp::Pipeline::load(tiny_pipeline_dir("es_smlike"))->process(text);
+    EXPECT_EQ(trabaja(without).lemma, QStringLiteral("trabaja"));
+}
+
 // Writes files into a ZIP archive; names map archive entry -> file on disk.
 void write_zip(const QString &path, const std::vector<std::pair<QString, QString>> &files) {
     int error = 0;

@@ -1,14 +1,21 @@
 #include "analyzer/predefined/phone_recognizer.h"
 
 #include "analyzer/code_point_counter.h"
+#include "analyzer/predefined/phone_recognizer_internal.h"
+
+#include <QHash>
 
 #include <phonenumbers/phonenumbermatch.h>
 #include <phonenumbers/phonenumbermatcher.h>
 #include <phonenumbers/phonenumberutil.h>
 
+#include <algorithm>
+#include <atomic>
 #include <future>
-#include <string_view>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,6 +40,34 @@ bool is_separator(char16_t c) {
 
 // A digit, or a surrogate, which may be one of the digits outside the BMP.
 bool may_be_digit(QChar c) { return c.isDigit() || c.isSurrogate(); }
+
+// Whether `c` can begin a candidate: a digit, a surrogate, an opening bracket or a plus sign.
+bool may_start_candidate(QChar c) {
+    return may_be_digit(c) || std::u16string_view(u"([+\uFF08\uFF3B\uFF0B").find(c.unicode()) !=
+                                  std::u16string_view::npos;
+}
+
+// The most characters that may stand for a digit of a number found in `window`: a number lies
+// between two separators and starts where a candidate can, and every digit of it is a digit of
+// the text or a letter read as one ("1-800-FLOWERS"). Numbers, surrogates and ASCII letters
+// count, so the figure is never below the truth.
+int most_digits(QStringView window) {
+    int most = 0;
+    int count = 0;
+    bool started = false;
+    for (const QChar c : window) {
+        if (is_separator(c.unicode())) {
+            count = 0;
+            started = false;
+            continue;
+        }
+        started = started || may_start_candidate(c);
+        if (started && (c.isNumber() || c.isSurrogate() || (c.unicode() < 0x80 && c.isLetter()))) {
+            most = std::max(most, ++count);
+        }
+    }
+    return most;
+}
 
 // In UTF-16 units; a window has far fewer candidates than the matcher's limit. A longer run
 // without separators is cut, the next window starting this much earlier, at a blank.
@@ -114,81 +149,159 @@ const QStringList &PhoneRecognizer::regions() {
     return list;
 }
 
+int phone_min_digits_without_plus(const QString &region) {
+    // A number without a plus sign is the region's own, or one dialled through its international
+    // prefix: at least 2 digits ("00"), a calling code and a national number, which is 4 digits
+    // or more in every country. The region's own numbers are at least as long as the shortest
+    // national number of its calling code (in the library's metadata; the analyzer tests hold
+    // these figures against it).
+    constexpr int DIALLED_ABROAD = 2 + 1 + 4;
+    static const QHash<QString, int> own = {{"US", 7}, {"CA", 7}, {"DE", 4}, {"FR", 9},
+                                            {"IL", 7}, {"IN", 8}, {"BR", 8}};
+    return std::min(own.value(region, 1), DIALLED_ABROAD);
+}
+
 namespace {
 
 // A window as the matcher reads it: UTF-8, with the code-point offsets of its start and of the
-// start of the next window.
+// start of the next window. Windows of the same text share one `Distinct` entry.
 struct Input {
-    std::string utf8;
+    std::size_t distinct;
     qsizetype base;
     qsizetype next;
-    bool has_plus;  // without a plus sign, a pass for no region ("UK") finds nothing
 };
 
-std::vector<Input> inputs_of(const QString &text) {
-    CodePointCounter code_points(text);
+// The numbers one region's matcher finds in a window, as code-point spans from its start.
+using Spans = std::vector<std::pair<qsizetype, qsizetype>>;
+
+// The text of one or more windows: the matcher's findings depend on nothing else, so each
+// region reads it once however often it recurs (dates, "pag. 2", repeated form lines).
+struct Distinct {
+    std::string utf8;
+    // Without a plus sign, a pass for no region ("UK") finds nothing, nor does one whose numbers
+    // need more digits than the window can hold.
+    bool has_plus;
+    int most_digits;
+    std::vector<Spans> found;  // per region
+};
+
+struct Windows {
     std::vector<Input> inputs;
+    std::vector<Distinct> distinct;
+};
+
+Windows windows_for_matcher(const QString &text, std::size_t region_count) {
+    CodePointCounter code_points(text);
+    Windows out;
+    std::unordered_map<std::string, std::size_t> index;
     for (const Window &window : windows_of(text)) {
-        const QByteArray utf8 =
-            QStringView(text).sliced(window.start, window.end - window.start).toUtf8();
+        const QStringView slice = QStringView(text).sliced(window.start, window.end - window.start);
+        const QByteArray utf8 = slice.toUtf8();
+        const auto [at, added] =
+            index.try_emplace(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                              out.distinct.size());
+        if (added) {
+            const bool has_plus = slice.contains(u'+') || slice.contains(u'\uFF0B');
+            out.distinct.push_back(
+                {at->first, has_plus, most_digits(slice), std::vector<Spans>(region_count)});
+        }
         const qsizetype base = code_points.at(window.start);
-        const bool has_plus = utf8.contains('+') || utf8.contains("\xEF\xBC\x8B");  // +, U+FF0B
-        inputs.push_back({std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-                          base, code_points.at(window.next), has_plus});
+        out.inputs.push_back({at->second, base, code_points.at(window.next)});
     }
-    return inputs;
+    return out;
 }
 
-// The numbers of one region's pass, as code-point spans.
-std::vector<std::pair<qsizetype, qsizetype>> region_pass(const std::vector<Input> &inputs,
-                                                         const std::string &region) {
+// One region's matcher over one window's text.
+Spans match_window(const std::string &utf8, const std::string &region) {
     using i18n::phonenumbers::PhoneNumberMatch;
     using i18n::phonenumbers::PhoneNumberMatcher;
     using i18n::phonenumbers::PhoneNumberUtil;
-    std::vector<std::pair<qsizetype, qsizetype>> spans;
-    // The end of the last number: a window that overlaps the one before skips what that one
-    // reported.
-    qsizetype reported_until = 0;
-    // The parser reads only international numbers without a valid default region.
-    const bool plus_only = PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(region) == 0;
-    for (const Input &input : inputs) {
-        if (plus_only && !input.has_plus) continue;
-        const std::vector<qsizetype> to_cp =
-            byte_to_code_point(QByteArray::fromRawData(input.utf8.data(),
-                                                       static_cast<qsizetype>(input.utf8.size())));
-        PhoneNumberMatcher matcher(*PhoneNumberUtil::GetInstance(), input.utf8, region,
-                                   PhoneNumberMatcher::VALID, 65535);
-        PhoneNumberMatch match;
-        while (matcher.HasNext() && matcher.Next(&match)) {
-            const auto start_byte = static_cast<std::size_t>(match.start());
-            const qsizetype start = input.base + to_cp[start_byte];
-            const qsizetype end =
-                input.base + to_cp[start_byte + static_cast<std::size_t>(match.length())];
-            if (start < reported_until) continue;
-            if (start >= input.next) break;
-            spans.emplace_back(start, end);
-            reported_until = end;
+    Spans spans;
+    std::vector<qsizetype> to_cp;
+    PhoneNumberMatcher matcher(*PhoneNumberUtil::GetInstance(), utf8, region,
+                               PhoneNumberMatcher::VALID, 65535);
+    PhoneNumberMatch match;
+    while (matcher.HasNext() && matcher.Next(&match)) {
+        if (to_cp.empty()) {
+            to_cp = byte_to_code_point(
+                QByteArray::fromRawData(utf8.data(), static_cast<qsizetype>(utf8.size())));
         }
+        const auto start_byte = static_cast<std::size_t>(match.start());
+        spans.emplace_back(to_cp[start_byte],
+                           to_cp[start_byte + static_cast<std::size_t>(match.length())]);
     }
     return spans;
+}
+
+// Fills `found` for every distinct window and region. The matcher is slow (several
+// microseconds per candidate and region) and regions differ much in cost, so the work is cut
+// into small tasks that a few threads take in turn.
+void run_matchers(std::vector<Distinct> &distinct, const QStringList &regions) {
+    using i18n::phonenumbers::PhoneNumberUtil;
+    constexpr std::size_t WINDOWS_PER_TASK = 64;
+    struct Task {
+        std::size_t region;
+        std::size_t first;
+    };
+    std::vector<std::string> region_codes;
+    std::vector<bool> plus_only;  // the parser reads only international numbers without a region
+    std::vector<int> min_digits;  // the fewest digits of a number written without a plus sign
+    for (const QString &region : regions) {
+        region_codes.push_back(region.toStdString());
+        plus_only.push_back(
+            PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(region_codes.back()) == 0);
+        min_digits.push_back(phone_min_digits_without_plus(region));
+    }
+    std::vector<Task> tasks;
+    for (std::size_t first = 0; first < distinct.size(); first += WINDOWS_PER_TASK) {
+        for (std::size_t r = 0; r < region_codes.size(); ++r) tasks.push_back({r, first});
+    }
+    std::atomic<std::size_t> next_task{0};
+    const auto work = [&] {
+        for (std::size_t t = next_task++; t < tasks.size(); t = next_task++) {
+            const Task &task = tasks[t];
+            const std::size_t last = std::min(distinct.size(), task.first + WINDOWS_PER_TASK);
+            for (std::size_t d = task.first; d < last; ++d) {
+                const Distinct &window = distinct[d];
+                if (!window.has_plus &&
+                    (plus_only[task.region] || window.most_digits < min_digits[task.region])) {
+                    continue;
+                }
+                distinct[d].found[task.region] =
+                    match_window(window.utf8, region_codes[task.region]);
+            }
+        }
+    };
+    const std::size_t threads = std::max<std::size_t>(
+        1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, tasks.size()}));
+    std::vector<std::future<void>> helpers;
+    for (std::size_t i = 1; i < threads; ++i) {
+        helpers.push_back(std::async(std::launch::async, work));
+    }
+    work();
+    for (auto &helper : helpers) helper.get();
 }
 
 }  // namespace
 
 std::vector<RecognizerResult> PhoneRecognizer::analyze(const QString &text, const QStringList &,
                                                        const NlpArtifacts &) const {
-    const std::vector<Input> inputs = inputs_of(text);
-    // The passes are independent and the matcher is slow (several microseconds per candidate
-    // and region), so they run side by side.
-    std::vector<std::future<std::vector<std::pair<qsizetype, qsizetype>>>> passes;
-    for (const QString &region : regions()) {
-        passes.push_back(std::async(std::launch::async, region_pass, std::cref(inputs),
-                                    region.toStdString()));
-    }
+    Windows windows = windows_for_matcher(text, static_cast<std::size_t>(regions().size()));
+    run_matchers(windows.distinct, regions());
     std::vector<RecognizerResult> results;
-    for (auto &pass : passes) {
-        for (const auto &[start, end] : pass.get()) {
-            results.push_back({supported_entities().front(), start, end, SCORE, {}, {}});
+    for (std::size_t r = 0; r < static_cast<std::size_t>(regions().size()); ++r) {
+        // The end of the last number: a window that overlaps the one before skips what that
+        // one reported, and leaves what starts in the next window to that one.
+        qsizetype reported_until = 0;
+        for (const Input &input : windows.inputs) {
+            for (const auto &[from, to] : windows.distinct[input.distinct].found[r]) {
+                const qsizetype start = input.base + from;
+                if (start < reported_until) continue;
+                if (start >= input.next) break;
+                results.push_back(
+                    {supported_entities().front(), start, input.base + to, SCORE, {}, {}});
+                reported_until = input.base + to;
+            }
         }
     }
     return remove_duplicates(std::move(results));
