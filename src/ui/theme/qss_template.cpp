@@ -57,6 +57,8 @@ QToolTip {
 }
 
 /* ========== Buttons ========== */
+/* Text on the coloured buttons takes the surface colour: white in the light theme, and dark on
+   the dark theme's light accents, where white would hardly read. */
 QPushButton {
     background-color: {color.surface};
     color: {color.text};
@@ -86,7 +88,7 @@ QPushButton::menu-indicator {
 }
 QPushButton[role="primary"] {
     background-color: {color.primary};
-    color: #ffffff;
+    color: {color.surface};
     border: none;
 }
 QPushButton[role="primary"]:hover {
@@ -102,7 +104,7 @@ QPushButton[role="primary"]:disabled {
 }
 QPushButton[role="danger"] {
     background-color: {color.danger};
-    color: #ffffff;
+    color: {color.surface};
     border: none;
 }
 QPushButton[role="danger"]:hover {
