@@ -3,7 +3,11 @@
 
 #include "core/i18n.h"
 #include "ui/drop_zone/drop_zone.h"
+#include "ui/theme/design_tokens.h"
+#include "ui/theme/qss_template.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <sys/stat.h>
 
@@ -130,6 +136,33 @@ TEST_F(InputTest, ForcePlainDisablesTheSelectorAndSaysSoInTheStatusBar) {
     force->setChecked(false);
     EXPECT_TRUE(selector->isEnabled());
     EXPECT_EQ(w.statusBar()->currentMessage(), "Forza testo semplice disattivato.");
+}
+
+// Qt moves the toolbar's controls that do not fit behind an extension button; at the window's
+// initial size all of them must stay in sight, in every catalogue language (the themes differ
+// only in colours).
+TEST_F(InputTest, EveryToolbarControlIsInSightAtTheInitialSize) {
+    qApp->setStyleSheet(theme::build_qss(theme::token_map(theme::LIGHT_TOKENS)));
+    for (const char *language : {"en", "it", "de", "fr", "es"}) {
+        core::init_i18n(QString::fromLatin1(language));
+        window_.reset();
+        MainWindow &w = window();
+        w.show();
+        QApplication::processEvents();
+        auto *toolbar = child<QToolBar>("preview_toolbar");
+        auto *extension = toolbar->findChild<QToolButton *>("qt_toolbar_ext_button");
+        EXPECT_TRUE(extension == nullptr || !extension->isVisible()) << language;
+        for (QAction *action : toolbar->actions()) {
+            QWidget *control = toolbar->widgetForAction(action);
+            if (!control)
+                continue;  // the separator
+            EXPECT_TRUE(control->isVisible())
+                << language << " " << control->metaObject()->className();
+            EXPECT_GE(control->width(), control->minimumSizeHint().width()) << language;
+        }
+    }
+    qApp->setStyleSheet({});
+    core::init_i18n(QStringLiteral("en"));
 }
 
 }  // namespace

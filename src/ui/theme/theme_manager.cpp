@@ -16,6 +16,10 @@
 
 #include <algorithm>
 
+// The style sheet's images are compiled into this static library; Qt registers them only when
+// asked to.
+static void init_theme_images() { Q_INIT_RESOURCE(theme_images); }
+
 namespace ui::theme {
 
 namespace keys = config::settings_keys;
@@ -110,6 +114,7 @@ void ThemeManager::register_fonts() {
 }
 
 void ThemeManager::install_qss(const ResolvedTheme &theme) {
+    init_theme_images();
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         return;

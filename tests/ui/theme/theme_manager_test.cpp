@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -267,6 +269,22 @@ TEST_F(ThemeManagerTest, QtParsesTheSheetOfEitherThemeWithoutComplaint) {
     const QStringList broken = polish_warnings("QLabel { color: ; ");
     EXPECT_TRUE(std::any_of(broken.begin(), broken.end(),
                             [](const QString &w) { return w.contains("Could not parse"); }));
+}
+
+TEST_F(ThemeManagerTest, PlainTextEditorsGetAFixedPitchFontInEitherTheme) {
+    for (const TokenTable *table : {&LIGHT_TOKENS, &DARK_TOKENS}) {
+        qApp->setStyleSheet(build_qss(token_map(*table)));
+        QTextEdit mono;
+        mono.setProperty("mode", "mono");
+        QTextEdit rich;
+        rich.setProperty("mode", "");
+        mono.ensurePolished();
+        rich.ensurePolished();
+        const QFontInfo mono_font(mono.font());
+        const QFontInfo rich_font(rich.font());
+        EXPECT_TRUE(mono_font.fixedPitch()) << qPrintable(mono_font.family());
+        EXPECT_FALSE(rich_font.fixedPitch()) << qPrintable(rich_font.family());
+    }
 }
 
 }  // namespace
