@@ -17,8 +17,14 @@
 #include <algorithm>
 
 // The style sheet's images are compiled into this static library; Qt registers them only when
-// asked to.
-static void init_theme_images() { Q_INIT_RESOURCE(theme_images); }
+// asked to, once.
+static void init_theme_images() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(theme_images);
+        return true;
+    }();
+    (void)registered;
+}
 
 namespace ui::theme {
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
@@ -175,6 +177,17 @@ TEST_F(ThemeManagerTest, InstallingEmptiesTheIconCache) {
     manager().apply();
     EXPECT_EQ(internal::icon_cache_size(), 0);
     internal::set_icons_dir({});
+}
+
+TEST_F(ThemeManagerTest, EveryImageTheSheetNamesLoadsOnceInstalled) {
+    manager().apply();
+    static const QRegularExpression url(QStringLiteral(R"(url\(([^)]+)\))"));
+    int images = 0;
+    for (const QRegularExpressionMatch &m : url.globalMatch(qApp->styleSheet())) {
+        ++images;
+        EXPECT_FALSE(QImage(m.captured(1)).isNull()) << qPrintable(m.captured(1));
+    }
+    EXPECT_GT(images, 0);
 }
 
 TEST_F(ThemeManagerTest, OnlyOneManagerExists) {
