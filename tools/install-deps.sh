@@ -15,7 +15,7 @@ PACKAGES=(
   libqpdf-dev qpdf libzip-dev libpugixml-dev libphonenumber-dev libssl-dev nlohmann-json3-dev
   libmsgpack-cxx-dev libeigen3-dev libpcre2-dev libopenblas-serial-dev
   tesseract-ocr tesseract-ocr-ita tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-fra
-  tesseract-ocr-spa tesseract-ocr-osd fonts-dejavu-core
+  tesseract-ocr-spa tesseract-ocr-osd fonts-dejavu-core fonts-noto-color-emoji
   libgtest-dev libgmock-dev xvfb xauth poppler-utils python3-docx python3-cryptography
   libreoffice-writer-nogui
 )

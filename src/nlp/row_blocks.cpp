@@ -1,9 +1,18 @@
 #include "nlp/row_blocks.h"
 
+#include <algorithm>
+
 namespace nlp {
 
+Eigen::Index RowBlocks::block_tokens_for(Eigen::Index n_tokens) {
+    const Eigen::Index blocks = std::max<Eigen::Index>(1, n_tokens / kBlockTokens);
+    return std::max<Eigen::Index>(1, (n_tokens + blocks - 1) / blocks);
+}
+
 RowBlocks::RowBlocks(Eigen::Index n_tokens, Compute compute, Eigen::Index block_tokens)
-    : n_tokens_(n_tokens), compute_(std::move(compute)), block_tokens_(block_tokens) {}
+    : n_tokens_(n_tokens),
+      compute_(std::move(compute)),
+      block_tokens_(block_tokens > 0 ? block_tokens : block_tokens_for(n_tokens)) {}
 
 const Matrix &RowBlocks::block(Eigen::Index index) {
     for (auto it = kept_.begin(); it != kept_.end(); ++it) {

@@ -18,9 +18,15 @@ public:
     static constexpr Eigen::Index kBlockTokens = 2048;
     static constexpr std::size_t kKeptBlocks = 4;
 
-    // compute(begin, end): the rows of tokens [begin, end).
+    // The block size for a doc of n tokens: the doc cut into as many blocks of kBlockTokens as it
+    // holds whole (at least one), of equal size, so that no block is a short remainder. Each
+    // block has a fixed cost (every matrix product repacks the weights), which is then shared by
+    // at least kBlockTokens tokens once the doc has that many.
+    static Eigen::Index block_tokens_for(Eigen::Index n_tokens);
+
+    // compute(begin, end): the rows of tokens [begin, end). block_tokens 0: block_tokens_for().
     using Compute = std::function<Matrix(Eigen::Index begin, Eigen::Index end)>;
-    RowBlocks(Eigen::Index n_tokens, Compute compute, Eigen::Index block_tokens = kBlockTokens);
+    RowBlocks(Eigen::Index n_tokens, Compute compute, Eigen::Index block_tokens = 0);
 
     Eigen::Index block_tokens() const { return block_tokens_; }
     Eigen::Index n_tokens() const { return n_tokens_; }

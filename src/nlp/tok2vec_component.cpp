@@ -30,9 +30,10 @@ void Tok2VecComponent::prepare(const Doc &doc, DocRun &run) const {
 
 void Tok2VecComponent::annotate(Doc &doc, DocRun &run) const {
     const auto n = static_cast<Eigen::Index>(doc.tokens.size());
-    for (Eigen::Index begin = 0; begin < n; begin += RowBlocks::kBlockTokens) {
-        const Matrix rows =
-            model_.forward(doc.tokens, begin, std::min(n, begin + RowBlocks::kBlockTokens));
+    // The listeners' blocks of precomputed rows are cut the same way.
+    const Eigen::Index block = RowBlocks::block_tokens_for(n);
+    for (Eigen::Index begin = 0; begin < n; begin += block) {
+        const Matrix rows = model_.forward(doc.tokens, begin, std::min(n, begin + block));
         for (const auto &listener : run.tok2vec_listeners) listener(begin, rows);
     }
 }

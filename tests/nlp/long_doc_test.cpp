@@ -39,6 +39,16 @@ TEST(LongDoc, Tok2VecRowsOfAnyRangeEqualTheWholeDocs) {
     }
 }
 
+TEST(LongDoc, BlocksAreEqualAndNoShorterThanTheBlockSize) {
+    constexpr Eigen::Index kB = RowBlocks::kBlockTokens;
+    const std::pair<Eigen::Index, Eigen::Index> cases[] = {
+        {0, 1},          {1, 1},          {kB - 1, kB - 1}, {kB, kB},
+        {kB + 61, kB + 61}, {2 * kB - 1, 2 * kB - 1}, {2 * kB, kB}, {2 * kB + 1, kB + 1},
+        {10000, 2500}};
+    for (const auto &[n, expected] : cases)
+        EXPECT_EQ(RowBlocks::block_tokens_for(n), expected) << n;
+}
+
 TEST(LongDoc, EvictedBlocksAreComputedAgain) {
     int computed = 0;
     RowBlocks blocks(10, [&](Eigen::Index begin, Eigen::Index end) {

@@ -1,16 +1,24 @@
-// The frame: title, size, menus with their shortcuts and separators, the splitter, and the state
-// right after construction.
+// The frame: title, size, menus with their shortcuts and separators, the splitter, the state
+// right after construction, and a layout that fits its initial size.
 
 #include "core/i18n.h"
 #include "ui/drop_zone/drop_zone.h"
+#include "ui/theme/design_tokens.h"
+#include "ui/theme/qss_template.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "ui_test_support.h"
 
@@ -109,6 +117,47 @@ TEST_F(FrameTest, QuitClosesAtOnceWithoutMappings) {
     quit->trigger();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(prompter_->asked.empty());
+}
+
+// At the window's initial size, in every catalogue language (the themes differ only in
+// colours), nothing is cut: Qt moves toolbar controls that do not fit behind an extension
+// button, and a layout squeezes buttons and combo boxes below the width of their text.
+TEST_F(FrameTest, NothingIsCutAtTheInitialSizeInAnyLanguage) {
+    qApp->setStyleSheet(theme::build_qss(theme::token_map(theme::LIGHT_TOKENS)));
+    detector_->words = {{"PERSON", "Mario Rossi"}};
+    for (const char *language : {"en", "it", "de", "fr", "es"}) {
+        core::init_i18n(QString::fromLatin1(language));
+        window_.reset();
+        MainWindow &w = window();
+        w.show();
+        child<QTextEdit>("input_edit")->setPlainText("Mario Rossi scrive.");
+        w._on_anonymize();  // the output and the mapping viewer in place of the empty state
+        QApplication::processEvents();
+        auto *toolbar = child<QToolBar>("preview_toolbar");
+        auto *extension = toolbar->findChild<QToolButton *>("qt_toolbar_ext_button");
+        EXPECT_TRUE(extension == nullptr || !extension->isVisible()) << language;
+        for (QAction *action : toolbar->actions()) {
+            if (QWidget *control = toolbar->widgetForAction(action))
+                EXPECT_TRUE(control->isVisible())
+                    << language << " " << control->metaObject()->className();
+        }
+        auto *tabs = child<QTabWidget>("right_tabs");
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            QApplication::processEvents();
+            for (QWidget *control : w.findChildren<QWidget *>()) {
+                auto *button = qobject_cast<QAbstractButton *>(control);
+                const bool labelled = (button && !button->text().isEmpty()) ||
+                                      qobject_cast<QComboBox *>(control);
+                if (labelled && control->isVisible())
+                    EXPECT_GE(control->width(), control->minimumSizeHint().width())
+                        << language << " " << qPrintable(control->objectName())
+                        << qPrintable(button ? button->text() : QString());
+            }
+        }
+    }
+    qApp->setStyleSheet({});
+    core::init_i18n(QStringLiteral("en"));
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ using TokenTable = std::array<Token, TOKEN_COUNT>;
 using TokenMap = QHash<QString, QString>;
 
 // Both tables hold the same names in the same order; only the `color.*` values differ.
+// Qt does not map the generic `monospace` to a fixed-pitch font when none of the named ones is
+// installed; 'DejaVu Sans Mono' (shipped in resources/fonts) keeps plain text fixed-pitch there.
 inline constexpr TokenTable LIGHT_TOKENS{{
     {"color.bg", "#f7f8fa"},
     {"color.surface", "#ffffff"},
@@ -48,7 +50,7 @@ inline constexpr TokenTable LIGHT_TOKENS{{
     {"color.info-bg", "#e0f2fe"},
     {"color.info-fg", "#075985"},
     {"font.family.ui", "'Inter', 'Segoe UI', 'SF Pro Text', system-ui, sans-serif"},
-    {"font.family.mono", "'JetBrains Mono', 'Consolas', 'SF Mono', monospace"},
+    {"font.family.mono", "'JetBrains Mono', 'Consolas', 'SF Mono', 'DejaVu Sans Mono', monospace"},
     {"font.size.h1", "20px"},
     {"font.size.h2", "16px"},
     {"font.size.h3", "14px"},
@@ -93,7 +95,7 @@ inline constexpr TokenTable DARK_TOKENS{{
     {"color.info-bg", "#1e3a8a"},
     {"color.info-fg", "#dbeafe"},
     {"font.family.ui", "'Inter', 'Segoe UI', 'SF Pro Text', system-ui, sans-serif"},
-    {"font.family.mono", "'JetBrains Mono', 'Consolas', 'SF Mono', monospace"},
+    {"font.family.mono", "'JetBrains Mono', 'Consolas', 'SF Mono', 'DejaVu Sans Mono', monospace"},
     {"font.size.h1", "20px"},
     {"font.size.h2", "16px"},
     {"font.size.h3", "14px"},

@@ -57,6 +57,8 @@ QToolTip {
 }
 
 /* ========== Buttons ========== */
+/* Text on the coloured buttons takes the surface colour: white in the light theme, and dark on
+   the dark theme's light accents, where white would hardly read. */
 QPushButton {
     background-color: {color.surface};
     color: {color.text};
@@ -77,9 +79,16 @@ QPushButton:disabled {
     color: {color.text-muted};
     border-color: {color.border};
 }
+QPushButton::menu-indicator {
+    subcontrol-origin: padding;
+    subcontrol-position: right center;
+    right: 4px;
+    width: 8px;
+    height: 8px;
+}
 QPushButton[role="primary"] {
     background-color: {color.primary};
-    color: #ffffff;
+    color: {color.surface};
     border: none;
 }
 QPushButton[role="primary"]:hover {
@@ -95,7 +104,7 @@ QPushButton[role="primary"]:disabled {
 }
 QPushButton[role="danger"] {
     background-color: {color.danger};
-    color: #ffffff;
+    color: {color.surface};
     border: none;
 }
 QPushButton[role="danger"]:hover {
@@ -181,6 +190,12 @@ QComboBox::drop-down {
     border: none;
     padding-right: 6px;
 }
+/* A mid grey that reads on the light and on the dark surface. */
+QComboBox::down-arrow {
+    image: url(:/theme/combo-arrow.svg);
+    width: 10px;
+    height: 10px;
+}
 QComboBox QAbstractItemView {
     background-color: {color.surface};
     color: {color.text};
@@ -238,6 +253,20 @@ QToolBar::separator {
     background-color: {color.border};
     width: 1px;
     margin: 4px 4px;
+}
+/* The input panel's toolbar shares the narrow left pane: compact controls keep all of them in
+   sight instead of behind the toolbar's extension button. */
+QToolBar#preview_toolbar QLabel, QToolBar#preview_toolbar QCheckBox,
+QToolBar#preview_toolbar QComboBox, QToolBar#preview_toolbar QPushButton {
+    font-size: {font.size.small};
+}
+QToolBar#preview_toolbar QComboBox {
+    padding: 2px 6px;
+    min-height: 24px;
+}
+QToolBar#preview_toolbar QPushButton {
+    padding: 3px 10px;
+    min-height: 24px;
 }
 
 /* ========== Table ========== */

@@ -16,6 +16,16 @@
 
 #include <algorithm>
 
+// The style sheet's images are compiled into this static library; Qt registers them only when
+// asked to, once.
+static void init_theme_images() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(theme_images);
+        return true;
+    }();
+    (void)registered;
+}
+
 namespace ui::theme {
 
 namespace keys = config::settings_keys;
@@ -110,6 +120,7 @@ void ThemeManager::register_fonts() {
 }
 
 void ThemeManager::install_qss(const ResolvedTheme &theme) {
+    init_theme_images();
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         return;

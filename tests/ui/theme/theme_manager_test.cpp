@@ -13,7 +13,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,12 +23,14 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -175,6 +179,17 @@ TEST_F(ThemeManagerTest, InstallingEmptiesTheIconCache) {
     internal::set_icons_dir({});
 }
 
+TEST_F(ThemeManagerTest, EveryImageTheSheetNamesLoadsOnceInstalled) {
+    manager().apply();
+    static const QRegularExpression url(QStringLiteral(R"(url\(([^)]+)\))"));
+    int images = 0;
+    for (const QRegularExpressionMatch &m : url.globalMatch(qApp->styleSheet())) {
+        ++images;
+        EXPECT_FALSE(QImage(m.captured(1)).isNull()) << qPrintable(m.captured(1));
+    }
+    EXPECT_GT(images, 0);
+}
+
 TEST_F(ThemeManagerTest, OnlyOneManagerExists) {
     ThemeManager &first = manager();
     EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] { ThemeManager second; }),
@@ -267,6 +282,22 @@ TEST_F(ThemeManagerTest, QtParsesTheSheetOfEitherThemeWithoutComplaint) {
     const QStringList broken = polish_warnings("QLabel { color: ; ");
     EXPECT_TRUE(std::any_of(broken.begin(), broken.end(),
                             [](const QString &w) { return w.contains("Could not parse"); }));
+}
+
+TEST_F(ThemeManagerTest, PlainTextEditorsGetAFixedPitchFontInEitherTheme) {
+    for (const TokenTable *table : {&LIGHT_TOKENS, &DARK_TOKENS}) {
+        qApp->setStyleSheet(build_qss(token_map(*table)));
+        QTextEdit mono;
+        mono.setProperty("mode", "mono");
+        QTextEdit rich;
+        rich.setProperty("mode", "");
+        mono.ensurePolished();
+        rich.ensurePolished();
+        const QFontInfo mono_font(mono.font());
+        const QFontInfo rich_font(rich.font());
+        EXPECT_TRUE(mono_font.fixedPitch()) << qPrintable(mono_font.family());
+        EXPECT_FALSE(rich_font.fixedPitch()) << qPrintable(rich_font.family());
+    }
 }
 
 }  // namespace
