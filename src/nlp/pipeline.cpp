@@ -12,6 +12,7 @@
 #include "nlp/meta.h"
 #include "nlp/ner_component.h"
 #include "nlp/rule_lemmatizer.h"
+#include "nlp/sentence_recognizer.h"
 #include "nlp/spanish_lemmatizer.h"
 #include "nlp/step_clock.h"
 #include "nlp/tagger.h"
@@ -117,9 +118,13 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
                 return Tagger::load(path, name, kind);
             }));
+        } else if (factory == "senter") {
+            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
+                return SentenceRecognizer::load(path, name, vectors());
+            }));
         } else if (factory == "attribute_ruler") {
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return AttributeRuler::load(path, name);
+                return AttributeRuler::load(path, name, lang);
             }));
         } else if (factory == "lemmatizer" && SpanishLemmatizer::applies(path, name, lang)) {
             loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
@@ -148,6 +153,8 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
         if (dynamic_cast<const Tok2VecComponent *>(component.get())) tok2vec_ran = true;
         if (const auto *parser = dynamic_cast<const DependencyParser *>(component.get()))
             listens = parser->listens();
+        if (const auto *senter = dynamic_cast<const SentenceRecognizer *>(component.get()))
+            listens = senter->listens();
         if (const auto *found = dynamic_cast<const NerComponent *>(component.get())) {
             if (ner) cfg.fail(QStringLiteral("the pipeline has more than one \"ner\" component"));
             ner = found;
