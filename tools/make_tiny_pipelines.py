@@ -17,7 +17,8 @@ predicate and quantifier of spaCy's token patterns.
 Output: tests/fixtures/nlp/pipelines/<lang>_{sm,md,full}like/ (en_grammarlike too) (the pipeline folder) and, inside
 each, expected.json with spaCy's tokens and entities on tests/fixtures/nlp/text/<lang>.txt (and,
 for the full pipelines, every token's head, dependency, sentence start, POS, tag, morphology and
-lemma). The three forms of a language share one tokenizer: md and full hold a relative link to
+lemma); the sm pipelines also get punct_runs.json, spaCy's tokens on runs of every punctuation
+character the tokenizer's rules name. The three forms of a language share one tokenizer: md and full hold a relative link to
 the sm pipeline's file, so the repository stores it once.
 
 Needs spaCy 3.7 (pip install "spacy>=3.7,<3.8").
@@ -554,6 +555,56 @@ def make_grammar_pipeline(lang, text, out_dir):
     write_expected(out_dir, text)
 
 
+# Runs of every punctuation or symbol character the tokenizer's rules name, alone and next to
+# a letter or a digit (the rules' lookbehinds), short and past the length from which the runtime
+# searches suffixes backwards; and a few alternating pairs.
+RUN_PAIRS = ["-.", ".-", ".,", "'`", "%-", "!?", "),"]
+RUN_RECIPES = [["", 1, ""], ["", 2, ""], ["", 3, ""], ["", 70, ""], ["", 150, ""],
+               ["a", 70, ""], ["1", 70, ""], ["", 70, "a"], ["A", 3, ""], ["x", 90, "x"]]
+
+
+def rule_characters(nlp):
+    """The punctuation and symbol characters written in the prefix, suffix and infix patterns
+    (escapes decoded, ranges not expanded)."""
+    import re
+    import unicodedata
+    chars = set()
+    for pattern in (nlp.tokenizer.prefix_search, nlp.tokenizer.suffix_search,
+                    nlp.tokenizer.infix_finditer):
+        if pattern is None:
+            continue
+        text = pattern.__self__.pattern
+        text = re.sub(r"\\u([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), text)
+        text = re.sub(r"\\U([0-9A-Fa-f]{8})", lambda m: chr(int(m.group(1), 16)), text)
+        chars |= {c for c in text if unicodedata.category(c)[0] in "PS"}
+    return sorted(chars)
+
+
+def run_lengths(values):
+    """[[value, repeats], ...]"""
+    out = []
+    for v in values:
+        if out and out[-1][0] == v:
+            out[-1][1] += 1
+        else:
+            out.append([v, 1])
+    return out
+
+
+def write_punct_runs(nlp, out_dir):
+    """One line per unit: the unit and, per recipe, its tokens' lengths as [length, repeats]."""
+    units = rule_characters(nlp) + RUN_PAIRS
+    lines = []
+    for unit in units:
+        cases = [run_lengths([len(t) for t in nlp.make_doc(before + unit * count + after)])
+                 for before, count, after in RUN_RECIPES]
+        lines.append(json.dumps([unit, cases], ensure_ascii=False, separators=(",", ":")))
+    header = json.dumps({"spacy_version": spacy.__version__, "recipes": RUN_RECIPES})
+    (out_dir / "punct_runs.json").write_text(
+        '{"header": ' + header + ',\n"units": [\n' + ",\n".join(lines) + "\n]}\n",
+        encoding="utf-8")
+
+
 def write_json(path, value):
     path.write_text(json.dumps(value, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
 
@@ -593,8 +644,12 @@ def share_tokenizer(out_dir, canonical_dir):
     own.symlink_to(Path("..") / canonical_dir.name / "tokenizer")
 
 
-def write_expected(out_dir, text):
-    write_json(out_dir / "expected.json", expected_output(spacy.load(out_dir), text))
+def write_expected(out_dir, text, runs_only=False):
+    nlp = spacy.load(out_dir)
+    if not runs_only:
+        write_json(out_dir / "expected.json", expected_output(nlp, text))
+    if out_dir.name.endswith("_smlike"):
+        write_punct_runs(nlp, out_dir)
 
 
 def main():
@@ -603,6 +658,8 @@ def main():
     parser.add_argument("--out-dir", type=Path, default=ROOT / "tests/fixtures/nlp/pipelines")
     parser.add_argument("--expected-only", action="store_true",
                         help="keep the trained pipelines, rewrite only their expected.json")
+    parser.add_argument("--runs-only", action="store_true",
+                        help="keep everything, rewrite only the sm pipelines' punct_runs.json")
     parser.add_argument("--only", help="comma-separated kinds to write "
                                        "(smlike,mdlike,fulllike,grammarlike)")
     args = parser.parse_args()
@@ -612,15 +669,15 @@ def main():
             if kind == "grammarlike" and lang != "en":
                 continue  # one language shows the grammar
             out_dir = args.out_dir / f"{lang}_{kind}"
-            if args.expected_only:
-                write_expected(out_dir, text)
+            if args.expected_only or args.runs_only:
+                write_expected(out_dir, text, runs_only=args.runs_only)
             elif kind == "fulllike":
                 make_full_pipeline(lang, text, out_dir)
             elif kind == "grammarlike":
                 make_grammar_pipeline(lang, text, out_dir)
             else:
                 make_pipeline(lang, kind == "mdlike", text, out_dir)
-            if not args.expected_only:
+            if not (args.expected_only or args.runs_only):
                 share_tokenizer(out_dir, args.out_dir / f"{lang}_smlike")
             print(out_dir, "written")
 
