@@ -182,6 +182,7 @@ std::vector<std::u32string> split_top_level_alternation(std::u32string_view patt
 struct PythonRegex::Compiled {
     pcre2_code *code = nullptr;
     bool jit = false;
+    bool jit_partial = false;  // also compiled for the windowed tries (PCRE2_PARTIAL_HARD)
     bool anchored = false;  // every match starts where the search starts ("^a|^b")
     ~Compiled() { pcre2_code_free(code); }
 };
@@ -200,7 +201,13 @@ std::unique_ptr<PythonRegex::Compiled> compile_piece(std::u32string_view pattern
     error = 0;
     auto compiled = std::make_unique<PythonRegex::Compiled>();
     compiled->code = code;
-    compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    // The windowed tries at the start of long texts run compiled too, except for very large
+    // patterns (only the French token_match), whose second compilation would slow the load.
+    constexpr std::size_t kPartialJitSize = 64 * 1024;  // code points
+    const bool partial = pattern.size() <= kPartialJitSize;
+    compiled->jit =
+        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE | (partial ? PCRE2_JIT_PARTIAL_HARD : 0)) == 0;
+    compiled->jit_partial = compiled->jit && partial;
     std::uint32_t options = 0;
     pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &options);
     compiled->anchored = (options & PCRE2_ANCHORED) != 0;
@@ -308,7 +315,7 @@ int run_piece(const PythonRegex::Compiled &piece, std::u32string_view text, std:
                     break;
                 workspace.resize(workspace.size() * 4);
             }
-        } else if (piece.jit && whole) {
+        } else if (piece.jit && (whole || piece.jit_partial)) {
             rc = pcre2_jit_match(piece.code, subject, length, offset, run_options, state.data,
                                  state.context);
         } else {
