@@ -556,11 +556,13 @@ def make_grammar_pipeline(lang, text, out_dir):
 
 
 # Runs of every punctuation or symbol character the tokenizer's rules name, alone and next to
-# a letter or a digit (the rules' lookbehinds), short and past the length from which the runtime
-# searches suffixes backwards; and a few alternating pairs.
+# a letter or a digit (the rules' lookbehinds), short, past the length from which the runtime
+# searches suffixes backwards and past the one from which it tries matches at the start on a
+# growing window; and a few alternating pairs.
 RUN_PAIRS = ["-.", ".-", ".,", "'`", "%-", "!?", "),"]
 RUN_RECIPES = [["", 1, ""], ["", 2, ""], ["", 3, ""], ["", 70, ""], ["", 150, ""],
-               ["a", 70, ""], ["1", 70, ""], ["", 70, "a"], ["A", 3, ""], ["x", 90, "x"]]
+               ["a", 70, ""], ["1", 70, ""], ["", 70, "a"], ["A", 3, ""], ["x", 90, "x"],
+               ["", 300, ""], ["1", 300, "a"]]
 
 
 def rule_characters(nlp):

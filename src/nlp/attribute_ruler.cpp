@@ -106,6 +106,9 @@ std::unique_ptr<AttributeRuler> AttributeRuler::load(const QString &pipeline_dir
     if (root.type != msgpack::Value::Type::Array) reader.fail(QStringLiteral("not a list of rules"));
     for (const msgpack::Value &entry : root.items)
         reader.read(entry, int(ruler->rules_.size()), ruler->patterns_, ruler->rules_);
+    for (const MatcherPattern &pattern : ruler->patterns_)
+        for (const PatternStep &step : pattern.steps)
+            for (const TokenTest &test : step.tests) ruler->used_[std::size_t(test.attr)] = true;
     return ruler;
 }
 
@@ -114,7 +117,7 @@ void AttributeRuler::annotate(Doc &doc, DocRun &) const {
     // All matches are found on the incoming doc, then applied rule by rule.
     std::vector<std::pair<int, const Rule *>> changes;
     {
-        const MatcherTokens tokens(doc, lang_);
+        const MatcherTokens tokens(doc, lang_, used_);
         for (const TokenMatch &m :
              find_token_matches(patterns_, tokens, static_cast<int>(doc.tokens.size()))) {
             const Rule &rule = rules_[std::size_t(m.key)];

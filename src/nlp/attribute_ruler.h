@@ -35,6 +35,7 @@ public:
 private:
     QString lang_;
     std::vector<MatcherPattern> patterns_;  // key = the index of the rule in rules_
+    MatchAttrSet used_{};                   // the attributes the patterns read
     std::vector<Rule> rules_;
 };
 

@@ -178,10 +178,12 @@ bool like_url(const QString &text) {
     return url.match(text.toStdU32String()).has_value();
 }
 
-MatcherTokens::MatcherTokens(const Doc &doc, QString lang)
+MatcherTokens::MatcherTokens(const Doc &doc, QString lang, const MatchAttrSet &used)
     : doc_(doc), lang_(std::move(lang)), ent_types_(doc.tokens.size()),
-      ent_iob_(doc.tokens.size(), doc.ents_set ? 2 : 0),
-      ids_(doc.tokens.size() * kMatchAttrCount), known_(doc.tokens.size() * kMatchAttrCount) {
+      ent_iob_(doc.tokens.size(), doc.ents_set ? 2 : 0) {
+    for (int a = 0; a < kMatchAttrCount; ++a) slot_[std::size_t(a)] = used[std::size_t(a)] ? slots_++ : -1;
+    ids_.resize(doc.tokens.size() * std::size_t(slots_));
+    known_.resize(ids_.size());
     for (const Entity &e : doc.ents) {
         for (int i = e.start_token; i < e.end_token; ++i) {
             ent_types_[std::size_t(i)] = e.label;
@@ -191,7 +193,8 @@ MatcherTokens::MatcherTokens(const Doc &doc, QString lang)
 }
 
 std::uint64_t MatcherTokens::id(int token, MatchAttr attr) const {
-    const std::size_t slot = std::size_t(token) * kMatchAttrCount + std::size_t(attr);
+    const std::size_t slot =
+        std::size_t(token) * std::size_t(slots_) + std::size_t(slot_[std::size_t(attr)]);
     if (!known_[slot]) {
         ids_[slot] = compute(token, attr);
         known_[slot] = true;

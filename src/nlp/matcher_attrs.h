@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -35,10 +36,14 @@ bool is_string_attr(MatchAttr attr);
 // The string ID of a MORPH value as spaCy keys it: "" and "_" are the empty analysis.
 std::uint64_t morph_id(const QString &normalized_features);
 
+// Which attributes some pattern reads.
+using MatchAttrSet = std::array<bool, kMatchAttrCount>;
+
 // The values of one doc's tokens, computed on first use.
 class MatcherTokens {
 public:
-    MatcherTokens(const Doc &doc, QString lang);
+    // used: the attributes the patterns read; id() of any other is a programming error.
+    MatcherTokens(const Doc &doc, QString lang, const MatchAttrSet &used);
 
     std::uint64_t id(int token, MatchAttr attr) const;
     // The string spaCy's string store gives for id(token, attr). Throws base::RuntimeError for a
@@ -55,6 +60,8 @@ private:
     QString lang_;
     std::vector<QString> ent_types_;  // by token; empty outside entities
     std::vector<int> ent_iob_;        // spaCy's codes: 0 unset, 1 I, 2 O, 3 B
+    std::array<int, kMatchAttrCount> slot_{};  // of each used attribute in a token's values
+    int slots_ = 0;
     mutable std::vector<std::uint64_t> ids_;
     mutable std::vector<bool> known_;
 };
