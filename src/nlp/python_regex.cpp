@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <future>
+#include <mutex>
 
 namespace nlp {
 
@@ -182,9 +183,25 @@ std::vector<std::u32string> split_top_level_alternation(std::u32string_view patt
 struct PythonRegex::Compiled {
     pcre2_code *code = nullptr;
     bool jit = false;
-    bool jit_partial = false;  // also compiled for the windowed tries (PCRE2_PARTIAL_HARD)
     bool anchored = false;  // every match starts where the search starts ("^a|^b")
-    ~Compiled() { pcre2_code_free(code); }
+    // A copy compiled for the windowed tries at the start of long texts (PCRE2_PARTIAL_HARD),
+    // made when the first long text comes: most runs never need it, and compiling it with the
+    // rest would slow the load. Null when JIT is not available for it.
+    std::once_flag partial_made;
+    pcre2_code *partial = nullptr;
+    ~Compiled() {
+        pcre2_code_free(partial);
+        pcre2_code_free(code);
+    }
+    const pcre2_code *partial_program() {
+        std::call_once(partial_made, [this] {
+            if (!jit) return;
+            pcre2_code *copy = pcre2_code_copy(code);
+            if (copy && pcre2_jit_compile(copy, PCRE2_JIT_PARTIAL_HARD) == 0) partial = copy;
+            else pcre2_code_free(copy);
+        });
+        return partial;
+    }
 };
 
 namespace {
@@ -201,13 +218,7 @@ std::unique_ptr<PythonRegex::Compiled> compile_piece(std::u32string_view pattern
     error = 0;
     auto compiled = std::make_unique<PythonRegex::Compiled>();
     compiled->code = code;
-    // The windowed tries at the start of long texts run compiled too, except for very large
-    // patterns (only the French token_match), whose second compilation would slow the load.
-    constexpr std::size_t kPartialJitSize = 64 * 1024;  // code points
-    const bool partial = pattern.size() <= kPartialJitSize;
-    compiled->jit =
-        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE | (partial ? PCRE2_JIT_PARTIAL_HARD : 0)) == 0;
-    compiled->jit_partial = compiled->jit && partial;
+    compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
     std::uint32_t options = 0;
     pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &options);
     compiled->anchored = (options & PCRE2_ANCHORED) != 0;
@@ -295,7 +306,7 @@ namespace {
 constexpr std::size_t kWindowedFrom = 256;  // code points
 constexpr std::size_t kFirstWindow = 16;
 
-int run_piece(const PythonRegex::Compiled &piece, std::u32string_view text, std::size_t offset,
+int run_piece(PythonRegex::Compiled &piece, std::u32string_view text, std::size_t offset,
               unsigned options, bool longest) {
     MatchState &state = match_state();
     thread_local std::vector<int> workspace(1000);
@@ -315,8 +326,11 @@ int run_piece(const PythonRegex::Compiled &piece, std::u32string_view text, std:
                     break;
                 workspace.resize(workspace.size() * 4);
             }
-        } else if (piece.jit && (whole || piece.jit_partial)) {
+        } else if (piece.jit && whole) {
             rc = pcre2_jit_match(piece.code, subject, length, offset, run_options, state.data,
+                                 state.context);
+        } else if (const pcre2_code *partial = whole ? nullptr : piece.partial_program()) {
+            rc = pcre2_jit_match(partial, subject, length, offset, run_options, state.data,
                                  state.context);
         } else {
             rc = pcre2_match(piece.code, subject, length, offset, run_options, state.data, nullptr);
