@@ -251,13 +251,18 @@ TEST_F(DownloadTest, WorksOnAThreadWithoutAnEventLoop) {
     EXPECT_EQ(read_file(dest_), body);
 }
 
-TEST_F(DownloadTest, ChunkedBodiesArriveWhole) {
-    const QByteArray body = bytes_of(300000);
+TEST_F(DownloadTest, LargeBodiesWithoutLengthArriveWhole) {
+    const QByteArray body = bytes_of(20 * 1024 * 1024);
     HttpResponse chunked = HttpResponse::ok(body);
     chunked.chunked = true;
+    HttpResponse closed = HttpResponse::ok(body);
+    closed.announce_length = false;
     server_.route("/chunked", {chunked});
-    EXPECT_EQ(download("/chunked"), "");
-    EXPECT_EQ(read_file(dest_), body);
+    server_.route("/closed", {closed});
+    for (const char *path : {"/chunked", "/closed"}) {
+        EXPECT_EQ(download(path), "") << path;
+        EXPECT_TRUE(read_file(dest_) == body) << path;
+    }
 }
 
 // The slowest acceptable rate comes from the configuration; 1 KB/s here, with a short grace.
