@@ -95,13 +95,12 @@ PreservedPdfWriteResult run_overlay(const QString &source_path, const PdfSourceF
     return {output, strategy, count};
 }
 
-// The last resort lays out the anonymized text alone; it must hold none of the session's
-// originals, the triples of earlier documents included, since its text has them all replaced.
+// The last resort lays out the anonymized text alone; it too must hold no original.
 PreservedPdfWriteResult run_reflow(const AnonymizedDocument &anonymized, const QString &output,
-                                   const MappingTriples &mappings) {
+                                   const MappingTriples &effective) {
     StagedOutput staged(output);
     _write_reflow_pdf(anonymized, staged.path());
-    check_written_pdf(staged.path(), mappings, nullptr, false,
+    check_written_pdf(staged.path(), effective, nullptr, false,
                       QStringLiteral("Il PDF riformattato contiene ancora dati originali."));
     staged.commit();
     return {output, kReflow, 0};
@@ -143,8 +142,7 @@ PreservedPdfWriteResult run_named(const QString &source_path, const AnonymizedDo
 }
 
 PreservedPdfWriteResult run_auto(const QString &source_path, const AnonymizedDocument &anonymized,
-                                 const QString &output, const MappingTriples &mappings,
-                                 const MappingTriples &effective) {
+                                 const QString &output, const MappingTriples &effective) {
     const QString resolved = detect_pdf_strategy(source_path);
     if (resolved != kStream && resolved != kOverlay)
         throw base::RuntimeError(QStringLiteral("Strategia PDF auto-risolta non gestita: ") + resolved);
@@ -168,7 +166,7 @@ PreservedPdfWriteResult run_auto(const QString &source_path, const AnonymizedDoc
                            kOverlay, _write_overlay_pdf);
     } catch (const std::exception &) {
     }
-    return run_reflow(anonymized, output, mappings);
+    return run_reflow(anonymized, output, effective);
 }
 
 }  // namespace
@@ -183,9 +181,9 @@ PreservedPdfWriteResult write_anonymized_pdf(const QString &source_pdf_path,
     const MappingTriples effective = _prepare_effective_mappings(mappings, anonymized);
     // A document of another kind has no layout to keep: the anonymized text is laid out anew.
     if (strategy == u"auto" && _is_other_kind_of_file(source_pdf_path))
-        return run_reflow(anonymized, output_path, mappings);
+        return run_reflow(anonymized, output_path, effective);
     check_source_pdf(source_pdf_path);
-    if (strategy == u"auto") return run_auto(source_pdf_path, anonymized, output_path, mappings, effective);
+    if (strategy == u"auto") return run_auto(source_pdf_path, anonymized, output_path, effective);
     return run_named(source_pdf_path, anonymized, output_path, mappings, effective, strategy);
 }
 

@@ -503,7 +503,8 @@ TEST_F(PdfWriterTest, AutoLaysOutTheTextOfASourceThatIsNoPdf) {
 
     // The laid-out text is checked as every other output: an original the anonymized text
     // still holds fails the call and leaves nothing.
-    const AnonymizedDocument leaky("Mario Rossi abita a Torino.", "", "", std::nullopt, {OutputMode::PLAIN});
+    const AnonymizedDocument leaky("Luca Ferri Neri, cugino di Mario Rossi, abita a Torino.", "", "", std::nullopt,
+                                   {OutputMode::PLAIN});
     EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] {
                   write_anonymized_pdf(path("lettera.docx"), leaky, path("leaky.pdf"), letter_mappings());
               }),
