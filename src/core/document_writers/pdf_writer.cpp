@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "core/document_writers/pdf_mappings.h"
+#include "core/document_writers/pdf_original_search.h"
 #include "core/document_writers/pdf_output_check.h"
 #include "core/document_writers/pdf_overlay_writer.h"
 #include "core/document_writers/pdf_reflow_writer.h"
@@ -10,6 +11,8 @@
 #include "core/document_writers/pdf_strategy_detector.h"
 #include "core/document_writers/pdf_visible_content.h"
 #include "core/document_writers/staged_output.h"
+
+#include <algorithm>
 
 
 namespace core::document_writers {
@@ -95,11 +98,34 @@ PreservedPdfWriteResult run_overlay(const QString &source_path, const PdfSourceF
     return {output, strategy, count};
 }
 
+// The text with every occurrence of an original replaced by its alias, letter case ignored, as
+// the copies of a PDF replace every occurrence that its text layer shows: the detector may
+// have taken one occurrence of a word and left another ("Studio" in a heading, "studio" in a
+// sentence).
+QString with_every_original_replaced(const QString &text, const OriginalSearch &search) {
+    QList<OriginalSearch::Occurrence> found = search.find_all(text);
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
+    QString result;
+    qsizetype copied = 0;
+    for (const auto &occurrence : found) {
+        if (occurrence.start < copied) continue;  // inside one replaced already
+        result += QStringView(text).mid(copied, occurrence.start - copied);
+        result += search.triples()[occurrence.triple].alias;
+        copied = occurrence.start + occurrence.length;
+    }
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
 // The last resort lays out the anonymized text alone; it too must hold no original.
 PreservedPdfWriteResult run_reflow(const AnonymizedDocument &anonymized, const QString &output,
                                    const MappingTriples &effective) {
+    const OriginalSearch search(effective);
+    AnonymizedDocument laid_out = anonymized;
+    laid_out.plain_text = with_every_original_replaced(anonymized.plain_text, search);
+    laid_out.markdown_text = with_every_original_replaced(anonymized.markdown_text, search);
     StagedOutput staged(output);
-    _write_reflow_pdf(anonymized, staged.path());
+    _write_reflow_pdf(laid_out, staged.path());
     check_written_pdf(staged.path(), effective, nullptr, false,
                       QStringLiteral("Il PDF riformattato contiene ancora dati originali."));
     staged.commit();

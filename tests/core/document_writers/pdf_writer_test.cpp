@@ -501,15 +501,13 @@ TEST_F(PdfWriterTest, AutoLaysOutTheTextOfASourceThatIsNoPdf) {
     EXPECT_EQ(result.strategy, QStringLiteral("reflow-fallback"));
     EXPECT_TRUE(pdf_checks::qtpdf_text(path("out.pdf")).simplified().contains("Luca Ferri Neri abita a Torino"));
 
-    // The laid-out text is checked as every other output: an original the anonymized text
-    // still holds fails the call and leaves nothing.
-    const AnonymizedDocument leaky("Luca Ferri Neri, cugino di Mario Rossi, abita a Torino.", "", "", std::nullopt,
-                                   {OutputMode::PLAIN});
-    EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] {
-                  write_anonymized_pdf(path("lettera.docx"), leaky, path("leaky.pdf"), letter_mappings());
-              }),
-              QStringLiteral("Il PDF riformattato contiene ancora dati originali."));
-    EXPECT_FALSE(QFile::exists(path("leaky.pdf")));
+    // The laid-out text holds no original, not even one that the anonymized text kept where the
+    // detector did not take it.
+    const AnonymizedDocument kept("Luca Ferri Neri, cugino di mario rossi, abita a Torino.", "", "", std::nullopt,
+                                  {OutputMode::PLAIN});
+    write_anonymized_pdf(path("lettera.docx"), kept, path("kept.pdf"), letter_mappings());
+    EXPECT_EQ(pdf_checks::qtpdf_text(path("kept.pdf")).simplified(),
+              "Luca Ferri Neri, cugino di Luca Ferri Neri, abita a Torino.");
     expect_no_stray_files();
 }
 
