@@ -1,5 +1,6 @@
-// Batch mode through the built program: the dispatch, its exit statuses and messages, and the
-// sample letter end to end with the user's own settings and models folder.
+// Batch mode through the built program: the dispatch, its exit statuses and messages, the sample
+// letter end to end with the user's own settings and models folder, and the installation of the
+// Italian model that batch mode needs.
 
 #include "base/json_writer.h"
 #include "config/settings_keys.h"
@@ -19,8 +20,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "../config/scoped_env.h"
 #include "fixture_files.h"
+#include "loopback_http_server.h"
 #include "process_state.h"
+#include "zip_fixture.h"
 
 namespace {
 
@@ -204,3 +208,43 @@ TEST_F(BatchModeProgramTest, FormatPdfWritesAPdfForEveryInput) {
 }
 
 }  // namespace
+
+TEST_F(BatchModeProgramTest, InstallModelInstallsTheItalianModelOrSaysWhatToDo) {
+    test_support::LoopbackHttpServer server;
+    const QString wheel = dir_.filePath("it.whl");
+    ASSERT_TRUE(test_support::write_zip(
+        wheel, test_support::pipeline_wheel(
+                   QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"),
+                   "it_core_news_lg", "3.7.0")));
+    QFile wheel_file(wheel);
+    ASSERT_TRUE(wheel_file.open(QIODevice::ReadOnly));
+    server.route("/it.whl", {test_support::HttpResponse::ok(wheel_file.readAll())});
+
+    {
+        // Nothing answers: one line that names the model, the reason and the folder to use.
+        test_support::ScopedEnv env{{"SPACY_IT_MODEL_URL", server.url("/missing.whl").toUtf8()}};
+        const ProgramRun failed = run({"--install-model"});
+        EXPECT_EQ(failed.status, 1);
+        const QString last_line = failed.standard_error.trimmed().split('\n').last();
+        EXPECT_TRUE(last_line.startsWith("it_core_news_lg could not be installed"))
+            << failed.standard_error.toStdString();
+        EXPECT_TRUE(last_line.contains(core::user_models_dir())) << last_line.toStdString();
+        EXPECT_FALSE(QDir(core::user_models_dir()).exists("it_core_news_lg"));
+    }
+
+    test_support::ScopedEnv env{{"SPACY_IT_MODEL_URL", server.url("/it.whl").toUtf8()}};
+    const ProgramRun installed = run({"--install-model"});
+    ASSERT_EQ(installed.status, 0) << installed.standard_error.toStdString();
+    EXPECT_TRUE(installed.standard_error.contains("Downloading it_core_news_lg: 100 %"));
+    EXPECT_TRUE(QFile::exists(QDir(core::user_models_dir())
+                                  .filePath("it_core_news_lg/it_core_news_lg-3.7.0/config.cfg")));
+    // Run again, it says the model is there and downloads nothing.
+    EXPECT_EQ(run({"--install-model"}).status, 0);
+    EXPECT_EQ(server.requests("/it.whl"), 1);
+
+    // Batch mode then finds it.
+    QSettings().setValue(config::settings_keys::WORKING_LANGUAGES.name(), QStringList{"it"});
+    QSettings().sync();
+    const ProgramRun batch = run({"--batch", "--out", "out", samples_dir() + "/lettera.txt"});
+    EXPECT_EQ(batch.status, 0) << batch.standard_error.toStdString();
+}
