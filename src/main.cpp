@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/log.h"
+#include "base/path_bytes.h"
 #include "base/paths.h"
 #include "config/dotenv.h"
 #include "config/settings.h"
@@ -77,7 +78,8 @@ void install_crash_hook() {
 
 QStringList command_line(int argc, char **argv) {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    // File names are bytes and need not be UTF-8: decoded so that they encode back unchanged.
+    for (int i = 0; i < argc; ++i) arguments.append(base::decode_path(argv[i]));
     return arguments;
 }
 

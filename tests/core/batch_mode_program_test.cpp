@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "fixture_files.h"
 #include "process_state.h"
 
@@ -80,6 +83,42 @@ TEST_F(BatchModeProgramTest, CommandLineFailuresEndWithStatusTwo) {
             << result.standard_error.toStdString();
     }
     EXPECT_TRUE(run({"--batch", "-h"}).standard_output.contains("Velmora batch mode"));
+}
+
+TEST_F(BatchModeProgramTest, AFileNameThatIsNotUtf8IsReadAndItsOutputNamedAfterIt) {
+    install_model();
+    const QByteArray folder = QFile::encodeName(dir_.path());
+    const auto write_raw = [](const QByteArray &path, const QByteArray &bytes) {
+        const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::write(descriptor, bytes.constData(), bytes.size()), bytes.size());
+        ::close(descriptor);
+    };
+    // QTemporaryDir cannot remove names that are not UTF-8: this test does.
+    struct RemoveRaw {
+        QByteArray folder;
+        ~RemoveRaw() {
+            ::unlink((folder + "/out/x\xff_anonymized.txt").constData());
+            ::unlink((folder + "/x\xff.txt").constData());
+        }
+    } remove_raw{folder};
+    write_raw(folder + "/x\xff.txt", "Scrivete a mario.rossi@azienda.it.");
+    // The name goes to the program as the very bytes, as a shell passes it.
+    QProcess process;
+    process.setWorkingDirectory(dir_.path());
+    process.start("/bin/sh", {"-c", "exec \"$0\" --batch --out out --style placeholder "
+                                    "\"$(printf 'x\\377.txt')\"",
+                              program_});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("File not found")) << errors.toStdString();
+    const int descriptor = ::open((folder + "/out/x\xff_anonymized.txt").constData(), O_RDONLY);
+    ASSERT_GE(descriptor, 0) << errors.toStdString();
+    char buffer[256] = {};
+    const ssize_t count = ::read(descriptor, buffer, sizeof buffer - 1);
+    ::close(descriptor);
+    EXPECT_EQ(QByteArray(buffer, int(count)), "Scrivete a [EMAIL_1].");
 }
 
 TEST_F(BatchModeProgramTest, SampleSetEndToEnd) {
