@@ -1,5 +1,6 @@
-// Batch mode through the built program: the dispatch, its exit statuses and messages, and the
-// sample letter end to end with the user's own settings and models folder.
+// Batch mode through the built program: the dispatch, its exit statuses and messages, the sample
+// letter end to end with the user's own settings and models folder, and the installation of the
+// Italian model that batch mode needs.
 
 #include "base/json_writer.h"
 #include "config/settings_keys.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,8 +20,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "../config/scoped_env.h"
 #include "fixture_files.h"
+#include "loopback_http_server.h"
 #include "process_state.h"
+#include "zip_fixture.h"
 
 namespace {
 
@@ -174,4 +179,72 @@ TEST_F(BatchModeProgramTest, SampleSetEndToEnd) {
     EXPECT_EQ(second_report["files"][1]["status"], "OK");
 }
 
+// "--format pdf" makes a PDF of every input: the laid-out text of those that are no PDF, and an
+// anonymized copy of a PDF on which qpdf warns (every file pdfunite writes).
+TEST_F(BatchModeProgramTest, FormatPdfWritesAPdfForEveryInput) {
+    const QString pdfunite = QStandardPaths::findExecutable("pdfunite");
+    if (pdfunite.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "pdfunite (poppler-utils) is not installed";
+        GTEST_SKIP() << "pdfunite (poppler-utils) is not installed";
+    }
+    install_model();
+    ASSERT_EQ(QProcess::execute(pdfunite, {samples_dir() + "/lettera.pdf", samples_dir() + "/lettera.pdf",
+                                           dir_.filePath("unita.pdf")}),
+              0);
+    ASSERT_TRUE(QFile::copy(samples_dir() + "/lettera.txt", dir_.filePath("testo.txt")));
+    ASSERT_TRUE(QFile::copy(samples_dir() + "/lettera.docx", dir_.filePath("documento.docx")));
+    const ProgramRun result =
+        run({"--batch", "--format", "pdf", "--out", "out", "testo.txt", "documento.docx", "unita.pdf"});
+    ASSERT_EQ(result.status, 0) << result.standard_error.toStdString();
+    for (const char *name : {"testo_anonymized.pdf", "documento_anonymized.pdf", "unita_anonymized.pdf"}) {
+        QFile output(dir_.filePath(QStringLiteral("out/") + name));
+        ASSERT_TRUE(output.open(QIODevice::ReadOnly)) << name;
+        EXPECT_TRUE(output.read(5) == "%PDF-") << name;
+        const QString text = core::document_readers::read_document(output.fileName());
+        EXPECT_FALSE(text.isEmpty()) << name;
+        for (const char *data : {"Giovanna Ferraresi", "FRRGNN79C54F257Y", "IT29I0306902480100000012345"})
+            EXPECT_FALSE(text.contains(data)) << data << " in " << name << ":\n" << text.toStdString();
+    }
+}
+
 }  // namespace
+
+TEST_F(BatchModeProgramTest, InstallModelInstallsTheItalianModelOrSaysWhatToDo) {
+    test_support::LoopbackHttpServer server;
+    const QString wheel = dir_.filePath("it.whl");
+    ASSERT_TRUE(test_support::write_zip(
+        wheel, test_support::pipeline_wheel(
+                   QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"),
+                   "it_core_news_lg", "3.7.0")));
+    QFile wheel_file(wheel);
+    ASSERT_TRUE(wheel_file.open(QIODevice::ReadOnly));
+    server.route("/it.whl", {test_support::HttpResponse::ok(wheel_file.readAll())});
+
+    {
+        // Nothing answers: one line that names the model, the reason and the folder to use.
+        test_support::ScopedEnv env{{"SPACY_IT_MODEL_URL", server.url("/missing.whl").toUtf8()}};
+        const ProgramRun failed = run({"--install-model"});
+        EXPECT_EQ(failed.status, 1);
+        const QString last_line = failed.standard_error.trimmed().split('\n').last();
+        EXPECT_TRUE(last_line.startsWith("it_core_news_lg could not be installed"))
+            << failed.standard_error.toStdString();
+        EXPECT_TRUE(last_line.contains(core::user_models_dir())) << last_line.toStdString();
+        EXPECT_FALSE(QDir(core::user_models_dir()).exists("it_core_news_lg"));
+    }
+
+    test_support::ScopedEnv env{{"SPACY_IT_MODEL_URL", server.url("/it.whl").toUtf8()}};
+    const ProgramRun installed = run({"--install-model"});
+    ASSERT_EQ(installed.status, 0) << installed.standard_error.toStdString();
+    EXPECT_TRUE(installed.standard_error.contains("Downloading it_core_news_lg: 100 %"));
+    EXPECT_TRUE(QFile::exists(QDir(core::user_models_dir())
+                                  .filePath("it_core_news_lg/it_core_news_lg-3.7.0/config.cfg")));
+    // Run again, it says the model is there and downloads nothing.
+    EXPECT_EQ(run({"--install-model"}).status, 0);
+    EXPECT_EQ(server.requests("/it.whl"), 1);
+
+    // Batch mode then finds it.
+    QSettings().setValue(config::settings_keys::WORKING_LANGUAGES.name(), QStringList{"it"});
+    QSettings().sync();
+    const ProgramRun batch = run({"--batch", "--out", "out", samples_dir() + "/lettera.txt"});
+    EXPECT_EQ(batch.status, 0) << batch.standard_error.toStdString();
+}
