@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace pdf_checks {
@@ -23,6 +24,14 @@ bool pdftotext_available() { return !external_tools::find_tool("pdftotext").isEm
 
 QString poppler_text(const QString &path) {
     return external_tools::run_tool("pdftotext", {path, "-"}).output;
+}
+
+QByteArray qdf_dump(const QString &path) {
+    QProcess process;
+    process.start("qpdf", {"--qdf", "--object-streams=disable", path, "-"});
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    return process.readAllStandardOutput();
 }
 
 bool qpdf_check(const QString &path, QString *report) {
