@@ -25,16 +25,16 @@ public:
 
     int run() {
         remove_what_cannot_be_rewritten();
-        for (QPDFObjectHandle &object : pdf_.getAllObjects()) {
-            clean_object(object);
-            if (object.isStream()) {
-                QPDFObjectHandle dict = object.getDict();
-                if (name_is(dict.getKey("/Type"), "/Metadata")) clean_xml_stream(object);
-            }
-        }
+        // Only what the written file keeps: the objects reachable from the trailer.
         QPDFObjectHandle trailer = pdf_.getTrailer();
         for (const std::string &key : trailer.getKeys())
             if (key != "/ID" && key != "/Encrypt") clean_value(trailer, key);
+        while (!pending_.empty()) {
+            QPDFObjectHandle object = pending_.back();
+            pending_.pop_back();
+            clean_object(object);
+            if (object.isStream() && name_is(object.getDict().getKey("/Type"), "/Metadata")) clean_xml_stream(object);
+        }
         clean_forms();
         clean_annotations();
         return count_;
@@ -96,8 +96,8 @@ private:
                 QPDFObjectHandle item = object.getArrayItem(i);
                 if (item.isString()) {
                     if (auto replaced = replaced_text_string(item, search_, count_)) object.setArrayItem(i, *replaced);
-                } else if (!item.isIndirect()) {
-                    clean_object(item);
+                } else {
+                    follow(item);
                 }
             }
         }
@@ -107,9 +107,15 @@ private:
         QPDFObjectHandle value = dict.getKey(key);
         if (value.isString()) {
             if (auto replaced = replaced_text_string(value, search_, count_)) dict.replaceKey(key, *replaced);
-        } else if (!value.isIndirect()) {
-            clean_object(value);
+        } else {
+            follow(value);
         }
+    }
+
+    // A direct object is cleaned where it stands; an indirect one once, later.
+    void follow(QPDFObjectHandle value) {
+        if (!value.isIndirect()) return clean_object(value);
+        if (reached_.insert(value.getObjGen()).second) pending_.push_back(value);
     }
 
     void clean_xml_stream(QPDFObjectHandle stream) {
@@ -190,6 +196,8 @@ private:
     const OriginalSearch &search_;
     PdfTextRewriter &rewriter_;
     std::set<QPDFObjGen> cleaned_streams_;
+    std::set<QPDFObjGen> reached_;
+    std::vector<QPDFObjectHandle> pending_;
     std::map<QPDFObjGen, bool> appearance_is_clean_;
     int count_ = 0;
 };
