@@ -15,6 +15,11 @@ namespace core::document_writers {
 
 namespace {
 
+bool is_picture(QPDFObjectHandle dict) {
+    QPDFObjectHandle subtype = dict.getKey("/Subtype");
+    return subtype.isName() && subtype.getName() == "/Image";
+}
+
 class ObjectSearch {
 public:
     explicit ObjectSearch(const MappingTriples &triples)
@@ -43,7 +48,8 @@ public:
                 QPDFObjectHandle value = dict.getKey(key);
                 if (!value.isIndirect()) look_at(value);
             }
-            if (object.isStream()) look_at_data(object);
+            // Pixels hold no text; decoding every picture of a page would cost more than all else.
+            if (object.isStream() && !is_picture(dict)) look_at_data(object);
         }
     }
 
