@@ -1,5 +1,6 @@
 #include "core/document_readers/ocr_reader.h"
 #include "core/document_readers/ocr_reader_internal.h"
+#include "core/document_readers/ocr_reader_process_groups.h"
 
 #include "base/errors.h"
 #include "base/paths.h"
@@ -188,12 +189,17 @@ QString _ocr_page(const QImage &image, const QString &page) {
     process.setProcessEnvironment(environment);
     // A group of its own, so that stopping the engine also stops whatever it started (a
     // wrapper script's children).
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        _die_with_parent();
+    });
     process.start(engine_command(), {QStringLiteral("stdin"), QStringLiteral("stdout"),
                                      QStringLiteral("-l"), engine_languages(languages)});
     if (!process.waitForStarted(-1))
         throw base::OSError(QStringLiteral("%1 is not installed or it's not in your PATH: %2")
                                 .arg(engine_command(), process.errorString()));
+    // Ended with the program, also when it is killed while the engine works.
+    const EngineProcessGroup group(static_cast<pid_t>(process.processId()));
     process.write(png);
     process.closeWriteChannel();
     const int timeout_seconds = page_timeout_seconds();

@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <thread>
+
+#include <unistd.h>
+
 namespace core::document_readers {
 namespace {
 
@@ -153,6 +158,59 @@ TEST_F(OcrReaderTest, AnEngineThatGivesNoAnswerIsStoppedAfterThePageTimeOut) {
     for (int wait = 0; wait < 50 && status.exists(); ++wait) QThread::msleep(100);
     if (status.open(QIODevice::ReadOnly))
         EXPECT_TRUE(status.readAll().contains(") Z ")) << "the engine's child still runs";
+}
+
+// Whether the process `pid` is gone or a zombie that nobody reaped, waiting up to 5 s for it.
+bool process_ended(const QByteArray &pid) {
+    for (int wait = 0; wait < 50; ++wait, QThread::msleep(100)) {
+        QFile status("/proc/" + pid + "/stat");
+        if (!status.open(QIODevice::ReadOnly) || status.readAll().contains(") Z ")) return true;
+    }
+    return false;
+}
+
+// The engine runs in a process group of its own; when the program is killed during OCR, that
+// group must not keep running.
+TEST_F(OcrReaderTest, TheEngineEndsWithTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The dying process runs this test again from the start: it finds this run's folder here.
+    if (!qEnvironmentVariableIsSet("VELMORA_TEST_ENGINE_PIDS"))
+        qputenv("VELMORA_TEST_ENGINE_PIDS", dir_.filePath("engine.pids").toUtf8());
+    const QString pids = qEnvironmentVariable("VELMORA_TEST_ENGINE_PIDS");
+    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(),
+                         fake_engine("sleep 60 &\necho $$ $! > '" + pids.toUtf8() + "'\nwait\n"));
+    install_user_ocr_languages({"ita"});
+    const QString path = write_file("scan.png", image_fixtures::encoded(
+                                                    pdf_fixtures::render_text_image({"x"}), "PNG"));
+    for (const int signal_number : {SIGTERM, SIGSEGV}) {
+        SCOPED_TRACE(signal_number);
+        QFile::remove(pids);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EXIT(
+            {
+                // Signalled once the engine and its child run.
+                std::thread killer([&] {
+                    while (!QFileInfo(pids).size()) QThread::msleep(20);
+                    ::kill(::getpid(), signal_number);
+                });
+                killer.detach();
+                ocr_image(path);
+                std::_Exit(0);
+            },
+            testing::KilledBySignal(signal_number), "");
+        // The death is seen once every process holding its pipe has gone: an engine that lives
+        // on (it sleeps 60 s) holds it.
+        EXPECT_LT(clock.elapsed(), 30000);
+        // No early return: the dying process must go on to the statement of its own case.
+        QFile file(pids);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> started = file.readAll().trimmed().split(' ');
+        EXPECT_EQ(started.size(), 2);
+        for (const QByteArray &pid : started)
+            EXPECT_TRUE(process_ended(pid)) << "engine process " << pid.toStdString() << " runs";
+    }
+    qunsetenv("VELMORA_TEST_ENGINE_PIDS");
 }
 
 TEST_F(OcrReaderTest, EveryPageOfAMultiPageTiffIsRecognised) {
