@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "core/document_readers/ocr_reader.h"
 #include "core/document_readers/ocr_reader_internal.h"
+#include "core/document_readers/pdf_reader_pages.h"
 
 #include <QImage>
 #include <QPainter>
@@ -173,7 +174,7 @@ QString _extract_direct(const QString &path, QList<int> *textless_pages,
                         QList<int> *unrendered_pages) {
     const auto document = open_pdf(path);
     QStringList texts;
-    for (int page = 0; page < document->pageCount(); ++page) {
+    for (const int page : select_pages(path, document->pageCount()).pages) {
         const QString text = page_text(*document, page);
         if (!base::text::strip(text).isEmpty()) {
             texts.append(text);
@@ -190,7 +191,7 @@ QString _extract_direct(const QString &path, QList<int> *textless_pages,
 QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages) {
     const auto document = open_pdf(path);
     QStringList texts;
-    for (int page = 0; page < document->pageCount(); ++page) {
+    for (const int page : select_pages(path, document->pageCount()).pages) {
         const std::optional<QImage> picture =
             render_page(*document, page, kOcrRenderScale, kMaxOcrPixels);
         if (!picture) {
@@ -212,13 +213,15 @@ LoadedDocument _build_loaded_pdf_document(const QString &text, const QString &pa
 }
 
 LoadedDocument load_pdf_document(const QString &path) {
+    const QStringList page_warnings =
+        page_selection_warnings(select_pages(path, open_pdf(path)->pageCount()));
     QList<int> textless_pages;
     QList<int> unrendered_pages;
     const QString direct = _extract_direct(path, &textless_pages, &unrendered_pages);
     const QString direct_stripped = base::text::strip(direct);
     if (base::text::cp_length(direct_stripped) >= MIN_DIRECT_TEXT_CHARS) {
         // The text layer is used for the whole document; say which pages it leaves out.
-        QStringList warnings;
+        QStringList warnings = page_warnings;
         if (!textless_pages.isEmpty()) warnings.append(textless_pages_notice(textless_pages));
         if (!unrendered_pages.isEmpty())
             warnings.append(unrendered_pages_notice(unrendered_pages));
@@ -229,14 +232,16 @@ LoadedDocument load_pdf_document(const QString &path) {
         unrendered_pages.clear();
         const QString ocr_text = _extract_via_ocr(path, &unrendered_pages);
         QStringList warnings{ocr_notice()};
+        warnings.append(page_warnings);
         if (!unrendered_pages.isEmpty())
             warnings.append(unrendered_pages_notice(unrendered_pages));
         warnings.append(_pdf_preserve_warning());
         return _build_loaded_pdf_document(ocr_text, path, warnings);
     } catch (const base::Error &error) {
         if (direct_stripped.isEmpty()) throw;
-        return _build_loaded_pdf_document(direct, path,
-                                          {ocr_failure_notice(error), _pdf_preserve_warning()});
+        return _build_loaded_pdf_document(
+            direct, path,
+            QStringList{ocr_failure_notice(error)} + page_warnings + QStringList{_pdf_preserve_warning()});
     }
 }
 
