@@ -8,6 +8,7 @@
 #include "image_fixtures.h"
 #include "ocr_test_support.h"
 #include "pdf_fixtures.h"
+#include "peak_memory.h"
 #include "qstring_printer.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <thread>
 
@@ -211,6 +213,60 @@ TEST_F(OcrReaderTest, TheEngineEndsWithTheProgram) {
             EXPECT_TRUE(process_ended(pid)) << "engine process " << pid.toStdString() << " runs";
     }
     qunsetenv("VELMORA_TEST_ENGINE_PIDS");
+}
+
+// A little-endian TIFF of one uncompressed frame whose header declares `width` x `height`
+// pixels of `samples` samples of 8 bits; the data holds what a 10 x 10 grey frame needs.
+QByteArray declared_tiff(quint32 width, quint32 height, quint16 samples) {
+    QByteArray tiff("II*\0", 4);
+    const auto u16 = [&](quint16 v) { tiff.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto u32 = [&](quint32 v) { u16(quint16(v & 0xFFFF)), u16(quint16(v >> 16)); };
+    u32(8);
+    const std::vector<std::array<quint32, 3>> entries{
+        {256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+        {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, samples}, {278, 4, height}, {279, 4, 100}};
+    u16(quint16(entries.size()));
+    for (const auto &[tag, type, value] : entries) {
+        u16(quint16(tag));
+        u16(quint16(type));
+        u32(1);
+        if (type == 3) {
+            u16(quint16(value));
+            u16(0);
+        } else {
+            u32(value);
+        }
+    }
+    u32(0);
+    tiff += QByteArray(6000, char(0x80));
+    return tiff;
+}
+
+// A 6 KB TIFF that declared 65,535 samples per pixel took 7.7 GB before the decoder gave up.
+TEST_F(OcrReaderTest, ImageHeadersPastThePixelAndByteBudgetAreRefusedBeforeDecoding) {
+    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(),
+                         fake_engine("printf letto\n"));
+    install_user_ocr_languages({"ita"});
+    const struct {
+        const char *name;
+        QByteArray tiff;
+        const char *reason;
+    } cases[] = {
+        {"samples", declared_tiff(1000, 1000, 65535), "65535"},
+        {"pixels", declared_tiff(2000000, 2000000, 1), "2000000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write_file(QString(c.name) + ".tif", c.tiff);
+        ASSERT_LT(QFileInfo(path).size(), 7000);
+        const PeakMemoryGrowth memory;
+        const QString message =
+            test_support::error_message<base::ValueError>([&] { ocr_image(path); });
+        EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+        if (memory.available()) EXPECT_LT(memory.megabytes(), 200);
+    }
+    // Within the budget the same kind of file is read.
+    EXPECT_EQ(ocr_image(write_file("fine.tif", declared_tiff(10, 10, 1))), "letto");
 }
 
 TEST_F(OcrReaderTest, EveryPageOfAMultiPageTiffIsRecognised) {
