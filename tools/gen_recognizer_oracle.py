@@ -10,7 +10,9 @@ engines. The French and Spanish IBAN and the German creditor identifier take the
 (27, 24 and 18 characters), as in the program. The Italian phone recognizer takes the country
 prefix after a blank too and has a fourth pattern for landlines in their usual groupings, so
 that such numbers are found whole without a context word: the results of the texts that hold
-them changed with it."""
+them changed with it. A word or name of the five languages that has the shape of a BIC
+(resources/detectors/bic_shaped_words.txt) gets no answer from the BIC validator and keeps the
+pattern's weak score, so that only a context word makes it a finding."""
 
 import json
 import pathlib
@@ -43,6 +45,8 @@ def normalize(s):
 
 
 STOP_WORDS = stop_words()
+BIC_SHAPED_WORDS = {w for w in (ROOT / "resources/detectors/bic_shaped_words.txt")
+                    .read_text(encoding="ascii").splitlines() if w and not w.startswith("#")}
 
 
 def recognizer(entity, patterns, context, language, validator=None, flags=None):
@@ -123,12 +127,12 @@ def italian():
 
 def generic(lang):
     def bic_check(t):
-        if normalize(t) in STOP_WORDS.get(lang, set()):
+        if normalize(t) in STOP_WORDS.get(lang, set()) or not bic.is_valid(t):
             return False
-        return bic.is_valid(t)
+        return None if t in BIC_SHAPED_WORDS else True
     return [
         recognizer("BIC_CODE", [("bic_pattern",
-                   r"\b[A-Z]{4}[A-Z]{2}[A-NP-Z0-9][A-Z0-9](?:[A-Z0-9]{3})?\b", 0.75)],
+                   r"\b[A-Z]{4}[A-Z]{2}[A-NP-Z0-9][A-Z0-9](?:[A-Z0-9]{3})?\b", 0.4)],
                    ["bic", "swift", "codice bic", "swift code", "abi"], lang, bic_check,
                    FLAGS_CASE_SENSITIVE),
         recognizer("MONETARY_AMOUNT", [("monetary_amount_pattern",
