@@ -119,6 +119,7 @@ void NerModelsStep::on_done() {
 }
 
 void NerModelsStep::on_failed(const QString &reason) {
+    detail_bar_->setValue(0);  // the failed task installed nothing
     cancel_btn_->setEnabled(false);
     if (closing_)
         return;
