@@ -7,6 +7,7 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -77,6 +78,15 @@ QRectF poppler_word_box(const QString &path, const QString &word) {
                           QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
     }
     return QRectF();
+}
+
+QByteArray qdf_bytes(const QString &path) {
+    QTemporaryDir dir;
+    const QString qdf = dir.filePath("qdf.pdf");
+    const auto run = external_tools::run_tool("qpdf", {"--qdf", "--object-streams=disable", path, qdf});
+    QFile file(qdf);
+    if (run.exit_code == 2 || !file.open(QIODevice::ReadOnly)) return QByteArray();
+    return file.readAll();
 }
 
 bool page_ocr_available() {

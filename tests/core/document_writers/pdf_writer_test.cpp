@@ -112,6 +112,11 @@ protected:
             EXPECT_NEAR(actual[page].width(), expected[page].width(), 0.5) << "page " << page;
             EXPECT_NEAR(actual[page].height(), expected[page].height(), 0.5) << "page " << page;
         }
+        // Every object of the file decoded, as `qpdf --qdf ... | grep` shows it.
+        const QByteArray decoded = pdf_checks::qdf_bytes(output);
+        ASSERT_FALSE(decoded.isEmpty());
+        for (const QString &original : letter_originals())
+            EXPECT_FALSE(decoded.contains(original.toUtf8())) << original.toStdString() << " in the decoded objects";
         QStringList texts{pdf_checks::qtpdf_text(output)};
         if (pdf_checks::pdftotext_available()) texts.append(pdf_checks::poppler_text(output));
         for (const QString &text : texts) {
