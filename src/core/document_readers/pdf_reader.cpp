@@ -192,13 +192,13 @@ DirectPages read_direct_pages(QPdfDocument &document, bool probe_textless) {
     DirectPages pages;
     for (int page = 0; page < document.pageCount(); ++page) {
         QString text = page_text(document, page);
-        if (is_undecodable_text(text)) {
+        const bool undecodable = is_undecodable_text(text);
+        if (undecodable) {
             pages.undecodable.append(page + 1);
             text.clear();
         }
         pages.texts.append(text);
-        if (!base::text::strip(text).isEmpty() || !probe_textless || pages.undecodable.contains(page + 1))
-            continue;
+        if (undecodable || !probe_textless || !base::text::strip(text).isEmpty()) continue;
         const std::optional<bool> shows = shows_something(document, page);
         if (!shows) pages.unrendered.append(page + 1);
         if (shows.value_or(false)) pages.textless.append(page + 1);
