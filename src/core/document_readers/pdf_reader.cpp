@@ -206,6 +206,19 @@ DirectPages read_direct_pages(QPdfDocument &document, bool probe_textless) {
     return pages;
 }
 
+// A page too large for a bounded picture at the OCR scale is read from a smaller one, where
+// small print may be lost.
+bool is_reduced_for_ocr(QPdfDocument &document, int page) {
+    return bounded_scale(document.pagePointSize(page), kOcrRenderScale, kMaxOcrPixels) < kOcrRenderScale;
+}
+
+QString reduced_pages_notice(const QList<int> &pages) {
+    return QStringLiteral(
+               "Pagine molto grandi, lette tramite OCR a risoluzione ridotta: %1. Il testo "
+               "piccolo può mancare dal testo estratto.")
+        .arg(page_numbers(pages));
+}
+
 QString undecodable_pages_notice(const QList<int> &pages) {
     return QStringLiteral(
                "Pagine con testo non decodificabile (caratteri di controllo), lette tramite "
@@ -218,6 +231,7 @@ QString undecodable_pages_notice(const QList<int> &pages) {
 QStringList read_undecodable_pages(QPdfDocument &document, const QString &path, DirectPages &pages) {
     QList<int> unread;
     QString failure;
+    QList<int> reduced;
     for (int number : pages.undecodable) {
         const std::optional<QImage> picture =
             render_page(document, number - 1, kOcrRenderScale, kMaxOcrPixels);
@@ -225,6 +239,7 @@ QStringList read_undecodable_pages(QPdfDocument &document, const QString &path, 
             unread.append(number);
             continue;
         }
+        if (is_reduced_for_ocr(document, number - 1)) reduced.append(number);
         try {
             pages.texts[number - 1] =
                 _ocr_page(*picture, QStringLiteral("page %1 of '%2'").arg(number).arg(path));
@@ -234,6 +249,7 @@ QStringList read_undecodable_pages(QPdfDocument &document, const QString &path, 
         }
     }
     QStringList notices{undecodable_pages_notice(pages.undecodable)};
+    if (!reduced.isEmpty()) notices.append(reduced_pages_notice(reduced));
     if (!unread.isEmpty()) notices.append(textless_pages_notice(unread));
     if (!failure.isEmpty()) notices.append(failure);
     return notices;
@@ -250,7 +266,7 @@ QString _extract_direct(const QString &path, QList<int> *textless_pages,
     return pages.joined();
 }
 
-QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages) {
+QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages, QList<int> *reduced_pages) {
     const auto document = open_pdf(path);
     QStringList texts;
     for (int page = 0; page < document->pageCount(); ++page) {
@@ -260,6 +276,7 @@ QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages) {
             if (unrendered_pages != nullptr) unrendered_pages->append(page + 1);
             continue;
         }
+        if (reduced_pages != nullptr && is_reduced_for_ocr(*document, page)) reduced_pages->append(page + 1);
         const QString text =
             _ocr_page(*picture, QStringLiteral("page %1 of '%2'").arg(page + 1).arg(path));
         if (!base::text::strip(text).isEmpty()) texts.append(text);
@@ -291,9 +308,11 @@ LoadedDocument load_pdf_document(const QString &path) {
     }
     try {
         QList<int> unrendered_pages;
-        const QString ocr_text = _extract_via_ocr(path, &unrendered_pages);
+        QList<int> reduced_pages;
+        const QString ocr_text = _extract_via_ocr(path, &unrendered_pages, &reduced_pages);
         QStringList warnings{ocr_notice()};
         if (!pages.undecodable.isEmpty()) warnings.append(undecodable_pages_notice(pages.undecodable));
+        if (!reduced_pages.isEmpty()) warnings.append(reduced_pages_notice(reduced_pages));
         if (!unrendered_pages.isEmpty())
             warnings.append(unrendered_pages_notice(unrendered_pages));
         warnings.append(_pdf_preserve_warning());
