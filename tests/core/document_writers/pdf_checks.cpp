@@ -7,7 +7,7 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QDir>
-#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -26,6 +26,14 @@ bool pdftotext_available() { return !external_tools::find_tool("pdftotext").isEm
 
 QString poppler_text(const QString &path) {
     return external_tools::run_tool("pdftotext", {path, "-"}).output;
+}
+
+QByteArray qdf_dump(const QString &path) {
+    QProcess process;
+    process.start("qpdf", {"--qdf", "--object-streams=disable", path, "-"});
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    return process.readAllStandardOutput();
 }
 
 bool qpdf_check(const QString &path, QString *report) {
@@ -78,15 +86,6 @@ QRectF poppler_word_box(const QString &path, const QString &word) {
                           QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
     }
     return QRectF();
-}
-
-QByteArray qdf_bytes(const QString &path) {
-    QTemporaryDir dir;
-    const QString qdf = dir.filePath("qdf.pdf");
-    const auto run = external_tools::run_tool("qpdf", {"--qdf", "--object-streams=disable", path, qdf});
-    QFile file(qdf);
-    if (run.exit_code == 2 || !file.open(QIODevice::ReadOnly)) return QByteArray();
-    return file.readAll();
 }
 
 bool page_ocr_available() {
