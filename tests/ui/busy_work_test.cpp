@@ -1,13 +1,16 @@
 // Reading and anonymizing run off the GUI thread: the event loop keeps turning (timers fire,
-// windows repaint) under the wait cursor, user input is discarded, and a close waits.
+// windows repaint) under the wait cursor, user input to the window is discarded while other
+// top-level windows (a message box) still take it, and a close waits.
 
 #include "ui/app/busy_work.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -23,7 +26,7 @@ using core::document_readers::LoadedDocument;
 
 class BusyWorkTest : public WindowTest {};
 
-TEST_F(BusyWorkTest, LoadingRunsOffTheGuiThreadWhichKeepsTurningAndTakesNoInput) {
+TEST_F(BusyWorkTest, LoadingRunsOffTheGuiThreadWhileTheWindowAloneTakesNoInput) {
     std::atomic<bool> released{false};
     std::atomic<bool> read_on_gui_thread{true};
     QThread *const gui_thread = QThread::currentThread();
@@ -36,14 +39,20 @@ TEST_F(BusyWorkTest, LoadingRunsOffTheGuiThreadWhichKeepsTurningAndTakesNoInput)
     MainWindow &w = window();
     w.show();
     auto *editor = child<QTextEdit>("input_edit");
-    QTextEdit other;  // any widget: no key reaches it while the window works
+    auto *answer = child<QTextEdit>("response_edit");
+    QTextEdit other;  // another top-level window: it takes keys
     other.show();
+    QDialog box(&w);  // a dialog of the window, as a message box is: it takes keys too
+    auto *box_field = new QLineEdit(&box);
+    box.show();
     bool closed_while_busy = true;
     Qt::CursorShape cursor_while_busy = Qt::ArrowCursor;
     QTimer::singleShot(20, [&] {
         cursor_while_busy = QGuiApplication::overrideCursor()->shape();
         QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        QCoreApplication::sendEvent(answer, &key);
         QCoreApplication::sendEvent(&other, &key);
+        QCoreApplication::sendEvent(box_field, &key);
         QCloseEvent close;
         QCoreApplication::sendEvent(&w, &close);
         closed_while_busy = close.isAccepted();
@@ -55,16 +64,18 @@ TEST_F(BusyWorkTest, LoadingRunsOffTheGuiThreadWhichKeepsTurningAndTakesNoInput)
     EXPECT_EQ(cursor_while_busy, Qt::WaitCursor);
     EXPECT_FALSE(closed_while_busy);
     EXPECT_EQ(editor->toPlainText(), "letto");
-    EXPECT_TRUE(other.toPlainText().isEmpty());
+    EXPECT_TRUE(answer->toPlainText().isEmpty()) << "a widget of the busy window took a key";
+    EXPECT_EQ(other.toPlainText(), "x");
+    EXPECT_EQ(box_field->text(), "x");
     QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-    QCoreApplication::sendEvent(&other, &key);
-    EXPECT_EQ(other.toPlainText(), "x");  // and input is taken again afterwards
+    QCoreApplication::sendEvent(answer, &key);
+    EXPECT_EQ(answer->toPlainText(), "x");  // and the window takes input again afterwards
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(is_busy());
 }
 
 TEST_F(BusyWorkTest, AFailureOfTheWorkIsThrownOnTheCallingThread) {
-    EXPECT_THROW(run_off_gui_thread([] { throw base::OSError("disk gone"); }), base::OSError);
+    EXPECT_THROW(run_off_gui_thread(nullptr, [] { throw base::OSError("disk gone"); }), base::OSError);
     EXPECT_FALSE(is_busy());
 }
 

@@ -56,6 +56,7 @@ MainWindow::~MainWindow() {
     // Before any member goes: a worker's late signal must find nobody, and no thread may
     // outlive its object.
     stop_update_workers();
+    wait_for_cancelled_work();
 }
 
 void MainWindow::_build_menu() {

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 
 #include <array>
+#include <vector>
 
 namespace ui {
 
@@ -63,13 +64,19 @@ void MainWindow::_refresh_mapping_views() {
 
 void MainWindow::_refresh_deanon_mapping_table() {
     deanon_mapping_table_->setRowCount(0);
+    std::vector<const core::Mapping *> rows;
     QSet<QString> shown;
     for (const core::Mapping &mapping : session_->iter_mappings()) {
         if (shown.contains(mapping.original))
             continue;
         shown.insert(mapping.original);
-        const int row = deanon_mapping_table_->rowCount();
-        deanon_mapping_table_->insertRow(row);
+        rows.push_back(&mapping);
+    }
+    // All rows at once: inserting them one by one lays the table out again each time.
+    deanon_mapping_table_->setUpdatesEnabled(false);
+    deanon_mapping_table_->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const core::Mapping &mapping = *rows[static_cast<size_t>(row)];
         auto *type = new QTableWidgetItem(core::detectors::get_entity_label(mapping.entity_type));
         type->setData(Qt::UserRole, mapping.entity_type);
         type->setToolTip(mapping.entity_type);
@@ -78,6 +85,7 @@ void MainWindow::_refresh_deanon_mapping_table() {
         deanon_mapping_table_->setItem(row, 1, new QTableWidgetItem(mapping.original));
         deanon_mapping_table_->setItem(row, 2, new QTableWidgetItem(mapping.alias));
     }
+    deanon_mapping_table_->setUpdatesEnabled(true);
 }
 
 void MainWindow::_show_document_warnings(const QStringList &warnings, const QString &title) {

@@ -47,8 +47,8 @@ public:
     QCheckBox *category_checkbox(const QString &entity_type) const {
         return category_checkboxes_.value(entity_type);
     }
-    // The Exclude box of a table row, or null.
-    QCheckBox *exclude_checkbox(int row) const;
+    // The item of a table row whose check box is the row's Exclude box, or null.
+    QTableWidgetItem *exclude_item(int row) const;
 
     // The handlers of the buttons and the context menu, public so that tests drive them.
     void _on_add_forced_word();
@@ -74,8 +74,7 @@ private:
     void build_ui();
     QList<QString> detected_entity_types() const;
     void rebuild_category_filters(const QStringList &entity_types);
-    void drop_rows();
-    void add_row(const core::Mapping &mapping, const QSet<QString> &permanent);
+    void fill_row(int row, const core::Mapping &mapping, const QSet<QString> &permanent);
     bool is_excluded(const QString &original, const QString &entity_type,
                      const QSet<QString> &permanent) const;
     void on_item_changed(QTableWidgetItem *item);

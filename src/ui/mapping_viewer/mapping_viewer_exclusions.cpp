@@ -96,17 +96,19 @@ void MappingViewer::on_category_exclusion_changed(const QString &entity_type) {
 
 void MappingViewer::sync_row_exclusion_checkboxes() {
     const QSet<QString> permanent = _load_permanent_exclusions();
+    const QScopedValueRollback<bool> quiet(refreshing_, true);
     for (int row = 0; row < table_->rowCount(); ++row) {
         const QTableWidgetItem *original_item = table_->item(row, ORIGINAL_COLUMN);
         const QTableWidgetItem *type_item = table_->item(row, TYPE_COLUMN);
-        QCheckBox *box = exclude_checkbox(row);
+        QTableWidgetItem *box = exclude_item(row);
         if (!original_item || !type_item || !box)
             continue;
         QString entity_type = type_item->data(Qt::UserRole).toString();
         if (entity_type.isEmpty())
             entity_type = type_item->text();
-        const QSignalBlocker blocker(box);
-        box->setChecked(is_excluded(original_item->text(), entity_type, permanent));
+        box->setCheckState(is_excluded(original_item->text(), entity_type, permanent)
+                               ? Qt::Checked
+                               : Qt::Unchecked);
     }
 }
 

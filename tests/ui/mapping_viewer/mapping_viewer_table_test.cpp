@@ -109,10 +109,10 @@ TEST_F(ViewerTest, RowBoxesChangeOnlyTheExcludedOriginals) {
     session_->register_("LOCATION", "Milano", "Torino");
     MappingViewer &v = viewer();
     QSignalSpy spy(&v, &MappingViewer::exclusion_changed);
-    v.exclude_checkbox(0)->setChecked(true);
+    v.exclude_item(0)->setCheckState(Qt::Checked);
     QSet<QString> taken = v.get_excluded_mappings();
     EXPECT_EQ(taken, QSet<QString>{"Mario Rossi"});
-    v.exclude_checkbox(0)->setChecked(false);
+    v.exclude_item(0)->setCheckState(Qt::Unchecked);
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(0), (QList<QVariant>{"Mario Rossi", true}));
     EXPECT_EQ(spy.at(1), (QList<QVariant>{"Mario Rossi", false}));
@@ -120,13 +120,13 @@ TEST_F(ViewerTest, RowBoxesChangeOnlyTheExcludedOriginals) {
     EXPECT_EQ(taken, QSet<QString>{"Mario Rossi"}) << "a returned set is a copy";
 
     // An excluded original outlives a new session and comes back ticked.
-    v.exclude_checkbox(1)->setChecked(true);
+    v.exclude_item(1)->setCheckState(Qt::Checked);
     auto other = std::make_shared<core::Session>();
     v.refresh(other);
     EXPECT_EQ(v.get_excluded_mappings(), QSet<QString>{"Milano"});
     other->register_("LOCATION", "Milano", "Roma");
     v.refresh(other);
-    EXPECT_TRUE(v.exclude_checkbox(0)->isChecked());
+    EXPECT_TRUE(v.exclude_item(0)->checkState() == Qt::Checked);
     EXPECT_EQ(spy.count(), 3) << "refresh emits nothing";
 }
 
@@ -137,18 +137,18 @@ TEST_F(ViewerTest, CategoryBoxTicksItsRowsWithoutExcludingTheirOriginals) {
     MappingViewer &v = viewer();
     QSignalSpy rows(&v, &MappingViewer::exclusion_changed);
     QSignalSpy categories(&v, &MappingViewer::category_exclusion_changed);
-    v.exclude_checkbox(row_of("Anna"))->setChecked(true);
+    v.exclude_item(row_of("Anna"))->setCheckState(Qt::Checked);
     v.category_checkbox("PERSON")->setChecked(true);
-    EXPECT_TRUE(v.exclude_checkbox(row_of("Mario Rossi"))->isChecked());
-    EXPECT_FALSE(v.exclude_checkbox(row_of("Milano"))->isChecked());
+    EXPECT_TRUE(v.exclude_item(row_of("Mario Rossi"))->checkState() == Qt::Checked);
+    EXPECT_FALSE(v.exclude_item(row_of("Milano"))->checkState() == Qt::Checked);
     EXPECT_EQ(v.get_excluded_categories(), QSet<QString>{"PERSON"});
     EXPECT_EQ(v.get_excluded_mappings(), QSet<QString>{"Anna"});
     ASSERT_EQ(categories.count(), 1);
     EXPECT_EQ(categories.at(0), (QList<QVariant>{"PERSON", true}));
 
     v.category_checkbox("PERSON")->setChecked(false);
-    EXPECT_FALSE(v.exclude_checkbox(row_of("Mario Rossi"))->isChecked());
-    EXPECT_TRUE(v.exclude_checkbox(row_of("Anna"))->isChecked()) << "excluded by its own box";
+    EXPECT_FALSE(v.exclude_item(row_of("Mario Rossi"))->checkState() == Qt::Checked);
+    EXPECT_TRUE(v.exclude_item(row_of("Anna"))->checkState() == Qt::Checked) << "excluded by its own box";
     EXPECT_EQ(rows.count(), 1) << "only the user's own toggle";
 
     // A session without the type drops it; its box is unchecked when the type comes back.

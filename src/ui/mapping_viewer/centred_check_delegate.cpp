@@ -1,0 +1,75 @@
+#include "ui/mapping_viewer/centred_check_delegate.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+
+namespace ui {
+
+namespace {
+
+QStyle *style_of(const QStyleOptionViewItem &option) {
+    return option.widget ? option.widget->style() : QApplication::style();
+}
+
+QRect centred_check_rect(const QStyleOptionViewItem &option) {
+    QStyleOptionViewItem probe(option);
+    const QRect check =
+        style_of(option)->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &probe,
+                                         option.widget);
+    QRect centred(QPoint(0, 0), check.size());
+    centred.moveCenter(option.rect.center());
+    return centred;
+}
+
+}  // namespace
+
+void CentredCheckDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const {
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    const bool checked = item.checkState == Qt::Checked;
+    item.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    QStyle *style = style_of(option);
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, option.widget);
+
+    QStyleOptionViewItem check(option);
+    check.rect = centred_check_rect(option);
+    check.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+    check.state |= checked ? QStyle::State_On : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
+}
+
+bool CentredCheckDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                       const QStyleOptionViewItem &option,
+                                       const QModelIndex &index) {
+    if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // Taken, so that the press selects the row but a double click starts no editor.
+        return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+               option.rect.contains(static_cast<QMouseEvent *>(event)->position().toPoint()) &&
+               event->type() == QEvent::MouseButtonDblClick;
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
+            return false;
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+}  // namespace ui
