@@ -86,6 +86,9 @@ public:
                         MainWindowServices services = MainWindowServices::defaults());
     ~MainWindow() override;
 
+    // The designed size 1400 x 900, made smaller where the screen's available area is.
+    static QSize initial_size_for(const QSize &available);
+
     // State the other parts of the program and the tests read.
     const std::shared_ptr<core::Session> &session() const { return session_; }
     const std::shared_ptr<core::Anonymizer> &anonymizer() const { return anonymizer_; }

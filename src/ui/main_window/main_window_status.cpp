@@ -26,7 +26,9 @@ namespace keys = config::settings_keys;
 void MainWindow::_build_status() {
     status_footer_ = new components::StatusFooter;
     status_footer_->setObjectName(QStringLiteral("status_footer"));
-    statusBar()->addPermanentWidget(status_footer_, 1);
+    // Without stretch: the status bar shows its timed messages in the width that its permanent
+    // widgets leave.
+    statusBar()->addPermanentWidget(status_footer_);
     _update_status();
 }
 
@@ -60,6 +62,7 @@ void MainWindow::_update_deanon_button_state() {
 void MainWindow::_refresh_mapping_views() {
     mapping_viewer_->refresh(session_);
     _refresh_deanon_mapping_table();
+    _update_anon_stack();
 }
 
 void MainWindow::_refresh_deanon_mapping_table() {

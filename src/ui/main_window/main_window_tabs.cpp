@@ -196,7 +196,9 @@ QWidget *MainWindow::_build_anon_content() {
     splitter->addWidget(mapping_pane);
     splitter->setCollapsible(0, true);
     splitter->setCollapsible(1, true);
-    splitter->setSizes({520, 260});
+    // The mapping pane's controls around its table take about 230 px: this share leaves the
+    // table eight rows to review at the designed window size.
+    splitter->setSizes({220, 520});
     return splitter;
 }
 
@@ -232,7 +234,8 @@ QWidget *MainWindow::_build_deanon_tab() {
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->setSectionResizeMode(2, QHeaderView::Stretch);
-    layout->addWidget(deanon_mapping_table_, 1);
+    // The largest share of the height, so that the table shows eight rows at the designed size.
+    layout->addWidget(deanon_mapping_table_, 5);
 
     auto *toolbar = new QToolBar;
     toolbar->setMovable(false);

@@ -50,11 +50,14 @@ void MappingViewer::build_ui() {
 
     category_label_ = new QLabel(t("mapping.category_excl_label"));
     layout->addWidget(category_label_);
-    category_layout_ = new QGridLayout;
+    // The grid's own widget, so that it can give up columns when it gets narrow.
+    category_area_ = new QWidget;
+    category_layout_ = new QGridLayout(category_area_);
+    category_layout_->setContentsMargins(0, 0, 0, 0);
     category_layout_->setHorizontalSpacing(16);
     category_layout_->setVerticalSpacing(6);
-    category_layout_->setColumnStretch(5, 1);
-    layout->addLayout(category_layout_);
+    category_area_->installEventFilter(new CategoryGridReflow(this));
+    layout->addWidget(category_area_);
 
     layout->addWidget(new QLabel(t("mapping.forced_label")));
     auto *forced_row = new QHBoxLayout;

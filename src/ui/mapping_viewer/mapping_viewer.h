@@ -25,6 +25,16 @@ class QTableWidgetItem;
 
 namespace ui {
 
+// Places the category boxes again when the grid's width changes.
+class CategoryGridReflow : public QObject {
+public:
+    explicit CategoryGridReflow(class MappingViewer *viewer);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class MappingViewer *viewer_;
+};
+
 class MappingViewer : public QWidget {
     Q_OBJECT
 public:
@@ -74,6 +84,10 @@ private:
     void build_ui();
     QList<QString> detected_entity_types() const;
     void rebuild_category_filters(const QStringList &entity_types);
+    // Places the category boxes in as many columns as fit the grid's width, five at most, so
+    // that no label is cut; `force` places them again even when the count has not changed.
+    void place_category_boxes(bool force);
+    friend class CategoryGridReflow;
     void fill_row(int row, const core::Mapping &mapping, const QSet<QString> &permanent);
     bool is_excluded(const QString &original, const QString &entity_type,
                      const QSet<QString> &permanent) const;
@@ -93,7 +107,9 @@ private:
     bool refreshing_ = false;
 
     QLabel *category_label_ = nullptr;
+    QWidget *category_area_ = nullptr;
     QGridLayout *category_layout_ = nullptr;
+    int category_columns_ = 0;
     QMap<QString, QCheckBox *> category_checkboxes_;
     QStringList entity_types_;
     QLineEdit *forced_input_ = nullptr;

@@ -1,5 +1,6 @@
 // The table, the alias edit and the exclusions by row and by category.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -182,6 +183,40 @@ TEST_F(ViewerTest, CategoryGridHoldsFiveBoxesARowOrThePlaceholder) {
     EXPECT_EQ(placeholder->text(), t("mapping.no_categories"));
     EXPECT_EQ(placeholder->property("role").toString(), "muted");
     EXPECT_EQ(v.table()->rowCount(), 0);
+}
+
+// A narrow viewer (a small screen, or a scale factor of 2) puts fewer boxes in a row rather than
+// cut their labels; a wide one goes back to five.
+TEST_F(ViewerTest, CategoryBoxesWrapRatherThanBeCut) {
+    const QStringList types{"PERSON", "LOCATION", "ORGANIZATION", "DATE_TIME", "EMAIL_ADDRESS",
+                            "PHONE_NUMBER", "IBAN_CODE", "IT_FISCAL_CODE", "CREDIT_CARD", "URL"};
+    for (const QString &type : types)
+        session_->register_(type, "x" + type, "y" + type);
+    MappingViewer &v = viewer();
+    v.show();
+    auto *grid = v.findChild<QGridLayout *>();
+    const auto rows_used = [&] {
+        int rows = 0;
+        for (const QString &type : types) {
+            int row = -1, column = -1, row_span = 0, column_span = 0;
+            grid->getItemPosition(grid->indexOf(v.category_checkbox(type)), &row, &column,
+                                  &row_span, &column_span);
+            rows = std::max(rows, row + 1);
+        }
+        return rows;
+    };
+    for (const int width : {1400, 420, 1400}) {
+        v.resize(width, 600);
+        QApplication::processEvents();
+        for (const QString &type : types) {
+            const QCheckBox *box = v.category_checkbox(type);
+            EXPECT_GE(box->width(), box->sizeHint().width()) << width << " " << qPrintable(type);
+        }
+        if (width > 1000)
+            EXPECT_EQ(rows_used(), 2) << width;
+        else
+            EXPECT_GT(rows_used(), 2) << width;
+    }
 }
 
 }  // namespace
