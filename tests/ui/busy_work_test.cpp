@@ -11,6 +11,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -23,6 +27,7 @@ namespace ui::testing {
 namespace {
 
 using core::document_readers::LoadedDocument;
+using core::t;
 
 class BusyWorkTest : public WindowTest {};
 
@@ -72,6 +77,61 @@ TEST_F(BusyWorkTest, LoadingRunsOffTheGuiThreadWhileTheWindowAloneTakesNoInput) 
     EXPECT_EQ(answer->toPlainText(), "x");  // and the window takes input again afterwards
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(is_busy());
+}
+
+// A detector that holds the work until the test lets it go.
+class HeldDetector : public WordDetector {
+public:
+    std::vector<core::detectors::DetectedEntity> detect(
+        const QString &text, const QString &language,
+        const core::detectors::DetectOptions &options) override {
+        while (held)
+            QThread::msleep(1);
+        return WordDetector::detect(text, language, options);
+    }
+    std::atomic<bool> held{false};
+};
+
+// A long anonymization shows its step and a Cancel above the window; Cancel gives the window
+// back at once, and the cancelled run, when it ends, changes nothing.
+TEST_F(BusyWorkTest, ALongAnonymizationShowsItsStepAndCancelLeavesEverythingAsItWas) {
+    auto detector = std::make_shared<HeldDetector>();
+    detector->words = {{"PERSON", "Mario Rossi"}};
+    detector_ = detector;
+    MainWindow &w = window();
+    w.show();
+    child<QTextEdit>("input_edit")->setPlainText("Mario Rossi scrive da Milano.");
+    detector->held = true;
+    bool shown = false;
+    QString step;
+    QTimer::singleShot(700, [&] {
+        auto *indicator = w.findChild<QProgressDialog *>("busy_indicator");
+        ASSERT_NE(indicator, nullptr);
+        shown = indicator->isVisible();
+        step = indicator->labelText();
+        // A real click, through the input filter: the indicator is a window of its own.
+        QTest::mouseClick(indicator->findChild<QPushButton *>(), Qt::LeftButton);
+    });
+    w._on_anonymize();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(step, t("busy.step.detect"));
+    EXPECT_FALSE(is_busy());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(w.statusBar()->currentMessage(), t("msg.anonymize_cancelled"));
+    EXPECT_FALSE(w.current_anonymized_document());
+    EXPECT_TRUE(child<QTextEdit>("anon_output")->toPlainText().isEmpty());
+
+    detector->held = false;  // the cancelled run ends in the background, its result unused
+    wait_for_cancelled_work();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.session()->mapping_count(), 0);
+    EXPECT_FALSE(w.current_anonymized_document());
+
+    w._on_anonymize();  // and the next run completes as usual
+    ASSERT_TRUE(w.current_anonymized_document());
+    EXPECT_FALSE(w.current_anonymized_document()->plain_text.contains("Mario Rossi"));
+    EXPECT_EQ(w.session()->mapping_count(), 1);
+    EXPECT_EQ(w.findChild<QProgressDialog *>("busy_indicator"), nullptr);
 }
 
 TEST_F(BusyWorkTest, AFailureOfTheWorkIsThrownOnTheCallingThread) {

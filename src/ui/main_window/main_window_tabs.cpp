@@ -3,6 +3,7 @@
 #include "core/i18n.h"
 #include "ui/components/empty_state.h"
 #include "ui/drop_zone/drop_zone.h"
+#include "ui/drop_zone/editor_file_drops.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
 
 #include <QAction>
@@ -218,6 +219,8 @@ QWidget *MainWindow::_build_deanon_tab() {
     response_edit_ = new QTextEdit;
     response_edit_->setObjectName(QStringLiteral("response_edit"));
     response_edit_->setPlaceholderText(t(QStringLiteral("msg.input_empty_deanonymize")));
+    connect(new EditorFileDrops(response_edit_), &EditorFileDrops::files_dropped, response_drop_,
+            &DropZone::files_dropped);
     layout->addWidget(response_edit_, 2);
 
     layout->addWidget(panel_header(t(QStringLiteral("label.active_map"))));
