@@ -52,9 +52,10 @@ std::unique_ptr<QWidget> about_box() {
 }
 
 const bool registered = screenshots::add_screens({
-    {"main-window-empty", [] { return window({}, false); }, QSize(1400, 900)},
+    {"main-window-empty", [] { return window({}, false); }, QSize(1400, 900), true},
     {"main-window-letter", [] { return window({letter_path()}, false); }, QSize(1400, 900)},
-    {"main-window-anonymized", [] { return window({letter_path()}, true); }, QSize(1400, 900)},
+    {"main-window-anonymized", [] { return window({letter_path()}, true); }, QSize(1400, 900),
+     true},
     {"about-box", about_box, {}},
 });
 

@@ -159,8 +159,7 @@ TEST_F(WizardTest, AFailedDownloadOffersARetryAndWhereToPutTheModelByHand) {
     wizard.show();
     ASSERT_EQ(wizard.steps().size(), 2) << "downloads first, as on the start after a failure";
     SetupStep *downloads = wizard.steps()[0];
-    QTRY_VERIFY_WITH_TIMEOUT(!downloads->is_busy(), 20000);
-    ASSERT_EQ(prompter_->asked.size(), 1u);
+    QTRY_VERIFY_WITH_TIMEOUT(prompter_->asked.size() == 1u && !downloads->is_busy(), 20000);
     EXPECT_EQ(prompter_->asked[0].what, "critical");
     auto *retry = downloads->findChild<QPushButton *>("download_retry_btn");
     auto *hint = downloads->findChild<QLabel *>("download_manual_hint");
