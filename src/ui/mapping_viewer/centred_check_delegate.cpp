@@ -13,13 +13,16 @@ QStyle *style_of(const QStyleOptionViewItem &option) {
     return option.widget ? option.widget->style() : QApplication::style();
 }
 
-QRect centred_check_rect(const QStyleOptionViewItem &option) {
-    QStyleOptionViewItem probe(option);
-    const QRect check =
-        style_of(option)->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &probe,
-                                         option.widget);
-    QRect centred(QPoint(0, 0), check.size());
-    centred.moveCenter(option.rect.center());
+// `item`: the option as initStyleOption() fills it, with the check indicator among its features.
+QRect centred_check_rect(const QStyleOptionViewItem &item) {
+    QStyle *style = style_of(item);
+    QSize size = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, item.widget)
+                     .size();
+    if (size.isEmpty())
+        size = QSize(style->pixelMetric(QStyle::PM_IndicatorWidth, &item, item.widget),
+                     style->pixelMetric(QStyle::PM_IndicatorHeight, &item, item.widget));
+    QRect centred(QPoint(0, 0), size);
+    centred.moveCenter(item.rect.center());
     return centred;
 }
 
@@ -30,12 +33,13 @@ void CentredCheckDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     QStyleOptionViewItem item(option);
     initStyleOption(&item, index);
     const bool checked = item.checkState == Qt::Checked;
+    const QRect check_rect = centred_check_rect(item);
     item.features &= ~QStyleOptionViewItem::HasCheckIndicator;
     QStyle *style = style_of(option);
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, option.widget);
 
     QStyleOptionViewItem check(option);
-    check.rect = centred_check_rect(option);
+    check.rect = check_rect;
     check.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
     check.state |= checked ? QStyle::State_On : QStyle::State_Off;
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, option.widget);
