@@ -51,12 +51,8 @@ bool CentredCheckDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
         return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        // Taken, so that the press selects the row but a double click starts no editor.
-        return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-               option.rect.contains(static_cast<QMouseEvent *>(event)->position().toPoint()) &&
-               event->type() == QEvent::MouseButtonDblClick;
+        return true;  // taken: the releases before and after it toggle the box
     case QEvent::MouseButtonRelease: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
