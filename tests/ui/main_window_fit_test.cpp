@@ -8,6 +8,7 @@
 #include "ui/theme/qss_template.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -96,6 +97,24 @@ TEST_F(FitTest, BothMappingTablesShowEightRowsAtTheDesignedSize) {
         QApplication::processEvents();
         EXPECT_GE(whole_rows_shown(table), 8) << "tab " << tab;
     }
+}
+
+// Both tables take their rows in one insertion: a view lays out all its rows again on each
+// insertion, which made a refresh of thousands of rows quadratic while the window was shown.
+TEST_F(FitTest, MappingTablesTakeTheirRowsInOneInsertion) {
+    MainWindow &w = shown();
+    for (int i = 0; i < 50; ++i)
+        w.session()->register_("PERSON", QStringLiteral("Persona %1").arg(i),
+                               QStringLiteral("Alias %1").arg(i));
+    QTableWidget *viewer_table = child<MappingViewer>("mapping_viewer")->table();
+    auto *deanon_table = child<QTableWidget>("deanon_mapping_table");
+    QSignalSpy viewer_inserts(viewer_table->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy deanon_inserts(deanon_table->model(), &QAbstractItemModel::rowsInserted);
+    w._refresh_mapping_views();
+    EXPECT_EQ(viewer_table->rowCount(), 50);
+    EXPECT_EQ(deanon_table->rowCount(), 50);
+    EXPECT_EQ(viewer_inserts.count(), 1);
+    EXPECT_EQ(deanon_inserts.count(), 1);
 }
 
 TEST_F(FitTest, ALoadedSessionShowsItsMappingOnTheAnonymizeTab) {
