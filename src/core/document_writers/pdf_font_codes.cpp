@@ -38,6 +38,51 @@ uint32_t code_of(const std::string &bytes) {
     return code;
 }
 
+// Unicode text of a glyph name: the Adobe Glyph List, "uniXXXX", "uXXXX", with a ".suffix"
+// dropped and "a_b" ligatures spelt out; empty when unknown.
+QString text_of_glyph_name(const std::string &full_name) {
+    std::string name = full_name.substr(0, full_name.find('.'));
+    if (name.empty()) return {};
+    if (name.find('_') != std::string::npos) {
+        QString text;
+        size_t start = 0;
+        while (start <= name.size()) {
+            const size_t end = std::min(name.find('_', start), name.size());
+            const QString part = text_of_glyph_name(name.substr(start, end - start));
+            if (part.isEmpty()) return {};
+            text += part;
+            start = end + 1;
+        }
+        return text;
+    }
+    const auto names = glyph_names();
+    const auto found = std::lower_bound(names.begin(), names.end(), name, [](const GlyphName &entry, const std::string &key) {
+        return std::strcmp(entry.name, key.c_str()) < 0;
+    });
+    if (found != names.end() && name == found->name) return QString::fromUcs4(&found->unicode, 1);
+    const auto hex_text = [](const std::string &digits) -> QString {
+        if (digits.empty() || digits.size() % 4 != 0 || digits.size() > 24) return {};
+        std::u32string code_points;
+        for (size_t i = 0; i < digits.size(); i += 4) {
+            bool ok = false;
+            const uint value = QString::fromLatin1(digits.substr(i, 4)).toUInt(&ok, 16);
+            if (!ok || (value >= 0xD800 && value <= 0xDFFF)) return {};
+            code_points.push_back(char32_t(value));
+        }
+        return QString::fromStdU32String(code_points);
+    };
+    if (name.starts_with("uni")) return hex_text(name.substr(3));
+    if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u') {
+        bool ok = false;
+        const uint value = QString::fromLatin1(name.substr(1)).toUInt(&ok, 16);
+        if (ok && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
+            const char32_t code_point = value;
+            return QString::fromUcs4(&code_point, 1);
+        }
+    }
+    return {};
+}
+
 // The tokens of a CMap that a ToUnicode map needs: hex strings, names, brackets, keywords.
 struct CMapToken {
     enum Kind { Hex, Open, Close, Word } kind;
@@ -162,49 +207,6 @@ std::mutex &freetype_mutex() {
 }
 
 }  // namespace
-
-QString text_of_glyph_name(const std::string &full_name) {
-    std::string name = full_name.substr(0, full_name.find('.'));
-    if (name.empty()) return {};
-    if (name.find('_') != std::string::npos) {
-        QString text;
-        size_t start = 0;
-        while (start <= name.size()) {
-            const size_t end = std::min(name.find('_', start), name.size());
-            const QString part = text_of_glyph_name(name.substr(start, end - start));
-            if (part.isEmpty()) return {};
-            text += part;
-            start = end + 1;
-        }
-        return text;
-    }
-    const auto names = glyph_names();
-    const auto found = std::lower_bound(names.begin(), names.end(), name, [](const GlyphName &entry, const std::string &key) {
-        return std::strcmp(entry.name, key.c_str()) < 0;
-    });
-    if (found != names.end() && name == found->name) return QString::fromUcs4(&found->unicode, 1);
-    const auto hex_text = [](const std::string &digits) -> QString {
-        if (digits.empty() || digits.size() % 4 != 0 || digits.size() > 24) return {};
-        std::u32string code_points;
-        for (size_t i = 0; i < digits.size(); i += 4) {
-            bool ok = false;
-            const uint value = QString::fromLatin1(digits.substr(i, 4)).toUInt(&ok, 16);
-            if (!ok || (value >= 0xD800 && value <= 0xDFFF)) return {};
-            code_points.push_back(char32_t(value));
-        }
-        return QString::fromStdU32String(code_points);
-    };
-    if (name.starts_with("uni")) return hex_text(name.substr(3));
-    if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u') {
-        bool ok = false;
-        const uint value = QString::fromLatin1(name.substr(1)).toUInt(&ok, 16);
-        if (ok && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
-            const char32_t code_point = value;
-            return QString::fromUcs4(&code_point, 1);
-        }
-    }
-    return {};
-}
 
 struct PdfFontCodes::Face {
     std::string data;  // FreeType reads the font from here while the face lives

@@ -61,8 +61,4 @@ private:
     mutable bool face_loaded_ = false;
 };
 
-// Unicode text of a glyph name: the Adobe Glyph List, "uniXXXX", "uXXXX", with a ".suffix"
-// dropped and "a_b" ligatures spelt out; empty when unknown.
-QString text_of_glyph_name(const std::string &name);
-
 }  // namespace core::document_writers
