@@ -134,16 +134,11 @@ std::vector<CMapToken> cmap_tokens(const std::string &data) {
     return tokens;
 }
 
-// The letters of the codes that a ToUnicode CMap lists; the code length in bytes from its
-// codes.
-void read_to_unicode(QPDFObjectHandle stream, std::unordered_map<uint32_t, QString> &text_of_code,
-                     int &code_bytes) {
+// The letters of the codes that a ToUnicode CMap lists.
+void read_to_unicode(QPDFObjectHandle stream, std::unordered_map<uint32_t, QString> &text_of_code) {
     const std::shared_ptr<Buffer> buffer = stream.getStreamData(qpdf_dl_generalized);
     const std::string data(reinterpret_cast<const char *>(buffer->getBuffer()), buffer->getSize());
     const std::vector<CMapToken> tokens = cmap_tokens(data);
-    const auto note_length = [&](const std::string &code) {
-        if (code_bytes == 0 && (code.size() == 1 || code.size() == 2)) code_bytes = int(code.size());
-    };
     const auto add = [&](uint32_t code, const QString &text) {
         if (text_of_code.size() < kMaxMappedCodes) text_of_code[code] = text;
     };
@@ -151,7 +146,6 @@ void read_to_unicode(QPDFObjectHandle stream, std::unordered_map<uint32_t, QStri
         if (tokens[i].kind != CMapToken::Word) continue;
         if (tokens[i].value == "beginbfchar") {
             for (++i; i + 1 < tokens.size() && tokens[i].kind == CMapToken::Hex; i += 2) {
-                note_length(tokens[i].value);
                 if (tokens[i + 1].kind == CMapToken::Hex)
                     add(code_of(tokens[i].value), from_utf16be(tokens[i + 1].value));
                 else if (tokens[i + 1].kind == CMapToken::Word && tokens[i + 1].value.starts_with('/'))
@@ -161,7 +155,6 @@ void read_to_unicode(QPDFObjectHandle stream, std::unordered_map<uint32_t, QStri
         } else if (tokens[i].value == "beginbfrange") {
             for (++i; i + 2 < tokens.size() && tokens[i].kind == CMapToken::Hex &&
                       tokens[i + 1].kind == CMapToken::Hex;) {
-                note_length(tokens[i].value);
                 const uint32_t low = code_of(tokens[i].value);
                 const uint32_t high = std::min(code_of(tokens[i + 1].value), low + uint32_t(kMaxMappedCodes));
                 if (tokens[i + 2].kind == CMapToken::Hex) {
@@ -261,8 +254,7 @@ PdfFontCodes::PdfFontCodes(QPDFObjectHandle font) : font_(font) {
             }
         }
         QPDFObjectHandle to_unicode = font.getKey("/ToUnicode");
-        int listed_bytes = 0;
-        if (to_unicode.isStream()) read_to_unicode(to_unicode, text_of_code_, listed_bytes);
+        if (to_unicode.isStream()) read_to_unicode(to_unicode, text_of_code_);
     } else {
         code_bytes_ = 1;
         type3_ = name_is(subtype, "/Type3");
@@ -295,8 +287,7 @@ PdfFontCodes::PdfFontCodes(QPDFObjectHandle font) : font_(font) {
             if (!text.isEmpty()) text_of_code_[code] = text;
         }
         QPDFObjectHandle to_unicode = font.getKey("/ToUnicode");
-        int listed_bytes = 0;
-        if (to_unicode.isStream()) read_to_unicode(to_unicode, text_of_code_, listed_bytes);
+        if (to_unicode.isStream()) read_to_unicode(to_unicode, text_of_code_);
         QPDFObjectHandle first_char = font.getKey("/FirstChar");
         QPDFObjectHandle widths = font.getKey("/Widths");
         if (first_char.isInteger() && widths.isArray()) {
@@ -329,6 +320,15 @@ PdfFontCodes::PdfFontCodes(QPDFObjectHandle font) : font_(font) {
         if (letters.size() == 1) codes_of_letter_[letters[0]].push_back(code);
     }
     for (auto &[letter, codes] : codes_of_letter_) std::sort(codes.begin(), codes.end());
+    if (code_bytes_ == 1) {
+        byte_glyphs_.resize(256);
+        for (uint32_t code = 0; code < 256; ++code) {
+            const auto text = text_of_code_.find(code);
+            const auto width = widths_.find(code);
+            byte_glyphs_[code] = {text == text_of_code_.end() ? QString() : text->second,
+                                  width == widths_.end() ? default_width_ : width->second};
+        }
+    }
 }
 
 PdfFontCodes::~PdfFontCodes() = default;
@@ -337,13 +337,19 @@ std::vector<PdfFontCodes::Glyph> PdfFontCodes::decode(const std::string &bytes) 
     std::vector<Glyph> glyphs;
     if (code_bytes_ == 0) return glyphs;
     glyphs.reserve(bytes.size() / size_t(code_bytes_));
+    if (code_bytes_ == 1) {
+        for (size_t offset = 0; offset < bytes.size(); ++offset) {
+            const auto &[text, width] = byte_glyphs_[uint8_t(bytes[offset])];
+            glyphs.push_back(Glyph{offset, 1, text, width, bytes[offset] == ' '});
+        }
+        return glyphs;
+    }
     for (size_t offset = 0; offset + size_t(code_bytes_) <= bytes.size(); offset += size_t(code_bytes_)) {
         const uint32_t code = code_of(bytes.substr(offset, size_t(code_bytes_)));
         const auto text = text_of_code_.find(code);
         const auto width = widths_.find(code);
         glyphs.push_back(Glyph{offset, size_t(code_bytes_), text == text_of_code_.end() ? QString() : text->second,
-                               width == widths_.end() ? default_width_ : width->second,
-                               code_bytes_ == 1 && code == 32});
+                               width == widths_.end() ? default_width_ : width->second, false});
     }
     return glyphs;
 }
