@@ -47,6 +47,9 @@ struct DownloadConfig {
     bool verify_ssl = true;
     bool use_proxy = false;
     std::optional<QString> proxy_url;
+    // Slowest average rate a download may keep, in KB/s: with the expected size it sets the
+    // transfer's overall deadline, so a server that trickles cannot hold a download for ever.
+    int min_rate_kbps = 32;
     bool operator==(const DownloadConfig &) const = default;
 };
 
@@ -58,6 +61,8 @@ struct AppConfig {
     QList<OCRLanguageConfig> ocr_languages;
     QList<SpacyModelConfig> spacy_models;
     DownloadConfig download;
+    // The most pages of one PDF that are read (PDF_MAX_PAGES); the rest is named in a warning.
+    int pdf_max_pages = 2000;
     bool enable_cache = true;
     QString cache_dir_name = QStringLiteral("Velmora");
     bool operator==(const AppConfig &) const = default;

@@ -1,7 +1,9 @@
 #include "core/export_manager.h"
 
+#include "base/atomic_write.h"
 #include "base/errors.h"
 #include "base/paths.h"
+#include "core/spreadsheet_guard.h"
 #include "core/text_file.h"
 
 namespace core {
@@ -12,7 +14,7 @@ using base::json::Json;
 using base::json::to_std;
 
 void append_csv_field(QByteArray &out, const QString &field) {
-    QString quoted = field;
+    QString quoted = guard_formula(field);
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     out += '"';
     out += quoted.toUtf8();
@@ -57,8 +59,9 @@ void ExportManager::_validate_session(const Session &session) {
 
 void ExportManager::export_to_csv(const Session &session, const QString &output_path) {
     _validate_session(session);
-    // Bytes as they are: the CR LF record ends hold on every platform.
-    base::write_file_atomic(output_path, csv_bytes(session));
+    // Owner-only, as both files hold the originals in clear. Bytes as they are: the CR LF record
+    // ends hold on every platform.
+    base::write_file_atomic(output_path, csv_bytes(session), base::FileAccess::OWNER_ONLY);
 }
 
 void ExportManager::export_to_json(const Session &session, const QString &output_path) {
@@ -67,7 +70,8 @@ void ExportManager::export_to_json(const Session &session, const QString &output
     options.indent = 2;
     options.ensure_ascii = false;
     write_text_file(output_path,
-                    QString::fromUtf8(base::json::dumps(json_document(session), options)));
+                    QString::fromUtf8(base::json::dumps(json_document(session), options)),
+                    base::FileAccess::OWNER_ONLY);
 }
 
 }  // namespace core

@@ -1,5 +1,6 @@
 #include "core/document_readers/ocr_reader.h"
 #include "core/document_readers/ocr_reader_internal.h"
+#include "core/document_readers/ocr_reader_process_groups.h"
 
 #include "base/errors.h"
 #include "base/paths.h"
@@ -131,11 +132,13 @@ QString resolve_tessdata_dir() {
     return _system_tessdata().value_or(QString());
 }
 
-bool answers_version_query(const QString &command) {
+bool answers_as_tesseract(const QString &command) {
     QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(command, {QStringLiteral("--version")});
     const bool answered = process.waitForFinished(kVersionQueryMs) &&
-                          process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+                          process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+                          process.readAll().trimmed().toLower().startsWith("tesseract ");
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
@@ -145,7 +148,7 @@ bool answers_version_query(const QString &command) {
 
 bool is_tesseract_available() {
     if (!resolve_tesseract_cmd().isEmpty()) return true;
-    return answers_version_query(engine_command());
+    return answers_as_tesseract(engine_command());
 }
 
 void _configure_tesseract() {
@@ -163,7 +166,11 @@ QString ocr_pil_image(const QImage &image) {
     return _ocr_page(image, QStringLiteral("the image"));
 }
 
-QString _ocr_page(const QImage &image, const QString &page) {
+namespace {
+
+// Runs the engine on the image with the working languages and `output` ("" for plain text,
+// "tsv" for words with their boxes); answers what it wrote.
+QByteArray run_engine(const QImage &image, const QString &page, const QStringList &output) {
     _configure_tesseract();
     const QString languages = _languages();
     if (languages.isEmpty())
@@ -188,12 +195,18 @@ QString _ocr_page(const QImage &image, const QString &page) {
     process.setProcessEnvironment(environment);
     // A group of its own, so that stopping the engine also stops whatever it started (a
     // wrapper script's children).
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start(engine_command(), {QStringLiteral("stdin"), QStringLiteral("stdout"),
-                                     QStringLiteral("-l"), engine_languages(languages)});
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        _die_with_parent();
+    });
+    process.start(engine_command(), QStringList{QStringLiteral("stdin"), QStringLiteral("stdout"),
+                                                QStringLiteral("-l"), engine_languages(languages)} +
+                                        output);
     if (!process.waitForStarted(-1))
         throw base::OSError(QStringLiteral("%1 is not installed or it's not in your PATH: %2")
                                 .arg(engine_command(), process.errorString()));
+    // Ended with the program, also when it is killed while the engine works.
+    const EngineProcessGroup group(static_cast<pid_t>(process.processId()));
     process.write(png);
     process.closeWriteChannel();
     const int timeout_seconds = page_timeout_seconds();
@@ -209,7 +222,33 @@ QString _ocr_page(const QImage &image, const QString &page) {
         const QString reason = QString::fromUtf8(process.readAllStandardError()).trimmed();
         throw base::RuntimeError(QStringLiteral("(%1, '%2')").arg(process.exitCode()).arg(reason));
     }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return process.readAllStandardOutput();
+}
+
+}  // namespace
+
+QString _ocr_page(const QImage &image, const QString &page) {
+    return QString::fromUtf8(run_engine(image, page, {}));
+}
+
+QList<OcrWord> _ocr_page_words(const QImage &image, const QString &page) {
+    // Columns: level, page, block, paragraph, line, word, left, top, width, height, confidence,
+    // text; level 5 is a word.
+    const QList<QByteArray> rows = run_engine(image, page, {QStringLiteral("tsv")}).split('\n');
+    QList<OcrWord> words;
+    QByteArray previous_line;
+    int line = -1;
+    for (const QByteArray &row : rows) {
+        const QList<QByteArray> cells = row.split('\t');
+        if (cells.size() < 12 || cells[0] != "5") continue;
+        const QString text = QString::fromUtf8(cells[11]).trimmed();
+        if (text.isEmpty()) continue;
+        const QByteArray line_key = cells[1] + ' ' + cells[2] + ' ' + cells[3] + ' ' + cells[4];
+        if (line_key != previous_line) ++line;
+        previous_line = line_key;
+        words.append(OcrWord{text, QRect(cells[6].toInt(), cells[7].toInt(), cells[8].toInt(), cells[9].toInt()), line});
+    }
+    return words;
 }
 
 QString ocr_image(const QString &path, QStringList *warnings) {
@@ -223,10 +262,28 @@ QString ocr_image(const QString &path, QStringList *warnings) {
     const QByteArray format = reader.format();  // empty once reading ends
     // A multi-page TIFF holds one image per page; every other format one.
     const int frames = std::max(1, reader.imageCount());
+    // What the headers declare is checked before a frame is decoded: decoders allocate by it.
+    const std::vector<DeclaredFrame> declared =
+        format == "tiff" ? _declared_tiff_frames(file.stable_path()) : std::vector<DeclaredFrame>{};
     QString text;
     QStringList unreadable;
+    QStringList refused;
+    std::optional<QString> refusal;
     for (int frame = 0; frame < frames; ++frame) {
-        const QImage image = frame == 0 || reader.jumpToImage(frame) ? reader.read() : QImage();
+        const bool reached = frame == 0 || reader.jumpToImage(frame);
+        std::optional<DeclaredFrame> header;
+        if (std::size_t(frame) < declared.size()) {
+            header = declared[std::size_t(frame)];
+        } else if (reached && reader.size().isValid()) {
+            header = DeclaredFrame{quint64(reader.size().width()),
+                                   quint64(reader.size().height()), 4, 8};
+        }
+        if (const std::optional<QString> why = header ? _over_budget(*header) : std::nullopt) {
+            refused.append(QString::number(frame + 1));
+            if (!refusal) refusal = *why;
+            continue;
+        }
+        const QImage image = reached ? reader.read() : QImage();
         if (image.isNull()) {
             unreadable.append(QString::number(frame + 1));
             continue;
@@ -236,9 +293,17 @@ QString ocr_image(const QString &path, QStringList *warnings) {
                                  : QStringLiteral("page %1 of '%2'").arg(frame + 1).arg(path);
         text += _ocr_page(image, page);
     }
-    if (unreadable.size() == frames)
+    if (refused.size() == frames)
+        throw base::ValueError(
+            QStringLiteral("Immagine rifiutata: l'intestazione di '%1' dichiara %2").arg(path, *refusal));
+    if (unreadable.size() + refused.size() == frames)
         throw base::OSError(
             QStringLiteral("cannot identify image file '%1' (%2)").arg(path, reader.errorString()));
+    if (warnings != nullptr && !refused.isEmpty())
+        warnings->append(QStringLiteral("Pagine dell'immagine oltre i limiti di dimensione, non "
+                                        "riconosciute: %1 (%2). Il loro contenuto manca dal "
+                                        "testo estratto.")
+                             .arg(refused.join(QStringLiteral(", ")), *refusal));
     if (warnings != nullptr) {
         if (!unreadable.isEmpty())
             warnings->append(

@@ -6,6 +6,8 @@
 #include "base/text.h"
 #include "core/document_readers/ocr_reader.h"
 #include "core/document_readers/ocr_reader_internal.h"
+#include "core/document_readers/pdf_reader_pages.h"
+#include "core/document_readers/pdf_reader_text_quality.h"
 
 #include <QImage>
 #include <QPainter>
@@ -169,34 +171,122 @@ QString _pdf_preserve_warning() {
         "fallback riformattato).");
 }
 
+namespace {
+
+// The text layer page by page (an empty text for a page that gives none), and the pages that
+// show something without text, that cannot be rendered to tell, and whose text does not decode.
+struct DirectPages {
+    QStringList texts;
+    QList<int> textless;
+    QList<int> unrendered;
+    QList<int> undecodable;
+
+    QString joined() const {
+        QStringList given;
+        for (const QString &text : texts)
+            if (!base::text::strip(text).isEmpty()) given.append(text);
+        return given.join(QLatin1String(kPageSeparator));
+    }
+};
+
+// `selected`: the pages to read (select_pages); the others keep an empty text.
+DirectPages read_direct_pages(QPdfDocument &document, bool probe_textless,
+                              const QList<int> &selected) {
+    DirectPages pages;
+    QList<bool> wanted(document.pageCount(), false);
+    for (const int page : selected) wanted[page] = true;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (!wanted[page]) {
+            pages.texts.append(QString());
+            continue;
+        }
+        QString text = page_text(document, page);
+        const bool undecodable = is_undecodable_text(text);
+        if (undecodable) {
+            pages.undecodable.append(page + 1);
+            text.clear();
+        }
+        pages.texts.append(text);
+        if (undecodable || !probe_textless || !base::text::strip(text).isEmpty()) continue;
+        const std::optional<bool> shows = shows_something(document, page);
+        if (!shows) pages.unrendered.append(page + 1);
+        if (shows.value_or(false)) pages.textless.append(page + 1);
+    }
+    return pages;
+}
+
+// A page too large for a bounded picture at the OCR scale is read from a smaller one, where
+// small print may be lost.
+bool is_reduced_for_ocr(QPdfDocument &document, int page) {
+    return bounded_scale(document.pagePointSize(page), kOcrRenderScale, kMaxOcrPixels) < kOcrRenderScale;
+}
+
+QString reduced_pages_notice(const QList<int> &pages) {
+    return QStringLiteral(
+               "Pagine molto grandi, lette tramite OCR a risoluzione ridotta: %1. Il testo "
+               "piccolo può mancare dal testo estratto.")
+        .arg(page_numbers(pages));
+}
+
+QString undecodable_pages_notice(const QList<int> &pages) {
+    return QStringLiteral(
+               "Pagine con testo non decodificabile (caratteri di controllo), lette tramite "
+               "riconoscimento ottico (OCR): %1.")
+        .arg(page_numbers(pages));
+}
+
+// OCR in place of the undecodable pages of a document read from its text layer. Answers the
+// notices: which pages were read so, and which could not be.
+QStringList read_undecodable_pages(QPdfDocument &document, const QString &path, DirectPages &pages) {
+    QList<int> unread;
+    QString failure;
+    QList<int> reduced;
+    for (int number : pages.undecodable) {
+        const std::optional<QImage> picture =
+            render_page(document, number - 1, kOcrRenderScale, kMaxOcrPixels);
+        if (!picture) {
+            unread.append(number);
+            continue;
+        }
+        if (is_reduced_for_ocr(document, number - 1)) reduced.append(number);
+        try {
+            pages.texts[number - 1] =
+                _ocr_page(*picture, QStringLiteral("page %1 of '%2'").arg(number).arg(path));
+        } catch (const base::Error &error) {
+            unread.append(number);
+            failure = ocr_failure_notice(error);
+        }
+    }
+    QStringList notices{undecodable_pages_notice(pages.undecodable)};
+    if (!reduced.isEmpty()) notices.append(reduced_pages_notice(reduced));
+    if (!unread.isEmpty()) notices.append(textless_pages_notice(unread));
+    if (!failure.isEmpty()) notices.append(failure);
+    return notices;
+}
+
+}  // namespace
+
 QString _extract_direct(const QString &path, QList<int> *textless_pages,
                         QList<int> *unrendered_pages) {
     const auto document = open_pdf(path);
-    QStringList texts;
-    for (int page = 0; page < document->pageCount(); ++page) {
-        const QString text = page_text(*document, page);
-        if (!base::text::strip(text).isEmpty()) {
-            texts.append(text);
-            continue;
-        }
-        if (textless_pages == nullptr) continue;
-        const std::optional<bool> shows = shows_something(*document, page);
-        if (!shows && unrendered_pages != nullptr) unrendered_pages->append(page + 1);
-        if (shows.value_or(false)) textless_pages->append(page + 1);
-    }
-    return texts.join(QLatin1String(kPageSeparator));
+    const DirectPages pages = read_direct_pages(*document, textless_pages != nullptr,
+                                                select_pages(path, document->pageCount()).pages);
+    if (textless_pages != nullptr) *textless_pages = pages.textless;
+    if (unrendered_pages != nullptr) *unrendered_pages = pages.unrendered;
+    return pages.joined();
 }
 
-QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages) {
+QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages, QList<int> *reduced_pages) {
     const auto document = open_pdf(path);
     QStringList texts;
-    for (int page = 0; page < document->pageCount(); ++page) {
+    for (const int page : select_pages(path, document->pageCount()).pages) {
         const std::optional<QImage> picture =
             render_page(*document, page, kOcrRenderScale, kMaxOcrPixels);
         if (!picture) {
             if (unrendered_pages != nullptr) unrendered_pages->append(page + 1);
             continue;
         }
+        if (reduced_pages != nullptr && is_reduced_for_ocr(*document, page)) reduced_pages->append(page + 1);
         const QString text =
             _ocr_page(*picture, QStringLiteral("page %1 of '%2'").arg(page + 1).arg(path));
         if (!base::text::strip(text).isEmpty()) texts.append(text);
@@ -212,31 +302,39 @@ LoadedDocument _build_loaded_pdf_document(const QString &text, const QString &pa
 }
 
 LoadedDocument load_pdf_document(const QString &path) {
-    QList<int> textless_pages;
-    QList<int> unrendered_pages;
-    const QString direct = _extract_direct(path, &textless_pages, &unrendered_pages);
+    const auto document = open_pdf(path);
+    const PageSelection selection = select_pages(path, document->pageCount());
+    const QStringList page_warnings = page_selection_warnings(selection);
+    DirectPages pages = read_direct_pages(*document, true, selection.pages);
+    const QString direct = pages.joined();
     const QString direct_stripped = base::text::strip(direct);
     if (base::text::cp_length(direct_stripped) >= MIN_DIRECT_TEXT_CHARS) {
         // The text layer is used for the whole document; say which pages it leaves out.
-        QStringList warnings;
-        if (!textless_pages.isEmpty()) warnings.append(textless_pages_notice(textless_pages));
-        if (!unrendered_pages.isEmpty())
-            warnings.append(unrendered_pages_notice(unrendered_pages));
+        QStringList warnings = page_warnings;
+        if (!pages.undecodable.isEmpty()) warnings += read_undecodable_pages(*document, path, pages);
+        if (!pages.textless.isEmpty()) warnings.append(textless_pages_notice(pages.textless));
+        if (!pages.unrendered.isEmpty())
+            warnings.append(unrendered_pages_notice(pages.unrendered));
         warnings.append(_pdf_preserve_warning());
-        return _build_loaded_pdf_document(direct, path, warnings);
+        return _build_loaded_pdf_document(pages.joined(), path, warnings);
     }
     try {
-        unrendered_pages.clear();
-        const QString ocr_text = _extract_via_ocr(path, &unrendered_pages);
+        QList<int> unrendered_pages;
+        QList<int> reduced_pages;
+        const QString ocr_text = _extract_via_ocr(path, &unrendered_pages, &reduced_pages);
         QStringList warnings{ocr_notice()};
+        warnings.append(page_warnings);
+        if (!pages.undecodable.isEmpty()) warnings.append(undecodable_pages_notice(pages.undecodable));
+        if (!reduced_pages.isEmpty()) warnings.append(reduced_pages_notice(reduced_pages));
         if (!unrendered_pages.isEmpty())
             warnings.append(unrendered_pages_notice(unrendered_pages));
         warnings.append(_pdf_preserve_warning());
         return _build_loaded_pdf_document(ocr_text, path, warnings);
     } catch (const base::Error &error) {
         if (direct_stripped.isEmpty()) throw;
-        return _build_loaded_pdf_document(direct, path,
-                                          {ocr_failure_notice(error), _pdf_preserve_warning()});
+        return _build_loaded_pdf_document(
+            direct, path,
+            QStringList{ocr_failure_notice(error)} + page_warnings + QStringList{_pdf_preserve_warning()});
     }
 }
 

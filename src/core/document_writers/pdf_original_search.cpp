@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/python_regex.h"
 #include "base/text.h"
+#include "core/document_readers/pdf_reader_text_quality.h"
 #include "core/document_writers/pdf_text_layer.h"
 
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <memory>
 
 namespace core::document_writers {
@@ -64,14 +66,44 @@ QByteArray upright_copy(const QString &pdf_path) {
 }  // namespace
 
 OriginalSearch::OriginalSearch(const MappingTriples &triples) : triples_(triples) {
-    for (const MappingTriple &triple : triples_) patterns_.append(pattern_for(triple.original));
+    for (const MappingTriple &triple : triples_) {
+        patterns_.append(pattern_for(triple.original));
+        const QStringList words = base::text::split(triple.original);
+        first_words_.append(words.isEmpty() ? QString() : words.first());
+    }
+    for (qsizetype index = 0; index < patterns_.size(); ++index) {
+        QString alias = triples_[size_t(index)].alias;
+        int count = 1;
+        for (qsizetype later = index + 1; later < patterns_.size(); ++later) {
+            if (patterns_[later].pattern().isEmpty()) continue;
+            QString rewritten;
+            qsizetype position = 0;
+            auto matches = patterns_[later].globalMatch(base::regex_subject(alias));
+            while (matches.hasNext()) {
+                const auto match = matches.next();
+                rewritten += QStringView(alias).mid(position, match.capturedStart() - position);
+                rewritten += triples_[size_t(later)].alias;
+                position = match.capturedEnd();
+                ++count;
+            }
+            if (position == 0) continue;
+            alias = rewritten + alias.mid(position);
+        }
+        final_aliases_.append(alias);
+        replacements_.append(count);
+    }
+}
+
+bool OriginalSearch::may_hold(const QString &text, qsizetype triple) const {
+    return !patterns_[triple].pattern().isEmpty() && text.contains(first_words_[triple], Qt::CaseInsensitive);
 }
 
 QList<OriginalSearch::Occurrence> OriginalSearch::find_all(const QString &text) const {
-    const QString subject = base::regex_subject(text);
+    QString subject;
     QList<Occurrence> found;
     for (qsizetype index = 0; index < patterns_.size(); ++index) {
-        if (patterns_[index].pattern().isEmpty()) continue;
+        if (!may_hold(text, index)) continue;
+        if (subject.isNull()) subject = base::regex_subject(text);
         auto matches = patterns_[index].globalMatch(subject);
         while (matches.hasNext()) {
             const auto match = matches.next();
@@ -81,12 +113,45 @@ QList<OriginalSearch::Occurrence> OriginalSearch::find_all(const QString &text) 
     return found;
 }
 
-bool OriginalSearch::holds(const QString &text, qsizetype triple) const {
-    return !patterns_[triple].pattern().isEmpty() &&
-           patterns_[triple].match(base::regex_subject(text)).hasMatch();
+QList<OriginalSearch::Occurrence> OriginalSearch::find_separate(const QString &text) const {
+    QList<Occurrence> found = find_all(text);
+    std::sort(found.begin(), found.end(), [](const Occurrence &a, const Occurrence &b) {
+        return a.start != b.start ? a.start < b.start : a.length > b.length;
+    });
+    QList<Occurrence> separate;
+    for (const Occurrence &occurrence : found)
+        if (separate.isEmpty() || occurrence.start >= separate.last().start + separate.last().length)
+            separate.append(occurrence);
+    return separate;
 }
 
-MappingTriples originals_held_by_pdf(const QString &pdf_path, const MappingTriples &triples) {
+QString OriginalSearch::replaced(const QString &text, int &count) const {
+    const QList<Occurrence> found = find_separate(text);
+    if (found.isEmpty()) return text;
+    QString result;
+    qsizetype position = 0;
+    for (const Occurrence &occurrence : found) {
+        result += QStringView(text).mid(position, occurrence.start - position);
+        result += final_aliases_[occurrence.triple];
+        position = occurrence.start + occurrence.length;
+        count += replacements_[occurrence.triple];
+    }
+    result += QStringView(text).mid(position);
+    return result;
+}
+
+bool OriginalSearch::holds_any(const QString &text) const {
+    for (qsizetype index = 0; index < patterns_.size(); ++index)
+        if (holds(text, index)) return true;
+    return false;
+}
+
+bool OriginalSearch::holds(const QString &text, qsizetype triple) const {
+    return may_hold(text, triple) && patterns_[triple].match(base::regex_subject(text)).hasMatch();
+}
+
+MappingTriples originals_held_by_pdf(const QString &pdf_path, const MappingTriples &triples,
+                                     QList<int> *undecodable_pages) {
     const OriginalSearch search(triples);
     QBuffer upright;
     upright.setData(upright_copy(pdf_path));
@@ -100,6 +165,8 @@ MappingTriples originals_held_by_pdf(const QString &pdf_path, const MappingTripl
     std::vector<bool> held(triples.size(), false);
     for (int page = 0; page < document->pageCount(); ++page) {
         const QString text = page_text(*document, page);
+        if (undecodable_pages != nullptr && document_readers::is_undecodable_text(text))
+            undecodable_pages->append(page);
         for (size_t index = 0; index < triples.size(); ++index) {
             if (!held[index] && search.holds(text, qsizetype(index))) held[index] = true;
         }

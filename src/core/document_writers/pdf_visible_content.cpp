@@ -1,6 +1,8 @@
 #include "core/document_writers/pdf_visible_content.h"
 
+#include "base/errors.h"
 #include "base/text.h"
+#include "core/document_readers/pdf_reader_text_quality.h"
 #include "core/document_writers/pdf_content_walker.h"
 #include "core/document_writers/pdf_text_layer.h"
 
@@ -9,6 +11,8 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <algorithm>
 
 namespace core::document_writers {
 
@@ -28,6 +32,38 @@ bool _pdf_has_visible_content(const QString &pdf_path) {
     } catch (const std::exception &) {
         return false;
     }
+}
+
+QList<int> _pages_showing_pictures(const QString &pdf_path) {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    try {
+        pdf.processFile(QFile::encodeName(pdf_path).constData());
+    } catch (const std::exception &error) {
+        throw base::RuntimeError(QStringLiteral("PDF non leggibile (%1): %2").arg(QString::fromUtf8(error.what()), pdf_path));
+    }
+    const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    QList<int> showing;
+    for (size_t page = 0; page < pages.size(); ++page) {
+        bool pictures = true;
+        try {
+            pictures = !walk_page_graphics(pages[page]).image_boxes.isEmpty();
+        } catch (const base::RuntimeError &) {
+        }
+        if (pictures) showing.append(int(page));
+    }
+    return showing;
+}
+
+QList<int> _pages_needing_ocr(const QString &pdf_path) {
+    const auto document = open_pdf_document(pdf_path);
+    QList<int> needing = _pages_showing_pictures(pdf_path);
+    for (int page = 0; page < document->pageCount(); ++page) {
+        if (!needing.contains(page) && document_readers::is_undecodable_text(page_text(*document, page)))
+            needing.append(page);
+    }
+    std::sort(needing.begin(), needing.end());
+    return needing;
 }
 
 }  // namespace core::document_writers

@@ -6,7 +6,10 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace pdf_checks {
 
@@ -23,6 +26,14 @@ bool pdftotext_available() { return !external_tools::find_tool("pdftotext").isEm
 
 QString poppler_text(const QString &path) {
     return external_tools::run_tool("pdftotext", {path, "-"}).output;
+}
+
+QByteArray qdf_dump(const QString &path) {
+    QProcess process;
+    process.start("qpdf", {"--qdf", "--object-streams=disable", path, "-"});
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    return process.readAllStandardOutput();
 }
 
 bool qpdf_check(const QString &path, QString *report) {
@@ -75,6 +86,20 @@ QRectF poppler_word_box(const QString &path, const QString &word) {
                           QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
     }
     return QRectF();
+}
+
+bool page_ocr_available() {
+    return !external_tools::find_tool("pdftoppm").isEmpty() && !external_tools::find_tool("tesseract").isEmpty();
+}
+
+QString ocr_of_pages(const QString &path) {
+    QTemporaryDir dir;
+    if (external_tools::run_tool("pdftoppm", {"-r", "150", "-png", path, dir.filePath("page")}).exit_code != 0)
+        return QString();
+    QStringList texts;
+    for (const QString &picture : QDir(dir.path()).entryList({"page*.png"}, QDir::Files, QDir::Name))
+        texts.append(external_tools::run_tool("tesseract", {dir.filePath(picture), "-", "-l", "ita+eng"}).output);
+    return texts.join(u'\n');
 }
 
 }  // namespace pdf_checks

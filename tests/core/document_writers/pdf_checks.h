@@ -14,6 +14,8 @@ QString qtpdf_text(const QString &path);
 // The text as poppler-utils' pdftotext extracts it; empty when pdftotext is missing.
 QString poppler_text(const QString &path);
 bool pdftotext_available();
+// What `qpdf --qdf --object-streams=disable` shows of the file: every object, streams decoded.
+QByteArray qdf_dump(const QString &path);
 // qpdf --check passes without errors or warnings.
 bool qpdf_check(const QString &path, QString *report = nullptr);
 QList<QSizeF> page_sizes(const QString &path);
@@ -25,5 +27,10 @@ QRectF text_box(const QString &path, int page, const QString &text);
 // The box of the first word of the first page that starts with `word`, as pdftotext places it
 // on the page as shown (turned pages included).
 QRectF poppler_word_box(const QString &path, const QString &word);
+
+// What an attacker reads on the pages: each rendered by pdftoppm at 150 dpi and read by the
+// tesseract program (Italian and English), pages joined by "\n"; empty when either is missing.
+QString ocr_of_pages(const QString &path);
+bool page_ocr_available();
 
 }  // namespace pdf_checks

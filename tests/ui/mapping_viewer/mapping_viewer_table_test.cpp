@@ -1,5 +1,6 @@
 // The table, the alias edit and the exclusions by row and by category.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -88,6 +89,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "Dora"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// An alias that would put an original into the anonymized text, or rewrite ordinary words when
+// an answer is turned back, is refused with a message and the stored alias stays.
+TEST_F(ViewerTest, AnAliasHoldingAnOriginalOrTooShortIsRefused) {
+    session_->replace_mappings({{"PERSON", "Mario Rossi", "Bruno Neri"},
+                                {"LOCATION", "Milano", "Torino"},
+                                {"PERSON", "  Anna Verdi ", "Carla"}});
+    const struct {
+        const char *typed;
+        QString message;
+    } refused[] = {
+        {"Milano", t("mapping.alias_holds_original", {{"original", "Milano"}})},
+        {"Mario Rossi", t("mapping.alias_holds_original", {{"original", "Mario Rossi"}})},
+        {"Via Milano 3", t("mapping.alias_holds_original", {{"original", "Milano"}})},
+        {"Anna Verdi", t("mapping.alias_holds_original", {{"original", "Anna Verdi"}})},
+        {"Ma", t("mapping.alias_too_short")},
+        {" Lu ", t("mapping.alias_too_short")},
+        {"\U0001F600\U0001F600", t("mapping.alias_too_short")},  // two code points
+    };
+    MappingViewer &v = viewer();
+    QSignalSpy spy(&v, &MappingViewer::alias_changed);
+    const int row = row_of("Mario Rossi");
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.typed);
+        prompter_->asked.clear();
+        v.table()->item(row, 3)->setText(QString::fromUtf8(c.typed));
+        ASSERT_EQ(prompter_->asked.size(), 1u);
+        EXPECT_EQ(prompter_->asked[0].what, "warning");
+        EXPECT_EQ(prompter_->asked[0].text, c.message);
+        EXPECT_EQ(session_->get_alias("PERSON", "Mario Rossi"), "Bruno Neri");
+        EXPECT_EQ(alias_cell(row), "Bruno Neri");
+    }
+    EXPECT_EQ(spy.count(), 0);
+
+    // Three characters, and names that only resemble an original, are aliases like any other.
+    for (const char *accepted : {"Ugo", "Milan", "mario rossi"}) {
+        prompter_->asked.clear();
+        v.table()->item(row, 3)->setText(accepted);
+        EXPECT_TRUE(prompter_->asked.empty()) << accepted;
+        EXPECT_EQ(session_->get_alias("PERSON", "Mario Rossi"), accepted);
+    }
+    EXPECT_EQ(spy.count(), 3);
+}
+
 TEST_F(ViewerTest, AnEditTheSessionCannotStoreIsRefusedAndTheCellShowsTheStoredAlias) {
     session_->register_("PERSON", "Mario Rossi", "Bruno");
     MappingViewer &v = viewer();
@@ -109,10 +153,10 @@ TEST_F(ViewerTest, RowBoxesChangeOnlyTheExcludedOriginals) {
     session_->register_("LOCATION", "Milano", "Torino");
     MappingViewer &v = viewer();
     QSignalSpy spy(&v, &MappingViewer::exclusion_changed);
-    v.exclude_checkbox(0)->setChecked(true);
+    v.exclude_item(0)->setCheckState(Qt::Checked);
     QSet<QString> taken = v.get_excluded_mappings();
     EXPECT_EQ(taken, QSet<QString>{"Mario Rossi"});
-    v.exclude_checkbox(0)->setChecked(false);
+    v.exclude_item(0)->setCheckState(Qt::Unchecked);
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(0), (QList<QVariant>{"Mario Rossi", true}));
     EXPECT_EQ(spy.at(1), (QList<QVariant>{"Mario Rossi", false}));
@@ -120,13 +164,13 @@ TEST_F(ViewerTest, RowBoxesChangeOnlyTheExcludedOriginals) {
     EXPECT_EQ(taken, QSet<QString>{"Mario Rossi"}) << "a returned set is a copy";
 
     // An excluded original outlives a new session and comes back ticked.
-    v.exclude_checkbox(1)->setChecked(true);
+    v.exclude_item(1)->setCheckState(Qt::Checked);
     auto other = std::make_shared<core::Session>();
     v.refresh(other);
     EXPECT_EQ(v.get_excluded_mappings(), QSet<QString>{"Milano"});
     other->register_("LOCATION", "Milano", "Roma");
     v.refresh(other);
-    EXPECT_TRUE(v.exclude_checkbox(0)->isChecked());
+    EXPECT_TRUE(v.exclude_item(0)->checkState() == Qt::Checked);
     EXPECT_EQ(spy.count(), 3) << "refresh emits nothing";
 }
 
@@ -137,18 +181,18 @@ TEST_F(ViewerTest, CategoryBoxTicksItsRowsWithoutExcludingTheirOriginals) {
     MappingViewer &v = viewer();
     QSignalSpy rows(&v, &MappingViewer::exclusion_changed);
     QSignalSpy categories(&v, &MappingViewer::category_exclusion_changed);
-    v.exclude_checkbox(row_of("Anna"))->setChecked(true);
+    v.exclude_item(row_of("Anna"))->setCheckState(Qt::Checked);
     v.category_checkbox("PERSON")->setChecked(true);
-    EXPECT_TRUE(v.exclude_checkbox(row_of("Mario Rossi"))->isChecked());
-    EXPECT_FALSE(v.exclude_checkbox(row_of("Milano"))->isChecked());
+    EXPECT_TRUE(v.exclude_item(row_of("Mario Rossi"))->checkState() == Qt::Checked);
+    EXPECT_FALSE(v.exclude_item(row_of("Milano"))->checkState() == Qt::Checked);
     EXPECT_EQ(v.get_excluded_categories(), QSet<QString>{"PERSON"});
     EXPECT_EQ(v.get_excluded_mappings(), QSet<QString>{"Anna"});
     ASSERT_EQ(categories.count(), 1);
     EXPECT_EQ(categories.at(0), (QList<QVariant>{"PERSON", true}));
 
     v.category_checkbox("PERSON")->setChecked(false);
-    EXPECT_FALSE(v.exclude_checkbox(row_of("Mario Rossi"))->isChecked());
-    EXPECT_TRUE(v.exclude_checkbox(row_of("Anna"))->isChecked()) << "excluded by its own box";
+    EXPECT_FALSE(v.exclude_item(row_of("Mario Rossi"))->checkState() == Qt::Checked);
+    EXPECT_TRUE(v.exclude_item(row_of("Anna"))->checkState() == Qt::Checked) << "excluded by its own box";
     EXPECT_EQ(rows.count(), 1) << "only the user's own toggle";
 
     // A session without the type drops it; its box is unchecked when the type comes back.
@@ -182,6 +226,40 @@ TEST_F(ViewerTest, CategoryGridHoldsFiveBoxesARowOrThePlaceholder) {
     EXPECT_EQ(placeholder->text(), t("mapping.no_categories"));
     EXPECT_EQ(placeholder->property("role").toString(), "muted");
     EXPECT_EQ(v.table()->rowCount(), 0);
+}
+
+// A narrow viewer (a small screen, or a scale factor of 2) puts fewer boxes in a row rather than
+// cut their labels; a wide one goes back to five.
+TEST_F(ViewerTest, CategoryBoxesWrapRatherThanBeCut) {
+    const QStringList types{"PERSON", "LOCATION", "ORGANIZATION", "DATE_TIME", "EMAIL_ADDRESS",
+                            "PHONE_NUMBER", "IBAN_CODE", "IT_FISCAL_CODE", "CREDIT_CARD", "URL"};
+    for (const QString &type : types)
+        session_->register_(type, "x" + type, "y" + type);
+    MappingViewer &v = viewer();
+    v.show();
+    auto *grid = v.findChild<QGridLayout *>();
+    const auto rows_used = [&] {
+        int rows = 0;
+        for (const QString &type : types) {
+            int row = -1, column = -1, row_span = 0, column_span = 0;
+            grid->getItemPosition(grid->indexOf(v.category_checkbox(type)), &row, &column,
+                                  &row_span, &column_span);
+            rows = std::max(rows, row + 1);
+        }
+        return rows;
+    };
+    for (const int width : {1400, 420, 1400}) {
+        v.resize(width, 600);
+        QApplication::processEvents();
+        for (const QString &type : types) {
+            const QCheckBox *box = v.category_checkbox(type);
+            EXPECT_GE(box->width(), box->sizeHint().width()) << width << " " << qPrintable(type);
+        }
+        if (width > 1000)
+            EXPECT_EQ(rows_used(), 2) << width;
+        else
+            EXPECT_GT(rows_used(), 2) << width;
+    }
 }
 
 }  // namespace
