@@ -1,4 +1,5 @@
 #include "core/document_outputs.h"
+#include "core/document_outputs_hidden_texts.h"
 #include "core/document_outputs_internal.h"
 
 namespace core {
@@ -17,6 +18,11 @@ QString _apply_existing_mappings(const QString &text, const std::vector<Mapping>
 AnonymizedDocument anonymize_loaded_document(const LoadedDocument &loaded, Anonymizer &anonymizer,
                                              const AnonymizeOptions &anonymize_kwargs) {
     const QString plain = anonymizer.anonymize(loaded.plain_text, anonymize_kwargs);
+    // What only the rich forms hold is detected too, so that the session has its mappings; its
+    // anonymized form itself is not needed. A blank line between texts keeps them apart.
+    const QStringList hidden =
+        markdown_hidden_texts(loaded.markdown_text) + html_hidden_texts(loaded.rich_text_html);
+    if (!hidden.isEmpty()) anonymizer.anonymize(hidden.join(QStringLiteral("\n\n")), anonymize_kwargs);
 
     const std::vector<Mapping> &mappings = anonymizer.session()->iter_mappings();
     const QSet<QString> excluded_originals =
