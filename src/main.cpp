@@ -2,11 +2,14 @@
 
 #include "base/errors.h"
 #include "base/log.h"
+#include "base/path_bytes.h"
 #include "base/paths.h"
 #include "config/dotenv.h"
 #include "config/settings.h"
 #include "core/batch_args.h"
 #include "core/batch_processor.h"
+#include "core/language_manager.h"
+#include "core/models_manager.h"
 #include "core/ocr_components_manager.h"
 #include "core/utils/crash_handler.h"
 #include "core/utils/startup_profiler.h"
@@ -61,6 +64,45 @@ int run_batch_mode(const QStringList &arguments) {
     }
 }
 
+// --- Model installation -------------------------------------------------------------------------
+// Selected by an argument that is exactly "--install-model": installs the Italian model, which
+// batch mode needs, from the address the setup wizard uses (SPACY_IT_MODEL_URL or its default),
+// with the wizard's checks, and reports progress on standard error. Status 0 when the model is
+// there afterwards, 1 with one line saying what to do otherwise.
+void print_download_progress(const QString &name, qint64 done, qint64 total) {
+    static int last_percent = -1;
+    if (total <= 0) return;
+    const int percent = int(done * 100 / total);
+    if (percent == last_percent) return;
+    last_percent = percent;
+    std::fprintf(stderr, "\rDownloading %s: %d %% (%lld of %lld MB)", qUtf8Printable(name),
+                 percent, static_cast<long long>(done >> 20), static_cast<long long>(total >> 20));
+}
+
+int run_model_install(int argc, char **argv) {
+    QCoreApplication application(argc, argv);  // the download runs an event loop
+    const core::ModelInfo model = *core::spacy_model_for_language(QStringLiteral("it"));
+    if (const auto installed = core::installed_model_path(model)) {
+        std::fprintf(stderr, "%s is installed: %s\n", qUtf8Printable(model.name),
+                     qUtf8Printable(*installed));
+        return 0;
+    }
+    try {
+        const QString folder = core::download_and_install_model(
+            model, [&](qint64 done, qint64 total) { print_download_progress(model.name, done, total); });
+        std::fprintf(stderr, "\nInstalled %s in %s\n", qUtf8Printable(model.name),
+                     qUtf8Printable(folder));
+        return 0;
+    } catch (const base::Error &e) {
+        std::fprintf(stderr,
+                     "\n%s could not be installed (%s). Without a network, unpack its wheel into "
+                     "%s (see \"Getting a model\" in README.md).\n",
+                     qUtf8Printable(model.name), qUtf8Printable(e.message()),
+                     qUtf8Printable(core::user_models_dir()));
+        return 1;
+    }
+}
+
 // --- Crash hook ---------------------------------------------------------------------------------
 // Uncaught failures end in the crash log; the desktop's guards write theirs there too, and while
 // the Qt application exists the handler's message is a critical box.
@@ -77,7 +119,8 @@ void install_crash_hook() {
 
 QStringList command_line(int argc, char **argv) {
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    // File names are bytes and need not be UTF-8: decoded so that they encode back unchanged.
+    for (int i = 0; i < argc; ++i) arguments.append(base::decode_path(argv[i]));
     return arguments;
 }
 
@@ -103,5 +146,6 @@ int main(int argc, char **argv) {
 
     const QStringList arguments = command_line(argc, argv);
     if (arguments.contains(QStringLiteral("--batch"))) return run_batch_mode(arguments);
+    if (arguments.contains(QStringLiteral("--install-model"))) return run_model_install(argc, argv);
     return ui::run_desktop(argc, argv);
 }

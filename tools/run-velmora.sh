@@ -8,15 +8,14 @@ BUILD_DIR=${BUILD_DIR:-build-release}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF
 cmake --build "$BUILD_DIR" --target velmora
 
-# Batch mode needs an Italian NER model; without one every file fails, so say why up front.
+# Batch mode needs an Italian NER model: without one, install the configured package first (the
+# address the setup wizard uses), through the program's own installer and its archive checks.
 for argument in "$@"; do
   if [ "$argument" = "--batch" ]; then
     models="${XDG_DATA_HOME:-$HOME/.local/share}/Velmora/Velmora/models"
     if ! compgen -G "$models/it_core_news_*" >/dev/null &&
        ! compgen -G "$BUILD_DIR/bin/models/it_core_news_*" >/dev/null; then
-      echo "No Italian NER model in $models: every file will fail with" \
-           "\"Modelli linguistici non trovati\". README.md, \"An NER model is needed\", says how" \
-           "to install one." >&2
+      "$BUILD_DIR/bin/velmora" --install-model || exit 1
     fi
     break
   fi

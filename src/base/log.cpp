@@ -113,14 +113,22 @@ void Handler::handle(const Record &record) {
 
 void StreamHandler::write_line(const QString &line) { write_stderr(line + QLatin1Char('\n')); }
 
-RotatingFileHandler::RotatingFileHandler(const QString &path, qint64 max_bytes, int backup_count)
+RotatingFileHandler::RotatingFileHandler(const QString &path, qint64 max_bytes, int backup_count,
+                                         FileAccess access)
     : path_(QFileInfo(path).absoluteFilePath()),
       max_bytes_(max_bytes),
       backup_count_(backup_count),
+      access_(access),
       file_(path_) {
-    if (!file_.open(QIODevice::Append | QIODevice::WriteOnly))
+    if (!open_file(QIODevice::Append | QIODevice::WriteOnly))
         throw OSError(
             QStringLiteral("[Errno 2] Cannot open '%1': %2").arg(path_, file_.errorString()));
+}
+
+bool RotatingFileHandler::open_file(QIODevice::OpenMode mode) {
+    if (access_ == FileAccess::USUAL) return file_.open(mode);
+    const QFileDevice::Permissions owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    return file_.open(mode, owner_only) && file_.setPermissions(owner_only);
 }
 
 void RotatingFileHandler::rotate() {
@@ -139,8 +147,8 @@ void RotatingFileHandler::rotate() {
         QFile::rename(path_, first);
     }
     file_.setFileName(path_);
-    if (!file_.open(QIODevice::WriteOnly |
-                    (backup_count_ > 0 ? QIODevice::Truncate : QIODevice::Append)))
+    if (!open_file(QIODevice::WriteOnly |
+                   (backup_count_ > 0 ? QIODevice::Truncate : QIODevice::Append)))
         throw OSError(QStringLiteral("Cannot reopen '%1': %2").arg(path_, file_.errorString()));
 }
 

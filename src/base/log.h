@@ -4,6 +4,8 @@
 // propagation to the root, levels, handlers with "%(...)s" line formats, and a rotating file
 // handler.
 
+#include "base/file_access.h"
+
 #include <QFile>
 #include <QString>
 #include <QVariant>
@@ -65,7 +67,9 @@ protected:
 // The constructor opens the file and throws base::OSError when it cannot.
 class RotatingFileHandler : public Handler {
 public:
-    RotatingFileHandler(const QString &path, qint64 max_bytes, int backup_count);
+    // OWNER_ONLY files are created 0600, and an existing one is made so.
+    RotatingFileHandler(const QString &path, qint64 max_bytes, int backup_count,
+                        FileAccess access = FileAccess::USUAL);
     const QString &path() const { return path_; }
 
 protected:
@@ -73,9 +77,11 @@ protected:
 
 private:
     void rotate();
+    bool open_file(QIODevice::OpenMode mode);
     QString path_;
     qint64 max_bytes_;
     int backup_count_;
+    FileAccess access_;
     QFile file_;
 };
 

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace base {
@@ -31,14 +30,5 @@ QString user_data_dir(const QString &name) {
 }
 
 QByteArray read_file_bytes(const QString &path) { return RegularFile(path).read_all(); }
-
-void write_file_atomic(const QString &path, const QByteArray &bytes) {
-    // QSaveFile writes a temporary file in the target's folder and renames it on commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw OSError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw OSError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
-}
 
 }  // namespace base

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/file_access.h"
+
 #include <QString>
 
 namespace base {
@@ -15,14 +17,12 @@ QString join_path(const QString &folder, const QString &name);
 // The named folder in the user's application data (AppLocalDataLocation), created when missing.
 QString user_data_dir(const QString &name);
 
-// Creates the folder and its missing parents; an existing folder is fine. Throws
-// PermissionError, FileNotFoundError or OSError with the system's reason.
-void make_dirs(const QString &path);
+// Creates the folder and its missing parents, the new ones with `access`; an existing folder
+// is fine and keeps its mode. Throws PermissionError, FileNotFoundError or OSError with the
+// system's reason.
+void make_dirs(const QString &path, FileAccess access = FileAccess::USUAL);
 
 // Reads a whole regular file, as RegularFile(path).read_all() (which says what fails how).
 QByteArray read_file_bytes(const QString &path);
-// Writes a file through a temporary file beside it and a rename, so a failed write never
-// destroys an earlier file. Throws OSError.
-void write_file_atomic(const QString &path, const QByteArray &bytes);
 
 }  // namespace base

@@ -1,8 +1,7 @@
 #include "base/regular_file.h"
 
 #include "base/errors.h"
-
-#include <QFile>
+#include "base/path_bytes.h"
 
 #include <cerrno>
 #include <new>
@@ -16,7 +15,7 @@ namespace base {
 RegularFile::RegularFile(const QString &path) : path_(path) {
     // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one for ever.
     descriptor_ =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        ::open(encode_path(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor_ < 0) throw_os_error(errno, path);
     struct stat status {};
     const int error = ::fstat(descriptor_, &status) == 0 ? 0 : errno;

@@ -47,6 +47,9 @@ struct DownloadConfig {
     bool verify_ssl = true;
     bool use_proxy = false;
     std::optional<QString> proxy_url;
+    // Slowest average rate a download may keep, in KB/s: with the expected size it sets the
+    // transfer's overall deadline, so a server that trickles cannot hold a download for ever.
+    int min_rate_kbps = 32;
     bool operator==(const DownloadConfig &) const = default;
 };
 

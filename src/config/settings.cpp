@@ -184,6 +184,8 @@ AppConfig load_from_env() {
         env_whole_number("DOWNLOAD_TIMEOUT_SECONDS", QStringLiteral("30"));
     config.download.max_retries = env_whole_number("DOWNLOAD_MAX_RETRIES", QStringLiteral("3"));
     config.download.verify_ssl = env_flag("DOWNLOAD_VERIFY_SSL", QStringLiteral("true"));
+    config.download.min_rate_kbps =
+        env_whole_number("DOWNLOAD_MIN_RATE_KBPS", QStringLiteral("32"));
     config.debug = env_flag("DEBUG_MODE", QStringLiteral("false"));
     config.log_level = env_text("LOG_LEVEL", QStringLiteral("INFO"));
     config.cache_dir_name = env_text("CACHE_DIR_NAME", QStringLiteral("Velmora"));

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/log.h"
+#include "base/path_bytes.h"
 #include "base/paths.h"
 #include "core/anonymizer.h"
 #include "core/batch_report.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+
+#include <sys/stat.h>
 
 namespace core {
 
@@ -69,6 +72,15 @@ QString output_key(const QString &output_path) {
 #else
     return absolute;
 #endif
+}
+
+// The file at `path`: links followed (`follow`), or the name itself, which a write replaces.
+std::optional<std::pair<dev_t, ino_t>> file_identity(const QString &path, bool follow) {
+    struct stat status {};
+    const QByteArray name = base::encode_path(path);
+    const int result = follow ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status);
+    if (result != 0) return std::nullopt;
+    return std::make_pair(status.st_dev, status.st_ino);
 }
 
 QString message_of_current_failure() {
@@ -134,8 +146,47 @@ BatchProcessor::BatchProcessor(QStringList files, const QString &out_dir, BatchO
     if (options_.verbose) base::log::basic_config(base::log::Level::DEBUG);
 }
 
+const BatchProcessor::RunInputs &BatchProcessor::run_inputs() {
+    if (!run_inputs_) {
+        run_inputs_.emplace();
+        for (const QString &input : files_) {
+            const QString file = path_text(input);
+            run_inputs_->keys.insert(output_key(file));
+            if (const auto identity = file_identity(file, true)) run_inputs_->files.insert(*identity);
+        }
+    }
+    return *run_inputs_;
+}
+
+bool BatchProcessor::is_input_of_run(const QString &path) {
+    const RunInputs &inputs = run_inputs();
+    if (inputs.keys.contains(output_key(path))) return true;
+    const auto identity = file_identity(path, false);
+    return identity && inputs.files.count(*identity) > 0;
+}
+
+void BatchProcessor::check_report_path() {
+    if (!report_path_) return;
+    if (is_input_of_run(*report_path_)) {
+        throw base::ValueError(QStringLiteral("Report path ") + *report_path_ +
+                               QStringLiteral(" is an input of this run"));
+    }
+    const QString report_key = output_key(*report_path_);
+    const auto report_identity = file_identity(*report_path_, false);
+    for (const QString &file : files_) {
+        const QString output = _generate_output_path(file, _get_output_format(file));
+        if (output_key(output) == report_key ||
+            (report_identity && file_identity(output, false) == report_identity)) {
+            throw base::ValueError(QStringLiteral("Report path ") + *report_path_ +
+                                   QStringLiteral(" is an output of this run"));
+        }
+    }
+}
+
 int BatchProcessor::run() {
     try {
+        // Before anything is written: the report must not replace a file of the run.
+        check_report_path();
         base::make_dirs(out_dir_);
         if (!options_.session_per_file) global_session_ = std::make_shared<Session>();
         for (const QString &file : files_) {
@@ -153,7 +204,7 @@ int BatchProcessor::run() {
 BatchResult BatchProcessor::process_file(const QString &input_path) {
     const QString file = path_text(input_path);
     try {
-        if (!QFileInfo::exists(file))
+        if (!base::path_exists(file))
             return BatchResult::failed(file, QStringLiteral("File not found"));
         // Only an unsupported suffix skips a file. The readers also raise ValueError for a
         // damaged DOCX or PDF, which is a failure, not a skip.
@@ -194,6 +245,11 @@ BatchResult BatchProcessor::anonymize_and_write(const QString &file, const QStri
         return write_failed(output_path +
                             QStringLiteral(" was already written for an earlier input "
                                            "of this run and is not overwritten"));
+    }
+    // Nor does it replace an input, read already or still to come.
+    if (is_input_of_run(output_path)) {
+        return write_failed(output_path +
+                            QStringLiteral(" is an input of this run and is not overwritten"));
     }
 
     std::shared_ptr<Session> session = global_session_;

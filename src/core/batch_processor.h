@@ -12,9 +12,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -86,6 +90,18 @@ public:
     std::shared_ptr<const Session> global_session() const { return global_session_; }
 
 private:
+    // The names the run reads, held to tell whether a name it would write is one of them.
+    struct RunInputs {
+        QSet<QString> keys;                        // output_key of each input
+        std::set<std::pair<dev_t, ino_t>> files;  // each existing input, links followed
+    };
+    const RunInputs &run_inputs();
+    // Whether writing `path` would replace an input of the run: the same name, or a name of the
+    // same file (a hard link, or the same folder reached another way).
+    bool is_input_of_run(const QString &path);
+    // Throws ValueError when the report would replace an input or an output of the run.
+    void check_report_path();
+
     BatchResult anonymize_and_write(const QString &file, const QString &input_path,
                                     const document_readers::LoadedDocument &loaded);
     void write_output(const QString &format, const QString &input_path, const QString &output_path,
@@ -103,6 +119,7 @@ private:
     // Outputs written so far in this run: a later input with the same output name fails rather
     // than overwrite one of them.
     QSet<QString> written_outputs_;
+    std::optional<RunInputs> run_inputs_;
 };
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
+#include "config/settings.h"
 #include "core/downloads_internal.h"
 
 #include <QCryptographicHash>
@@ -22,6 +23,11 @@
 #include <optional>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace core {
 
 namespace {
@@ -29,6 +35,10 @@ namespace {
 constexpr qint64 kChunkSize = 65536;
 // How often a transfer that waits for data looks at the clock and the cancellation event.
 constexpr std::chrono::milliseconds kPollInterval{100};
+// A body may pass the catalogued size by this much (the catalogue's sizes are approximate):
+// twice the size plus 16 MiB.
+constexpr qint64 kCatalogueFactor = 2;
+constexpr qint64 kCatalogueMargin = 16LL * 1024 * 1024;
 
 const QString &cancelled_message() {
     static const QString message = QStringLiteral("Download annullato dall'utente");
@@ -54,6 +64,47 @@ void remove_temporary(const QString &path) {
                                 .arg(QString::fromStdString(error.message()), path));
     }
 }
+
+// The temporary file, with every write, the sync and the close checked: a full disk is reported
+// with the system's reason ("[Errno 28] No space left on device: '…'").
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const QString &path) : path_(path) {
+        descriptor_ = ::open(QFile::encodeName(path).constData(),
+                             O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (descriptor_ < 0) base::throw_os_error(errno, path_);
+    }
+    ~TemporaryFile() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    void write(const QByteArray &bytes) {
+        const char *data = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(descriptor_, data, std::size_t(left));
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                base::throw_os_error(errno, path_);
+            }
+            data += written;
+            left -= written;
+        }
+    }
+    // Everything on disk before the rename makes it the destination.
+    void finish() {
+        if (::fsync(descriptor_) != 0) base::throw_os_error(errno, path_);
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        if (::close(descriptor) != 0) base::throw_os_error(errno, path_);
+    }
+
+private:
+    QString path_;
+    int descriptor_ = -1;
+};
 
 // Content-Length as a whole number; nothing when the header is absent.
 std::optional<qint64> announced_length(const QNetworkReply &reply, bool &malformed) {
@@ -86,11 +137,18 @@ bool is_redirect(int status) {
 // which spins a local event loop only while it waits for data.
 class Transfer {
 public:
-    Transfer(const CancelEvent *cancel_event, std::chrono::milliseconds inactivity_timeout)
-        : cancel_event_(cancel_event), timeout_(inactivity_timeout) {
+    Transfer(const CancelEvent *cancel_event, std::chrono::milliseconds inactivity_timeout,
+             std::chrono::milliseconds deadline_grace, qint64 min_bytes_per_second,
+             qint64 expected_bytes)
+        : cancel_event_(cancel_event),
+          timeout_(inactivity_timeout),
+          grace_(deadline_grace),
+          min_rate_(min_bytes_per_second),
+          expected_(expected_bytes) {
         poll_.setInterval(std::min(kPollInterval, timeout_));
         QObject::connect(&poll_, &QTimer::timeout, &loop_, &QEventLoop::quit);
         poll_.start();
+        overall_.start();
     }
 
     // Sends the request and follows redirects up to the final reply's headers; nothing when
@@ -141,15 +199,35 @@ public:
                 return failed(QStringLiteral("Nessun dato ricevuto per %1 ms (timeout)")
                                   .arg(timeout_.count()));
             }
+            if (min_rate_ > 0 && overall_.hasExpired(allowed_ms())) {
+                reply_->abort();
+                return failed(QStringLiteral("Download troppo lento: %1 byte in %2 s, sotto il "
+                                             "minimo di %3 byte/s")
+                                  .arg(done_)
+                                  .arg(overall_.elapsed() / 1000.0, 0, 'f', 1)
+                                  .arg(min_rate_));
+            }
             loop_.exec();
         }
     }
 
     QNetworkReply &reply() { return *reply_; }
-    void saw_data() { idle_.restart(); }
+    void saw_data(qint64 done) {
+        idle_.restart();
+        done_ = done;
+    }
+    // The announced length, when larger than what the caller expected, sets the deadline.
+    void expect(qint64 bytes) { expected_ = std::max(expected_, bytes); }
 
 private:
     static constexpr int kMaxRedirects = 10;
+
+    // The whole transfer may take the grace plus the time the slowest acceptable rate needs
+    // for the expected size, or for what already arrived when that is more (or nothing is
+    // expected): a trickle that keeps every read alive still ends.
+    qint64 allowed_ms() const {
+        return qint64(grace_.count()) + std::max(expected_, done_) * 1000 / min_rate_;
+    }
 
     void start(const QUrl &url) {
         QNetworkRequest request(url);
@@ -169,18 +247,39 @@ private:
 
     const CancelEvent *cancel_event_;
     std::chrono::milliseconds timeout_;
+    std::chrono::milliseconds grace_;
+    qint64 min_rate_;
+    qint64 expected_;
+    qint64 done_ = 0;
     QEventLoop loop_;
     QTimer poll_;
     QElapsedTimer idle_;
+    QElapsedTimer overall_;
     QNetworkAccessManager manager_;
     std::unique_ptr<QNetworkReply> reply_;  // destroyed before the manager that made it
+};
+
+// Where a body must stop: at its announced length, else past the catalogued size by the
+// margin; nothing when neither is known.
+std::optional<qint64> size_limit(qint64 announced, qint64 catalogued) {
+    if (announced > 0) return announced;
+    if (catalogued > 0) return catalogued * kCatalogueFactor + kCatalogueMargin;
+    return std::nullopt;
+}
+
+struct AttemptLimits {
+    std::chrono::milliseconds inactivity_timeout;
+    std::chrono::milliseconds deadline_grace;
+    qint64 min_bytes_per_second;
+    qint64 expected_bytes;  // catalogued size, 0 when unknown
 };
 
 // One GET of `url` into `temporary`, renamed to `dest` when the body is complete.
 Attempt attempt_download(const QUrl &url, const QString &temporary, const QString &dest,
                          const ProgressCallback &on_progress, const CancelEvent *cancel_event,
-                         std::chrono::milliseconds inactivity_timeout) {
-    Transfer transfer(cancel_event, inactivity_timeout);
+                         const AttemptLimits &limits) {
+    Transfer transfer(cancel_event, limits.inactivity_timeout, limits.deadline_grace,
+                      limits.min_bytes_per_second, limits.expected_bytes);
     if (std::optional<Attempt> end = transfer.open(url)) return *end;
     QNetworkReply &reply = transfer.reply();
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -198,30 +297,45 @@ Attempt attempt_download(const QUrl &url, const QString &temporary, const QStrin
         return failed(QStringLiteral("Content-Length non valido: %1")
                           .arg(QString::fromLatin1(reply.rawHeader("Content-Length"))));
     }
+    const std::optional<qint64> catalogue_limit = size_limit(0, limits.expected_bytes);
+    if (catalogue_limit && total > *catalogue_limit) {
+        return failed(QStringLiteral("Dimensione annunciata di %1 byte oltre quella attesa (%2)")
+                          .arg(total)
+                          .arg(limits.expected_bytes));
+    }
+    transfer.expect(total);
+    const std::optional<qint64> limit = size_limit(total, limits.expected_bytes);
 
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return failed(file.errorString());
-    qint64 done = 0;
-    for (;;) {
-        if (std::optional<Attempt> end =
-                transfer.wait([&] { return reply.bytesAvailable() > 0 || reply.isFinished(); })) {
-            return *end;
+    try {
+        TemporaryFile file(temporary);
+        qint64 done = 0;
+        for (;;) {
+            if (std::optional<Attempt> end = transfer.wait(
+                    [&] { return reply.bytesAvailable() > 0 || reply.isFinished(); })) {
+                return *end;
+            }
+            if (reply.bytesAvailable() == 0) break;  // finished
+            const QByteArray chunk = reply.read(kChunkSize);
+            if (limit && done + chunk.size() > *limit) {
+                reply.abort();
+                return failed(QStringLiteral("Risposta oltre la dimensione attesa: più di %1 byte")
+                                  .arg(*limit));
+            }
+            file.write(chunk);
+            done += chunk.size();
+            transfer.saw_data(done);
+            if (on_progress) on_progress(done, total);
         }
-        if (reply.bytesAvailable() == 0) break;  // finished
-        const QByteArray chunk = reply.read(kChunkSize);
-        if (file.write(chunk) != chunk.size()) return failed(file.errorString());
-        done += chunk.size();
-        transfer.saw_data();
-        if (on_progress) on_progress(done, total);
+        if (reply.error() != QNetworkReply::NoError) return failed(reply.errorString());
+        if (total > 0 && done != total) {
+            return failed(QStringLiteral("Risposta incompleta: ricevuti %1 byte su %2 annunciati")
+                              .arg(done)
+                              .arg(total));
+        }
+        file.finish();
+    } catch (const base::OSError &error) {
+        return failed(error.message());
     }
-    if (reply.error() != QNetworkReply::NoError) return failed(reply.errorString());
-    if (total > 0 && done != total) {
-        return failed(QStringLiteral("Risposta incompleta: ricevuti %1 byte su %2 annunciati")
-                          .arg(done)
-                          .arg(total));
-    }
-    if (!file.flush()) return failed(file.errorString());
-    file.close();
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
                             std::filesystem::path(dest.toStdU16String()), error);
@@ -241,8 +355,12 @@ DownloadTiming &download_timing() {
 }  // namespace downloads_internal
 
 void _download_with_progress(const QString &url, const QString &dest_path,
-                             const ProgressCallback &on_progress, const CancelEvent *cancel_event) {
+                             const ProgressCallback &on_progress, const CancelEvent *cancel_event,
+                             qint64 expected_bytes) {
     const downloads_internal::DownloadTiming &timing = downloads_internal::download_timing();
+    const AttemptLimits limits{timing.inactivity_timeout, timing.deadline_grace,
+                               qint64(config::current_config()->download.min_rate_kbps) * 1024,
+                               std::max<qint64>(expected_bytes, 0)};
     base::make_dirs(QFileInfo(dest_path).absolutePath());
     const QString temporary = dest_path + QStringLiteral(".tmp");
     const QUrl address(url);
@@ -255,8 +373,8 @@ void _download_with_progress(const QString &url, const QString &dest_path,
         }
         Attempt attempt;
         try {
-            attempt = attempt_download(address, temporary, dest_path, on_progress, cancel_event,
-                                       timing.inactivity_timeout);
+            attempt =
+                attempt_download(address, temporary, dest_path, on_progress, cancel_event, limits);
         } catch (...) {  // a failing progress callback: nothing half-written stays behind
             remove_temporary(temporary);
             throw;

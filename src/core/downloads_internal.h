@@ -1,6 +1,6 @@
 #pragma once
 
-// Test seams of the download routine: its waits and its inactivity time-out.
+// Test seams of the download routine: its waits, its inactivity time-out and its deadline.
 
 #include <chrono>
 #include <functional>
@@ -11,6 +11,9 @@ namespace core::downloads_internal {
 struct DownloadTiming {
     // An attempt fails when no data arrived for this long (also while connecting).
     std::chrono::milliseconds inactivity_timeout{30000};
+    // What an attempt may take beyond the time that the slowest acceptable rate needs for the
+    // expected size (connection set-up, redirects, a slow start).
+    std::chrono::milliseconds deadline_grace{60000};
     // The wait after each failed attempt but the last; their number plus one is the number of
     // attempts.
     std::vector<std::chrono::milliseconds> waits{std::chrono::seconds(1), std::chrono::seconds(3)};

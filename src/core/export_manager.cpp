@@ -1,5 +1,6 @@
 #include "core/export_manager.h"
 
+#include "base/atomic_write.h"
 #include "base/errors.h"
 #include "base/paths.h"
 #include "core/text_file.h"
@@ -57,8 +58,8 @@ void ExportManager::_validate_session(const Session &session) {
 
 void ExportManager::export_to_csv(const Session &session, const QString &output_path) {
     _validate_session(session);
-    // Bytes as they are: the CR LF record ends hold on every platform.
-    base::write_file_atomic(output_path, csv_bytes(session));
+    // Owner-only, as both files hold the originals in clear. Bytes as they are: the CR LF record ends hold on every platform.
+    base::write_file_atomic(output_path, csv_bytes(session), base::FileAccess::OWNER_ONLY);
 }
 
 void ExportManager::export_to_json(const Session &session, const QString &output_path) {
@@ -67,7 +68,8 @@ void ExportManager::export_to_json(const Session &session, const QString &output
     options.indent = 2;
     options.ensure_ascii = false;
     write_text_file(output_path,
-                    QString::fromUtf8(base::json::dumps(json_document(session), options)));
+                    QString::fromUtf8(base::json::dumps(json_document(session), options)),
+                    base::FileAccess::OWNER_ONLY);
 }
 
 }  // namespace core

@@ -29,9 +29,10 @@ base::log::Logger &get_filters_logger() {
     base::log::Logger &logger = base::log::get_logger(QStringLiteral("velmora.filters"));
     if (!logger.handlers().empty()) return logger;
     logger.set_level(base::log::Level::INFO);
-    base::make_dirs(log_dir());
-    auto handler = std::make_shared<base::log::RotatingFileHandler>(get_filters_log_path(),
-                                                                    kMaxBytes, kBackupCount);
+    // Owner-only: the lines hold the texts of the documents.
+    base::make_dirs(log_dir(), base::FileAccess::OWNER_ONLY);
+    auto handler = std::make_shared<base::log::RotatingFileHandler>(
+        get_filters_log_path(), kMaxBytes, kBackupCount, base::FileAccess::OWNER_ONLY);
     handler->set_formatter(
         base::log::Formatter(QStringLiteral("%(asctime)s | %(levelname)-7s | %(message)s"),
                              QStringLiteral("%Y-%m-%d %H:%M:%S")));

@@ -297,21 +297,30 @@ QSet<QString> installed_language_codes() {
     return codes;
 }
 
-QList<ModelInfo> required_spacy_models() {
-    QHash<QString, config::SpacyModelConfig> configured;
+namespace {
+
+// The package of an effective catalogue row; the configuration's description of it wins.
+ModelInfo spacy_model_of(const LanguageModel &row) {
     const std::shared_ptr<const config::AppConfig> configuration = config::current_config();
     for (const config::SpacyModelConfig &entry : configuration->spacy_models) {
-        configured.insert(entry.name, entry);
-    }
-    QList<ModelInfo> models;
-    for (const LanguageModel &row : working_language_objects()) {
-        const auto entry = configured.constFind(row.spacy_model_name);
-        if (entry != configured.constEnd()) {
-            models.append({entry->name, entry->version, entry->url, entry->size_mb, entry->sha256});
-        } else {
-            models.append(model_info_of(row));
+        if (entry.name == row.spacy_model_name) {
+            return {entry.name, entry.version, entry.url, entry.size_mb, entry.sha256};
         }
     }
+    return model_info_of(row);
+}
+
+}  // namespace
+
+std::optional<ModelInfo> spacy_model_for_language(const QString &language_code) {
+    const std::optional<LanguageModel> row = effective_language_model(language_code);
+    if (!row) return std::nullopt;
+    return spacy_model_of(*row);
+}
+
+QList<ModelInfo> required_spacy_models() {
+    QList<ModelInfo> models;
+    for (const LanguageModel &row : working_language_objects()) models.append(spacy_model_of(row));
     return models;
 }
 

@@ -75,6 +75,9 @@ QSet<QString> installed_language_codes();
 // One package per working language; a package that the configuration describes is taken from it.
 // Throws the configuration's base::ValueError.
 QList<ModelInfo> required_spacy_models();
+// The package the setup downloads for one language (its selected variant, as configured); None
+// for a code the catalogue does not have. Throws the configuration's base::ValueError.
+std::optional<ModelInfo> spacy_model_for_language(const QString &language_code);
 // "osd" first, then the configured OCR languages of the working languages; empty when none.
 QList<TesseractLanguage> required_ocr_languages();
 // The OCR languages for the engine, joined by "+": "osd" and the working languages' codes that

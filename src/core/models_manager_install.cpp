@@ -53,31 +53,36 @@ void rename_or_throw(const QString &from, const QString &to) {
     }
 }
 
-// Puts the unpacked archive in place: the new package folder replaces the old one, which moves
-// into `staging` and is deleted with it; the archive's other top-level entries join the models
-// folder.
+// Puts the unpacked package folder in place: it replaces the old one, which moves into `staging`
+// and is deleted with it. Only the requested package is taken: another model's folder in the
+// same archive must never replace that model's files, so every other top-level entry is left in
+// `staging`. An archive without the package installs nothing.
 void put_in_place(const QString &staging, const QString &unpacked, const QString &models_dir,
                   const QString &name) {
     const QString fresh = QDir(unpacked).filePath(name);
-    const QString package = QDir(models_dir).filePath(name);
-    if (QFileInfo(fresh).isDir()) {
-        const QString previous = QDir(staging).filePath(QStringLiteral("previous"));
-        const bool replacing = QFileInfo::exists(package) || QFileInfo(package).isSymLink();
-        if (replacing) rename_or_throw(package, previous);
-        try {
-            rename_or_throw(fresh, package);
-        } catch (const base::OSError &) {
-            if (replacing) rename_or_throw(previous, package);
-            throw;
-        }
-    } else {
-        logger().warning(QStringLiteral("L'archivio di %1 non contiene la cartella %1: "
-                                        "il modello installato resta invariato")
-                             .arg(name));
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(fresh.toStdU16String()), ignored);
+    const QFileInfo fresh_info(fresh);
+    if (!fresh_info.isDir() || fresh_info.isSymLink()) {
+        throw base::RuntimeError(QStringLiteral("Il file scaricato per '") + name +
+                                 QStringLiteral("' non contiene la cartella del modello ") + name +
+                                 QStringLiteral(": nessun modello è stato installato."));
     }
-    merge_folder_into(unpacked, models_dir);
+    QStringList ignored = QDir(unpacked).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                   QDir::Hidden | QDir::System, QDir::Name);
+    ignored.removeOne(name);
+    if (!ignored.isEmpty()) {
+        logger().info(QStringLiteral("Installazione di %1: voci dell'archivio ignorate: %2")
+                          .arg(name, ignored.join(QStringLiteral(", "))));
+    }
+    const QString package = QDir(models_dir).filePath(name);
+    const QString previous = QDir(staging).filePath(QStringLiteral("previous"));
+    const bool replacing = QFileInfo::exists(package) || QFileInfo(package).isSymLink();
+    if (replacing) rename_or_throw(package, previous);
+    try {
+        rename_or_throw(fresh, package);
+    } catch (const base::OSError &) {
+        if (replacing) rename_or_throw(previous, package);
+        throw;
+    }
 }
 
 }  // namespace
@@ -96,7 +101,8 @@ QString download_and_install_model(const ModelInfo &model, const ProgressCallbac
                                    const CancelEvent *cancel_event) {
     const QString models_dir = user_models_dir();
     const QString archive = QDir(models_dir).filePath(model.name + QStringLiteral(".whl"));
-    _download_with_progress(model.url, archive, on_progress, cancel_event);
+    _download_with_progress(model.url, archive, on_progress, cancel_event,
+                            catalogued_bytes(model.size_mb));
     if (model.sha256 && !model.sha256->isEmpty()) _verify_sha256(archive, *model.sha256);
 
     // A hidden folder beside the package: the lookups never list it, and the renames below stay

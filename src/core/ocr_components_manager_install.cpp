@@ -49,7 +49,8 @@ QString install_tesseract_bundle(const TesseractBundle &bundle, const ProgressCa
     }
     const QString target = user_tesseract_dir();
     const ArchiveRemover archive{QDir(target).filePath(QStringLiteral("tesseract-bundle.zip"))};
-    _download_with_progress(bundle.url, archive.path, on_progress, cancel_event);
+    _download_with_progress(bundle.url, archive.path, on_progress, cancel_event,
+                            catalogued_bytes(bundle.size_mb));
     _verify_sha256(archive.path, *bundle.sha256);
 
     QTemporaryDir staging(QDir(target).filePath(QStringLiteral(".install-XXXXXX")));
@@ -102,7 +103,8 @@ QString install_language(const TesseractLanguage &lang, const ProgressCallback &
                          const CancelEvent *cancel_event) {
     const QString target =
         QDir(user_tessdata_dir()).filePath(lang.code + QStringLiteral(".traineddata"));
-    _download_with_progress(lang.url, target, on_progress, cancel_event);
+    _download_with_progress(lang.url, target, on_progress, cancel_event,
+                            catalogued_bytes(lang.size_mb));
     return target;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 
+#include "base/atomic_write.h"
 #include "base/errors.h"
 #include "base/paths.h"
 #include "crypto/fernet.h"
@@ -31,7 +32,8 @@ void require_utf8(const QByteArray &bytes) {
 void Session::save_encrypted(const QString &path, const QByteArray &key) const {
     const crypto::Fernet fernet(key);
     const QByteArray token = fernet.encrypt(session_plaintext(to_dict()));
-    base::write_file_atomic(path, token);
+    // Owner-only: the token is as private as the originals it holds.
+    base::write_file_atomic(path, token, base::FileAccess::OWNER_ONLY);
 }
 
 Session Session::load_encrypted(const QString &path, const QByteArray &key) {

@@ -1,5 +1,6 @@
 #include "base/datetime.h"
 #include "base/errors.h"
+#include "base/atomic_write.h"
 #include "base/paths.h"
 #include "base/random.h"
 

@@ -1,5 +1,6 @@
-// Batch mode through the built program: the dispatch, its exit statuses and messages, and the
-// sample letter end to end with the user's own settings and models folder.
+// Batch mode through the built program: the dispatch, its exit statuses and messages, the sample
+// letter end to end with the user's own settings and models folder, and the installation of the
+// Italian model that batch mode needs.
 
 #include "base/json_writer.h"
 #include "config/settings_keys.h"
@@ -15,8 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "../config/scoped_env.h"
 #include "fixture_files.h"
+#include "loopback_http_server.h"
 #include "process_state.h"
+#include "zip_fixture.h"
 
 namespace {
 
@@ -82,6 +89,42 @@ TEST_F(BatchModeProgramTest, CommandLineFailuresEndWithStatusTwo) {
     EXPECT_TRUE(run({"--batch", "-h"}).standard_output.contains("Velmora batch mode"));
 }
 
+TEST_F(BatchModeProgramTest, AFileNameThatIsNotUtf8IsReadAndItsOutputNamedAfterIt) {
+    install_model();
+    const QByteArray folder = QFile::encodeName(dir_.path());
+    const auto write_raw = [](const QByteArray &path, const QByteArray &bytes) {
+        const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::write(descriptor, bytes.constData(), bytes.size()), bytes.size());
+        ::close(descriptor);
+    };
+    // QTemporaryDir cannot remove names that are not UTF-8: this test does.
+    struct RemoveRaw {
+        QByteArray folder;
+        ~RemoveRaw() {
+            ::unlink((folder + "/out/x\xff_anonymized.txt").constData());
+            ::unlink((folder + "/x\xff.txt").constData());
+        }
+    } remove_raw{folder};
+    write_raw(folder + "/x\xff.txt", "Scrivete a mario.rossi@azienda.it.");
+    // The name goes to the program as the very bytes, as a shell passes it.
+    QProcess process;
+    process.setWorkingDirectory(dir_.path());
+    process.start("/bin/sh", {"-c", "exec \"$0\" --batch --out out --style placeholder "
+                                    "\"$(printf 'x\\377.txt')\"",
+                              program_});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("File not found")) << errors.toStdString();
+    const int descriptor = ::open((folder + "/out/x\xff_anonymized.txt").constData(), O_RDONLY);
+    ASSERT_GE(descriptor, 0) << errors.toStdString();
+    char buffer[256] = {};
+    const ssize_t count = ::read(descriptor, buffer, sizeof buffer - 1);
+    ::close(descriptor);
+    EXPECT_EQ(QByteArray(buffer, int(count)), "Scrivete a [EMAIL_1].");
+}
+
 TEST_F(BatchModeProgramTest, SampleSetEndToEnd) {
     install_model();
     const ProgramRun result =
@@ -136,3 +179,43 @@ TEST_F(BatchModeProgramTest, SampleSetEndToEnd) {
 }
 
 }  // namespace
+
+TEST_F(BatchModeProgramTest, InstallModelInstallsTheItalianModelOrSaysWhatToDo) {
+    test_support::LoopbackHttpServer server;
+    const QString wheel = dir_.filePath("it.whl");
+    ASSERT_TRUE(test_support::write_zip(
+        wheel, test_support::pipeline_wheel(
+                   QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"),
+                   "it_core_news_lg", "3.7.0")));
+    QFile wheel_file(wheel);
+    ASSERT_TRUE(wheel_file.open(QIODevice::ReadOnly));
+    server.route("/it.whl", {test_support::HttpResponse::ok(wheel_file.readAll())});
+
+    {
+        // Nothing answers: one line that names the model, the reason and the folder to use.
+        test_support::ScopedEnv env{{"SPACY_IT_MODEL_URL", server.url("/missing.whl").toUtf8()}};
+        const ProgramRun failed = run({"--install-model"});
+        EXPECT_EQ(failed.status, 1);
+        const QString last_line = failed.standard_error.trimmed().split('\n').last();
+        EXPECT_TRUE(last_line.startsWith("it_core_news_lg could not be installed"))
+            << failed.standard_error.toStdString();
+        EXPECT_TRUE(last_line.contains(core::user_models_dir())) << last_line.toStdString();
+        EXPECT_FALSE(QDir(core::user_models_dir()).exists("it_core_news_lg"));
+    }
+
+    test_support::ScopedEnv env{{"SPACY_IT_MODEL_URL", server.url("/it.whl").toUtf8()}};
+    const ProgramRun installed = run({"--install-model"});
+    ASSERT_EQ(installed.status, 0) << installed.standard_error.toStdString();
+    EXPECT_TRUE(installed.standard_error.contains("Downloading it_core_news_lg: 100 %"));
+    EXPECT_TRUE(QFile::exists(QDir(core::user_models_dir())
+                                  .filePath("it_core_news_lg/it_core_news_lg-3.7.0/config.cfg")));
+    // Run again, it says the model is there and downloads nothing.
+    EXPECT_EQ(run({"--install-model"}).status, 0);
+    EXPECT_EQ(server.requests("/it.whl"), 1);
+
+    // Batch mode then finds it.
+    QSettings().setValue(config::settings_keys::WORKING_LANGUAGES.name(), QStringList{"it"});
+    QSettings().sync();
+    const ProgramRun batch = run({"--batch", "--out", "out", samples_dir() + "/lettera.txt"});
+    EXPECT_EQ(batch.status, 0) << batch.standard_error.toStdString();
+}

@@ -10,12 +10,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 #include "fixture_files.h"
 #include "process_state.h"
@@ -215,6 +218,69 @@ TEST_F(BatchProcessorTest, LaterInputWithTheSameOutputNameFailsAndTheEarlierOutp
                       "overwritten");
     }
     EXPECT_TRUE(read_text(output).startsWith("Scrivete a "));
+}
+
+TEST_F(BatchProcessorTest, AReportPathThatIsAFileOfTheRunIsRefusedBeforeAnythingIsWritten) {
+    const QString a = input("a.txt", "Scrivete a mario.rossi@azienda.it.");
+    const QString b = input("b.txt", "Chiamate Giovanna al 3487654321.");
+    const struct {
+        const char *what;
+        QString report;
+        QString message;
+    } cases[] = {
+        {"an output", out() + "/a_anonymized.txt",
+         "Report path " + out() + "/a_anonymized.txt is an output of this run"},
+        {"an output spelt otherwise", out() + "/./sub/../b_anonymized.txt",
+         "Report path " + out() + "/sub/../b_anonymized.txt is an output of this run"},
+        {"an input", b, "Report path " + b + " is an input of this run"},
+        {"a hard link to an input", dir_.filePath("in/hard.json"),
+         "Report path " + dir_.filePath("in/hard.json") + " is an input of this run"},
+    };
+    ASSERT_TRUE(QFile::exists(b));
+    ASSERT_EQ(::link(QFile::encodeName(b).constData(),
+                     QFile::encodeName(dir_.filePath("in/hard.json")).constData()),
+              0);
+    for (const auto &c : cases) {
+        BatchOptions options;
+        options.report_path = c.report;
+        BatchProcessor run = processor({a, b}, options);
+        EXPECT_EQ(run.run(), 2) << c.what;
+        EXPECT_TRUE(run.results().empty()) << c.what;
+        EXPECT_EQ(log_->lines.last(), "ERROR Configuration error: " + c.message) << c.what;
+        EXPECT_FALSE(QDir(out()).exists()) << c.what;
+    }
+    EXPECT_EQ(read_text(b), "Chiamate Giovanna al 3487654321.");
+}
+
+TEST_F(BatchProcessorTest, AnOutputThatWouldReplaceAnInputOfTheRunFailsThatFileAlone) {
+    // With the output folder set to the inputs' folder, x.txt's output is the input
+    // x_anonymized.txt, which comes later in the run.
+    const QString x = input("x.txt", "Scrivete a mario.rossi@azienda.it.");
+    const QString later = input("x_anonymized.txt", "Chiamate Giovanna al 3487654321.");
+    BatchProcessor run(QStringList{x, later}, dir_.filePath("in"), {QStringLiteral("auto"),
+                       QStringLiteral("placeholder")}, fake_writers());
+    EXPECT_EQ(run.run(), 1);
+    EXPECT_EQ(run.results()[0],
+              BatchResult::failed(x, "Write failed: " + later +
+                                         " is an input of this run and is not overwritten"));
+    EXPECT_EQ(run.results()[1].status, "OK");
+    EXPECT_EQ(read_text(later), "Chiamate Giovanna al 3487654321.");
+    EXPECT_TRUE(read_text(dir_.filePath("in/x_anonymized_anonymized.txt")).startsWith("Chiamate "));
+}
+
+TEST_F(BatchProcessorTest, ALinkPlantedAtAnOutputsNameIsReplacedNotWrittenThrough) {
+    const QString text = input("x.txt", "Scrivete a mario.rossi@azienda.it.");
+    const QString victim = input("victim.txt", "not to be touched");
+    QDir().mkpath(out());
+    ASSERT_TRUE(QFile::link(victim, out() + "/x_anonymized.txt"));
+    BatchOptions options;
+    options.report_path = dir_.filePath("report.json");
+    ASSERT_TRUE(QFile::link(victim, dir_.filePath("report.json")));
+    EXPECT_EQ(processor({text}, options).run(), 0);
+    EXPECT_EQ(read_text(victim), "not to be touched");
+    EXPECT_FALSE(QFileInfo(out() + "/x_anonymized.txt").isSymLink());
+    EXPECT_TRUE(read_text(out() + "/x_anonymized.txt").startsWith("Scrivete a [EMAIL_1]"));
+    EXPECT_TRUE(read_text(dir_.filePath("report.json")).contains("\"successful\": 1"));
 }
 
 TEST_F(BatchProcessorTest, SharedSessionReusesAliasesAndCountsGrowSessionPerFileDoesNot) {

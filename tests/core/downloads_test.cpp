@@ -1,6 +1,7 @@
 #include "core/downloads.h"
 
 #include "base/errors.h"
+#include "config/settings.h"
 #include "core/downloads_internal.h"
 #include "expect_error.h"
 #include "loopback_http_server.h"
@@ -8,11 +9,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <thread>
@@ -55,9 +59,10 @@ protected:
 
     // The message of the failure, or "" when the download succeeded.
     std::string download(const QString &path, const core::ProgressCallback &progress = {},
-                         const CancelEvent *cancel = nullptr) {
+                         const CancelEvent *cancel = nullptr, qint64 expected_bytes = 0) {
         try {
-            core::_download_with_progress(server_.url(path), dest_, progress, cancel);
+            core::_download_with_progress(server_.url(path), dest_, progress, cancel,
+                                          expected_bytes);
             return {};
         } catch (const base::RuntimeError &error) {
             return error.message().toStdString();
@@ -244,6 +249,112 @@ TEST_F(DownloadTest, WorksOnAThreadWithoutAnEventLoop) {
     EXPECT_EQ(failure, "");
     EXPECT_EQ(last_done, body.size());
     EXPECT_EQ(read_file(dest_), body);
+}
+
+TEST_F(DownloadTest, LargeBodiesWithoutLengthArriveWhole) {
+    const QByteArray body = bytes_of(20 * 1024 * 1024);
+    HttpResponse chunked = HttpResponse::ok(body);
+    chunked.chunked = true;
+    HttpResponse closed = HttpResponse::ok(body);
+    closed.announce_length = false;
+    server_.route("/chunked", {chunked});
+    server_.route("/closed", {closed});
+    for (const char *path : {"/chunked", "/closed"}) {
+        EXPECT_EQ(download(path), "") << path;
+        EXPECT_TRUE(read_file(dest_) == body) << path;
+    }
+}
+
+// The slowest acceptable rate comes from the configuration; 1 KB/s here, with a short grace.
+class BoundedDownloadTest : public DownloadTest {
+protected:
+    void SetUp() override {
+        DownloadTest::SetUp();
+        qputenv("DOWNLOAD_MIN_RATE_KBPS", "1");
+        config::reload_config();
+        core::downloads_internal::download_timing().deadline_grace = 300ms;
+        write_file(dest_, "previous");
+    }
+    void TearDown() override {
+        qunsetenv("DOWNLOAD_MIN_RATE_KBPS");
+        config::reload_config();
+        DownloadTest::TearDown();
+    }
+    void expect_failed_attempts(const char *path, const std::string &message,
+                                const char *reason) {
+        EXPECT_TRUE(QString::fromStdString(message).startsWith(exhausted(path))) << message;
+        EXPECT_NE(message.find(reason), std::string::npos) << message;
+        EXPECT_EQ(waits_.size(), 2u) << path;
+        EXPECT_EQ(read_file(dest_), "previous") << path;
+        EXPECT_FALSE(QFileInfo::exists(dest_ + ".tmp")) << path;
+    }
+};
+
+TEST_F(BoundedDownloadTest, ATrickleThatKeepsEveryReadAliveStillEnds) {
+    HttpResponse trickle = HttpResponse::ok(bytes_of(1000));
+    trickle.trickle_ms = 50;  // 50 s for the body; the inactivity time-out (5 s) never fires
+    server_.route("/trickle", {trickle});
+    QElapsedTimer clock;
+    clock.start();
+    const std::string message = download("/trickle", {}, nullptr, 100);
+    expect_failed_attempts("/trickle", message, "Download troppo lento");
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST_F(BoundedDownloadTest, BodiesPastTheExpectedSizeStop) {
+    HttpResponse endless = HttpResponse::ok(bytes_of(65536));
+    endless.endless = true;  // no length, never ends
+    server_.route("/endless", {endless});
+    HttpResponse huge = HttpResponse::ok(bytes_of(1000));
+    huge.content_length = "100000000000";
+    huge.stall = true;
+    server_.route("/huge", {huge});
+
+    Progress progress;
+    expect_failed_attempts("/endless", download("/endless", progress.callback(), nullptr, 1000),
+                           "oltre la dimensione attesa");
+    ASSERT_FALSE(progress.calls.empty());
+    EXPECT_LE(progress.calls.back().first, 2000 + 16 * 1024 * 1024);
+
+    waits_.clear();
+    expect_failed_attempts("/huge", download("/huge", {}, nullptr, 1000),
+                           "oltre quella attesa");
+}
+
+// A tmpfs of `size` bytes mounted on a fresh folder, unmounted again at the end; only root may
+// mount one.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(qint64 size) {
+        const QByteArray options = "size=" + QByteArray::number(size);
+        mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
+                           options.constData()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
+TEST_F(DownloadTest, AFullDiskIsReportedAsSuchAndLeavesNothingHalf) {
+    SmallFileSystem disk(512 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    dest_ = QDir(disk.path()).filePath("file.bin");
+    write_file(dest_, "previous");
+    server_.route("/big", {HttpResponse::ok(bytes_of(2 * 1024 * 1024))});
+    const std::string message = download("/big");
+    EXPECT_TRUE(QString::fromStdString(message).startsWith(exhausted("/big"))) << message;
+    EXPECT_NE(message.find("[Errno 28] No space left on device: '" +
+                           (dest_ + ".tmp").toStdString() + "'"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(read_file(dest_), "previous");
+    EXPECT_FALSE(QFileInfo::exists(dest_ + ".tmp"));
 }
 
 TEST(VerifySha256, ComparesHexIgnoringLetterCaseOnly) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using test_support::ScopedEnv;
@@ -56,6 +58,17 @@ TEST(FiltersLogger, FailedSetUpIsRetriedAndSetsUpOneHandler) {
     for (int i = 0; i < 3; ++i) core::log_exclusion("Al", "PERSON", "Entità troppo corta");
     EXPECT_EQ(filters_file_path(), core::get_filters_log_path());
     EXPECT_EQ(read_all(core::get_filters_log_path()).count("Esclusa"), 3);
+}
+
+TEST(FiltersLogger, TheLogAndItsFolderAreOwnerOnly) {
+    core::log_exclusion("Mario Rossi", "PERSON", "Entità troppo corta");
+    const auto mode_of = [](const QString &path) {
+        struct stat status {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+        return status.st_mode & 0777;
+    };
+    EXPECT_EQ(mode_of(filters_file_path()), 0600u);
+    EXPECT_EQ(mode_of(QFileInfo(filters_file_path()).path()), 0700u);
 }
 
 TEST(FiltersLogger, LinesCarryTimeLevelAndTheValuesUnchanged) {

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 #include "scratch_files.h"
 
 namespace core {
@@ -70,6 +72,18 @@ TEST_F(MappingFilesTest, CsvOfOneMappingIsBomQuotedHeaderAndRecordWithCrLf) {
     EXPECT_EQ(read(path("m.csv")),
               QByteArray("\xEF\xBB\xBF\"entity_type\",\"original\",\"alias\"\r\n"
                          "\"PERSON\",\"Mario Rossi\",\"Luca Bianchi\"\r\n"));
+}
+
+TEST_F(MappingFilesTest, BothExportsAreOwnerOnly) {
+    Session session;
+    session.register_("PERSON", "Mario Rossi", "Luca Bianchi");
+    ExportManager::export_to_csv(session, path("m.csv"));
+    ExportManager::export_to_json(session, path("m.json"));
+    for (const char *name : {"m.csv", "m.json"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path(name)).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << name;
+    }
 }
 
 TEST_F(MappingFilesTest, JsonOfOneMappingHasTheFixedLayout) {

@@ -109,8 +109,8 @@ TEST_F(ModelInstallTest, WheelFromLoopbackIsInstalledFoundAndLoaded) {
     EXPECT_EQ(installed_model_path(model("/it.whl")),
               std::optional(QDir(package()).filePath("it_core_news_lg-3.7.0")));
     EXPECT_FALSE(QFileInfo::exists(QDir(package()).filePath("it_core_news_lg-3.6.0")));
-    EXPECT_EQ(models_folder(), (QStringList{italian_model(), "it_core_news_lg-3.7.0.dist-info"}))
-        << "archive, temporary and staging files are gone";
+    EXPECT_EQ(models_folder(), QStringList{italian_model()})
+        << "archive, metadata, temporary and staging files are gone";
     EXPECT_TRUE(finds_the_letters_first_person());
 }
 
@@ -134,9 +134,7 @@ TEST_F(ModelInstallTest, BrokenArchivesLeaveThePreviousModelWorking) {
                   "Potrebbe essere corrotto o l'URL errato.")
             << path;
         EXPECT_EQ(installed_model_path(model("/good.whl")), installed) << path;
-        EXPECT_EQ(models_folder(),
-                  (QStringList{italian_model(), "it_core_news_lg-3.7.0.dist-info"}))
-            << path;
+        EXPECT_EQ(models_folder(), QStringList{italian_model()}) << path;
     }
     core::detectors::_reset_shared_detector();
     EXPECT_TRUE(finds_the_letters_first_person());
@@ -174,12 +172,37 @@ TEST_F(ModelInstallTest, ChecksumAndCancellationKeepThePreviousModel) {
               std::optional(QDir(package()).filePath("it_core_news_lg-3.7.0")));
 }
 
-TEST_F(ModelInstallTest, ArchiveWithoutThePackageFolderKeepsTheInstalledOne) {
+TEST_F(ModelInstallTest, ArchiveWithoutThePackageFolderFailsAndLeavesNothing) {
     install_folder(italian_model(), "3.6.0");
     serve_wheel("/other.whl", "xx_other_pkg", "1.0");
-    EXPECT_EQ(download_and_install_model(model("/other.whl")), package());
+    const QString message = test_support::error_message<base::RuntimeError>(
+        [&] { download_and_install_model(model("/other.whl")); });
+    EXPECT_EQ(message,
+              "Il file scaricato per 'it_core_news_lg' non contiene la cartella del modello "
+              "it_core_news_lg: nessun modello è stato installato.");
     EXPECT_TRUE(QFileInfo::exists(QDir(package()).filePath("it_core_news_lg-3.6.0/config.cfg")));
-    EXPECT_TRUE(QFileInfo::exists(QDir(user_models_dir()).filePath("xx_other_pkg")));
+    EXPECT_EQ(models_folder(), QStringList{italian_model()}) << "nothing of the archive stays";
+}
+
+TEST_F(ModelInstallTest, AnotherModelInTheArchiveNeverReplacesThatModel) {
+    install_folder(italian_model(), "3.7.0");
+    const QString italian_config =
+        QDir(package()).filePath("it_core_news_lg-3.7.0/config.cfg");
+    test_support::write_file(italian_config, "the installed Italian model");
+    QList<test_support::ZipMember> members = test_support::pipeline_wheel(
+        QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"), "en_core_web_lg", "3.7.1");
+    members += test_support::pipeline_wheel(
+        QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"), italian_model(), "3.7.0");
+    const QString wheel = dir_.filePath("en.whl");
+    ASSERT_TRUE(test_support::write_zip(wheel, members));
+    server_.route("/en.whl", {HttpResponse::ok(read(wheel))});
+
+    const ModelInfo english{"en_core_web_lg", "3.7.1", server_.url("/en.whl"), 1, std::nullopt};
+    EXPECT_EQ(download_and_install_model(english),
+              QDir(user_models_dir()).filePath("en_core_web_lg"));
+    EXPECT_TRUE(installed_model_path(english));
+    EXPECT_EQ(read(italian_config), "the installed Italian model");
+    EXPECT_EQ(models_folder(), (QStringList{"en_core_web_lg", italian_model()}));
 }
 
 TEST_F(ModelInstallTest, MissingModelsFollowTheWorkingLanguages) {

@@ -66,6 +66,20 @@ TEST_F(SessionFileTest, KeyFileIsCreatedOnceOwnerOnly) {
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_EQ(get_or_create_session_key(), key);
     EXPECT_NO_THROW(crypto::Fernet{key});
+    // And its folder is the program's own.
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(key_path()).path()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+TEST_F(SessionFileTest, SessionFilesAreOwnerOnlyAlsoWhenTheyReplaceAnother) {
+    const QString file = path("s.vmsession");
+    write_file(file, "an earlier file anyone could read");
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    Session("S").save_encrypted(file, get_or_create_session_key());
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST_F(SessionFileTest, KeyFileIsReturnedAsItIsAndNeverRewritten) {

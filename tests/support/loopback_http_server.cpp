@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -71,15 +72,56 @@ void LoopbackHttpServer::serve(QTcpSocket *socket) {
         QByteArray head =
             "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
         for (const auto &[name, value] : response.headers) head += name + ": " + value + "\r\n";
-        if (response.announce_length) {
+        if (response.chunked) {
+            head += "Transfer-Encoding: chunked\r\n";
+        } else if (response.announce_length && !response.endless) {
             head += "Content-Length: " +
                     response.content_length.value_or(QByteArray::number(response.body.size())) +
                     "\r\n";
         }
         head += "Connection: close\r\n\r\n";
         socket->write(head);
-        socket->write(response.send_only < 0 ? response.body
-                                             : response.body.left(response.send_only));
+        const QByteArray body =
+            response.send_only < 0 ? response.body : response.body.left(response.send_only);
+        if (response.trickle_ms > 0) {
+            auto *timer = new QTimer(socket);
+            auto sent = std::make_shared<qsizetype>(0);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent] {
+                if (*sent >= body.size()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(body.mid((*sent)++, 1));
+            });
+            timer->start(response.trickle_ms);
+            return;
+        }
+        if (response.endless) {
+            constexpr qint64 kMostBytes = 256LL * 1024 * 1024;
+            auto sent = std::make_shared<qint64>(0);
+            auto more = [socket, body, sent] {
+                if (socket->bytesToWrite() > 4 * body.size()) return;
+                if (*sent >= kMostBytes) {
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(body);
+                *sent += body.size();
+            };
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+            return;
+        }
+        if (response.chunked) {
+            for (qsizetype at = 0; at < body.size(); at += 4096) {
+                const QByteArray piece = body.mid(at, 4096);
+                socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+            }
+            socket->write("0\r\n\r\n");
+        } else {
+            socket->write(body);
+        }
         if (!response.stall) socket->disconnectFromHost();
     });
 }

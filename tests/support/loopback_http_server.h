@@ -33,6 +33,12 @@ struct HttpResponse {
     qint64 send_only = -1;
     // After sending, the connection stays open and silent.
     bool stall = false;
+    // The body goes out one byte every this many milliseconds (at once when 0).
+    int trickle_ms = 0;
+    // The body is sent again and again until the client goes away (256 MiB at most).
+    bool endless = false;
+    // Sent with "Transfer-Encoding: chunked" (and no Content-Length), in chunks of 4096 bytes.
+    bool chunked = false;
 
     static HttpResponse with(int status, const QByteArray &reason, const QByteArray &body) {
         HttpResponse response;

@@ -19,6 +19,8 @@ namespace core::document_readers {
 namespace {
 
 constexpr char kWordNamespace[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr char kMarkupCompatibilityNamespace[] =
+    "http://schemas.openxmlformats.org/markup-compatibility/2006";
 constexpr char kRelationshipsNamespace[] =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr char kDocumentContentType[] =
@@ -128,6 +130,19 @@ zip_uint64_t tree_bytes_estimate(const PartBytes &bytes) {
     return (2 * tags + 1) * kNodeBytes + attributes * kAttributeBytes;
 }
 
+// Readers walk content controls, text boxes and nested tables recursively: a part nested deeper
+// than any document is refused instead of exhausting the stack.
+constexpr int kMaxElementDepth = 256;
+
+class DepthCheck : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node &) override {
+        too_deep = depth() > kMaxElementDepth;
+        return !too_deep;
+    }
+    bool too_deep = false;
+};
+
 // Renames the elements and attributes of one namespace to a fixed prefix. The walk is not
 // recursive: pugixml's traversal keeps a deeply nested document off the call stack.
 class PrefixNormaliser : public pugi::xml_tree_walker {
@@ -195,6 +210,11 @@ public:
                                        .arg(name)
                                        .arg(result.offset)
                                        .arg(QString::fromUtf8(result.description())));
+        DepthCheck depth;
+        into.traverse(depth);
+        if (depth.too_deep)
+            refuse_entry(name, QStringLiteral("elements nested deeper than %1 levels")
+                                   .arg(kMaxElementDepth));
     }
 
     // The target of the first relationship of `source_part` whose type ends with `type_suffix`,
@@ -264,6 +284,7 @@ DocxParts open_docx(const QString &path) {
     DocxParts parts;
     package.parse(document_part, package.required(document_part), parts.document);
     normalise_prefix(parts.document, kWordNamespace, "w");
+    normalise_prefix(parts.document, kMarkupCompatibilityNamespace, "mc");
     const QString styles_part = package.related_part(document_part, "/styles");
     if (!styles_part.isEmpty()) {
         package.parse(styles_part, package.required(styles_part), parts.styles);

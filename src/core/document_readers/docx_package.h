@@ -7,7 +7,8 @@
 namespace core::document_readers {
 
 // The parts of a WordprocessingML package that reading needs, as parsed XML. Whatever prefix
-// the file gives the WordprocessingML namespace, names here use "w:" ("w:p", "w:val").
+// the file gives the WordprocessingML namespace, names here use "w:" ("w:p", "w:val"), and
+// "mc:" for markup compatibility ("mc:AlternateContent").
 struct DocxParts {
     pugi::xml_document document;  // the main document part
     pugi::xml_document styles;    // empty when the package has no styles part

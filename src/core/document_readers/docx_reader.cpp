@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace core::document_readers {
 
@@ -48,8 +49,49 @@ private:
     QString default_name_;
 };
 
-void append_run_text(const pugi::xml_node &run, QString &out) {
-    for (const pugi::xml_node item : run.children()) {
+bool named(const pugi::xml_node &node, const char *name) {
+    return std::strcmp(node.name(), name) == 0;
+}
+
+// The one branch of a markup-compatibility choice that is read: the first choice, else the
+// fallback. Both hold the same content in two forms, so reading both would double it.
+pugi::xml_node chosen_branch(const pugi::xml_node &alternate) {
+    const pugi::xml_node choice = alternate.child("mc:Choice");
+    return choice ? choice : alternate.child("mc:Fallback");
+}
+
+// Calls `visit` for every child of `container`, looking through the wrappers that Word shows
+// as their content: content controls, custom XML and markup-compatibility choices.
+template <typename Visit>
+void for_each_content(const pugi::xml_node &container, const Visit &visit) {
+    for (const pugi::xml_node child : container.children()) {
+        if (named(child, "w:sdt")) {
+            for_each_content(child.child("w:sdtContent"), visit);
+        } else if (named(child, "w:customXml")) {
+            for_each_content(child, visit);
+        } else if (named(child, "mc:AlternateContent")) {
+            for_each_content(chosen_branch(child), visit);
+        } else {
+            visit(child);
+        }
+    }
+}
+
+// The text boxes (VML or DrawingML) inside a drawing element of a run, in document order.
+void collect_text_boxes(const pugi::xml_node &node, std::vector<pugi::xml_node> &boxes) {
+    for (const pugi::xml_node child : node.children()) {
+        if (named(child, "w:txbxContent")) {
+            boxes.push_back(child);
+        } else if (named(child, "mc:AlternateContent")) {
+            collect_text_boxes(chosen_branch(child), boxes);
+        } else {
+            collect_text_boxes(child, boxes);
+        }
+    }
+}
+
+void append_run_text(const pugi::xml_node &run, QString &out, std::vector<pugi::xml_node> &boxes) {
+    for_each_content(run, [&](const pugi::xml_node &item) {
         const QLatin1String name(item.name());
         if (name == "w:t") {
             out += utf8(item.text().get());
@@ -62,82 +104,125 @@ void append_run_text(const pugi::xml_node &run, QString &out) {
             out += '\n';
         } else if (name == "w:noBreakHyphen") {
             out += '-';
+        } else if (name == "w:drawing" || name == "w:pict" || name == "w:object") {
+            collect_text_boxes(item, boxes);
         }
-    }
+    });
 }
 
-// The text of the runs and hyperlinks directly inside the paragraph.
-QString paragraph_text(const pugi::xml_node &paragraph) {
-    QString text;
-    for (const pugi::xml_node child : paragraph.children()) {
+// The text of the paragraph's runs, also those inside hyperlinks, tracked insertions, simple
+// fields (their shown result), smart tags, custom XML and inline content controls; deleted
+// text stays out. Text boxes anchored in the runs are collected into `boxes`.
+void append_inline_text(const pugi::xml_node &container, QString &text,
+                        std::vector<pugi::xml_node> &boxes) {
+    for_each_content(container, [&](const pugi::xml_node &child) {
         const QLatin1String name(child.name());
         if (name == "w:r") {
-            append_run_text(child, text);
-        } else if (name == "w:hyperlink") {
-            for (const pugi::xml_node run : child.children("w:r")) append_run_text(run, text);
+            append_run_text(child, text, boxes);
+        } else if (name == "w:hyperlink" || name == "w:ins" || name == "w:moveTo" ||
+                   name == "w:fldSimple" || name == "w:smartTag" || name == "w:dir" ||
+                   name == "w:bdo") {
+            append_inline_text(child, text, boxes);
         }
-    }
+    });
+}
+
+QString paragraph_text(const pugi::xml_node &paragraph, std::vector<pugi::xml_node> &boxes) {
+    QString text;
+    append_inline_text(paragraph, text, boxes);
     return text;
 }
 
-QString cell_text(const pugi::xml_node &cell) {
-    QStringList paragraphs;
-    for (const pugi::xml_node paragraph : cell.children("w:p"))
-        paragraphs.append(paragraph_text(paragraph));
-    return paragraphs.join('\n');
-}
-
-// One text per grid column: a spanning cell repeats, a continued vertical merge takes the text
-// of the row above at the same column.
-QStringList row_cells(const pugi::xml_node &row, const QStringList &row_above) {
-    QStringList cells;
-    for (const pugi::xml_node cell : row.children("w:tc")) {
-        const pugi::xml_node properties = cell.child("w:tcPr");
-        const int span = std::max(1, properties.child("w:gridSpan").attribute("w:val").as_int(1));
-        const pugi::xml_node merge = properties.child("w:vMerge");
-        const bool continues =
-            merge && std::strcmp(merge.attribute("w:val").as_string("continue"), "restart") != 0;
-        const QString own = cell_text(cell);
-        for (int i = 0; i < span; ++i) {
-            const qsizetype column = cells.size();
-            cells.append(continues && column < row_above.size() ? row_above[column] : own);
-        }
-    }
-    return cells;
-}
+// Word's widest table has 63 columns: a cell that declares a wider span repeats only up to
+// there, so a tiny file cannot make a row of a million cells.
+constexpr qsizetype kMaxGridColumns = 63;
 
 struct Parts {
     QStringList plain;
     QStringList markdown;
     QString html;
+    bool spans_clamped = false;
 };
 
+void append_cell_lines(const pugi::xml_node &container, QStringList &lines, Parts &parts);
+
+// The texts of one table's rows, each row one text per grid column: a spanning cell repeats, a
+// continued vertical merge takes the text of the row above at the same column.
+std::vector<QStringList> table_rows(const pugi::xml_node &table, Parts &parts) {
+    std::vector<QStringList> rows;
+    QStringList row_above;
+    for_each_content(table, [&](const pugi::xml_node &row) {
+        if (!named(row, "w:tr")) return;
+        QStringList cells;
+        for_each_content(row, [&](const pugi::xml_node &cell) {
+            if (!named(cell, "w:tc")) return;
+            const pugi::xml_node properties = cell.child("w:tcPr");
+            const long long declared =
+                properties.child("w:gridSpan").attribute("w:val").as_llong(1);
+            const qsizetype room = std::max<qsizetype>(1, kMaxGridColumns - cells.size());
+            const qsizetype span = std::clamp<long long>(declared, 1, room);
+            if (declared > span) parts.spans_clamped = true;
+            const pugi::xml_node merge = properties.child("w:vMerge");
+            const bool continues =
+                merge &&
+                std::strcmp(merge.attribute("w:val").as_string("continue"), "restart") != 0;
+            QStringList lines;
+            append_cell_lines(cell, lines, parts);
+            const QString own = lines.join('\n');
+            for (qsizetype i = 0; i < span; ++i) {
+                const qsizetype column = cells.size();
+                cells.append(continues && column < row_above.size() ? row_above[column] : own);
+            }
+        });
+        QStringList stripped;
+        for (const QString &cell : cells) stripped.append(base::text::strip(cell));
+        rows.push_back(stripped);
+        row_above = cells;
+    });
+    return rows;
+}
+
+// A cell's text, one line per paragraph, text box paragraph and nested table row.
+void append_cell_lines(const pugi::xml_node &container, QStringList &lines, Parts &parts) {
+    for_each_content(container, [&](const pugi::xml_node &block) {
+        if (named(block, "w:p")) {
+            std::vector<pugi::xml_node> boxes;
+            lines.append(paragraph_text(block, boxes));
+            for (const pugi::xml_node &box : boxes) append_cell_lines(box, lines, parts);
+        } else if (named(block, "w:tbl")) {
+            for (const QStringList &row : table_rows(block, parts))
+                lines.append(row.join(QStringLiteral(" | ")));
+        }
+    });
+}
+
+void add_blocks(const pugi::xml_node &container, const ParagraphStyles &styles, Parts &parts);
+
 void add_paragraph(const pugi::xml_node &paragraph, const ParagraphStyles &styles, Parts &parts) {
-    const QString text = base::text::strip(paragraph_text(paragraph));
-    if (text.isEmpty()) return;
-    const int level = _heading_level(styles.name_of(paragraph));
-    parts.plain.append(text);
-    if (level > 0) {
-        parts.markdown.append(QString(level, '#') + ' ' + text);
-        parts.html += QStringLiteral("<h%1>%2</h%1>").arg(level).arg(html_escape(text));
-    } else {
-        parts.markdown.append(text);
-        parts.html += "<p>" + html_escape(text) + "</p>";
+    std::vector<pugi::xml_node> boxes;
+    const QString text = base::text::strip(paragraph_text(paragraph, boxes));
+    if (!text.isEmpty()) {
+        const int level = _heading_level(styles.name_of(paragraph));
+        parts.plain.append(text);
+        if (level > 0) {
+            parts.markdown.append(QString(level, '#') + ' ' + text);
+            parts.html += QStringLiteral("<h%1>%2</h%1>").arg(level).arg(html_escape(text));
+        } else {
+            parts.markdown.append(text);
+            parts.html += "<p>" + html_escape(text) + "</p>";
+        }
     }
+    // A text box's paragraphs follow the paragraph that anchors it.
+    for (const pugi::xml_node &box : boxes) add_blocks(box, styles, parts);
 }
 
 void add_table(const pugi::xml_node &table, Parts &parts) {
     QStringList markdown_rows;
     QString html_rows;
-    QStringList row_above;
-    for (const pugi::xml_node row : table.children("w:tr")) {
-        row_above = row_cells(row, row_above);
-        QStringList cells;
+    for (const QStringList &cells : table_rows(table, parts)) {
         QStringList markdown_cells;
         QString html_row = QStringLiteral("<tr>");
-        for (const QString &cell : row_above) {
-            const QString text = base::text::strip(cell);
-            cells.append(text);
+        for (const QString &text : cells) {
             markdown_cells.append(_escape_markdown_table_cell(text));
             html_row += "<td>" + html_escape(text) + "</td>";
         }
@@ -148,6 +233,16 @@ void add_table(const pugi::xml_node &table, Parts &parts) {
     if (markdown_rows.isEmpty()) return;
     parts.markdown.append(markdown_rows);
     parts.html += "<table>" + html_rows + "</table>";
+}
+
+void add_blocks(const pugi::xml_node &container, const ParagraphStyles &styles, Parts &parts) {
+    for_each_content(container, [&](const pugi::xml_node &block) {
+        if (named(block, "w:p")) {
+            add_paragraph(block, styles, parts);
+        } else if (named(block, "w:tbl")) {
+            add_table(block, parts);
+        }
+    });
 }
 
 }  // namespace
@@ -174,18 +269,16 @@ LoadedDocument load_docx_document(const QString &path) {
     const DocxParts docx = open_docx(path);
     const ParagraphStyles styles(docx.styles);
     Parts parts;
-    const pugi::xml_node body = docx.document.child("w:document").child("w:body");
-    for (const pugi::xml_node block : body.children()) {
-        const QLatin1String name(block.name());
-        if (name == "w:p") {
-            add_paragraph(block, styles, parts);
-        } else if (name == "w:tbl") {
-            add_table(block, parts);
-        }
+    add_blocks(docx.document.child("w:document").child("w:body"), styles, parts);
+    QStringList warnings;
+    if (parts.spans_clamped) {
+        warnings.append(QStringLiteral("Una tabella dichiara celle larghe più di %1 colonne: "
+                                       "le colonne in eccesso non sono ripetute")
+                            .arg(kMaxGridColumns));
     }
     return LoadedDocument(base::text::strip(parts.plain.join('\n')),
                           base::text::strip(parts.markdown.join(QStringLiteral("\n\n"))),
-                          parts.html, QStringLiteral("docx"), path, true);
+                          parts.html, QStringLiteral("docx"), path, true, warnings);
 }
 
 QString read_docx(const QString &path) { return load_docx_document(path).plain_text; }

@@ -1,5 +1,6 @@
 #include "core/document_writers/pdf_overlay_writer.h"
 
+#include "base/atomic_write.h"
 #include "base/errors.h"
 #include "core/document_writers/pdf_fonts.h"
 #include "core/document_writers/pdf_original_search.h"
@@ -9,6 +10,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QBuffer>
 #include <QPdfWriter>
 
 #include <algorithm>
@@ -118,7 +120,10 @@ int _write_overlay_pdf_core(const QString &source_pdf_path, const QString &outpu
     PdfTextLayer layer(source_pdf_path);
     QPdfDocument *document = &layer.document();
     const OriginalSearch search(mappings);
-    QPdfWriter writer(output_path);
+    // Laid out in memory and written by the checked writer: QPdfWriter drops write errors.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setResolution(72);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setCreator(QStringLiteral("Velmora"));
@@ -141,6 +146,7 @@ int _write_overlay_pdf_core(const QString &source_pdf_path, const QString &outpu
     if (!painter.isActive())
         throw base::RuntimeError(QStringLiteral("Il PDF non ha pagine: %1").arg(source_pdf_path));
     if (!painter.end()) throw base::OSError(QStringLiteral("Cannot write '%1'").arg(output_path));
+    base::write_file_atomic(output_path, buffer.data());
     return count;
 }
 

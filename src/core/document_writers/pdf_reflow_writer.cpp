@@ -1,5 +1,6 @@
 #include "core/document_writers/pdf_reflow_writer.h"
 
+#include "base/atomic_write.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "core/document_writers/pdf_fonts.h"
@@ -7,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
+#include <QBuffer>
 #include <QPdfWriter>
 
 namespace core::document_writers {
@@ -65,7 +67,10 @@ void _write_reflow_pdf(const document_readers::AnonymizedDocument &anonymized,
     QStringList lines = base::text::splitlines(text);
     if (lines.isEmpty()) lines.append(QString());
 
-    QPdfWriter writer(output_path);
+    // Laid out in memory and written by the checked writer: QPdfWriter drops write errors.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setResolution(72);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -102,6 +107,7 @@ void _write_reflow_pdf(const document_readers::AnonymizedDocument &anonymized,
         }
     }
     if (!painter.end()) throw base::OSError(QStringLiteral("Cannot write '%1'").arg(output_path));
+    base::write_file_atomic(output_path, buffer.data());
 }
 
 }  // namespace core::document_writers

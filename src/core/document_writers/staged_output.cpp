@@ -1,14 +1,12 @@
 #include "core/document_writers/staged_output.h"
 
+#include "base/atomic_write.h"
 #include "base/errors.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace core::document_writers {
 
@@ -36,14 +34,13 @@ StagedOutput::~StagedOutput() {
 void StagedOutput::discard() { QFile::remove(path_); }
 
 void StagedOutput::commit() {
-    // rename(2) replaces the destination in one step, where QFile::rename refuses to.
-    if (std::rename(QFile::encodeName(path_).constData(),
-                    QFile::encodeName(destination_).constData()) != 0) {
-        const int error = errno;
+    // Synced and renamed with the checks of every other write; the rename replaces a link at the
+    // destination instead of writing through it.
+    try {
+        base::commit_written_file(path_, destination_);
+    } catch (const base::OSError &) {
         discard();
-        throw base::OSError(QStringLiteral("[Errno %1] %2: '%3'")
-                                .arg(error)
-                                .arg(QString::fromLocal8Bit(std::strerror(error)), destination_));
+        throw;
     }
     committed_ = true;
 }

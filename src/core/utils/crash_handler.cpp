@@ -190,7 +190,7 @@ QString failure_report(const std::exception_ptr &failure, const QStringList &cal
 QString write_crash_log(const QString &title, const QString &report) {
     const QString stamp = base::DateTime::now_local().strftime(QStringLiteral("%Y%m%d-%H%M%S"));
     const QString folder = _startup_log_dir();
-    base::make_dirs(folder);
+    base::make_dirs(folder, base::FileAccess::OWNER_ONLY);  // shared with the exclusion log
     const QString path =
         QDir(folder).filePath(QStringLiteral("startup-crash-") + stamp + QStringLiteral(".log"));
     try {

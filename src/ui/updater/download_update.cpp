@@ -88,7 +88,7 @@ void DownloadUpdateThread::run() {
     QFile file;
     QString failure;
     qint64 total = 0, written = 0;
-    bool started = false, cancelled = false;
+    bool started = false, opened = false, cancelled = false;
 
     // Headers first: a failing status or a bad length stops before any file is touched.
     auto start = [&]() -> bool {
@@ -115,23 +115,35 @@ void DownloadUpdateThread::run() {
             failure = QStringLiteral("%1: %2").arg(file.errorString(), file.fileName());
             return false;
         }
+        opened = true;
         return true;
     };
+    // What was read but not yet written: always less than one piece. Qt's bounded read buffer
+    // stops refilling a body without a length while bytes stay in it, so every arrival is
+    // drained here.
+    QByteArray pending;
     // One piece of at most 8192 bytes, unless the download stops.
-    auto take_piece = [&]() -> bool {
-        const QByteArray piece = reply->read(PIECE_BYTES);
+    auto write_piece = [&]() -> bool {
+        const QByteArray piece = pending.left(PIECE_BYTES);
+        pending.remove(0, piece.size());
         if (stopped()) {
             cancelled = true;
             return false;
         }
-        if (piece.isEmpty())
-            return true;
         if (file.write(piece) != piece.size()) {
             failure = QStringLiteral("%1: %2").arg(file.errorString(), file.fileName());
             return false;
         }
         written += piece.size();
         emit progress(written, total);
+        return true;
+    };
+    // Whole pieces while there are; the rest too once the body has ended (`all`).
+    auto drain = [&](bool all) -> bool {
+        pending += reply->readAll();
+        while (pending.size() >= PIECE_BYTES || (all && !pending.isEmpty()))
+            if (!write_piece())
+                return false;
         return true;
     };
     auto on_data = [&] {
@@ -142,12 +154,8 @@ void DownloadUpdateThread::run() {
                 reply->abort();
             return;
         }
-        // Whole pieces while they are there; the rest once the body has ended.
-        while (reply->bytesAvailable() >= PIECE_BYTES)
-            if (!take_piece()) {
-                reply->abort();
-                return;
-            }
+        if (!drain(false))
+            reply->abort();
     };
 
     // A cancel ends the wait too, also while the server sends nothing.
@@ -161,16 +169,21 @@ void DownloadUpdateThread::run() {
         else if (reply->error() != QNetworkReply::NoError && http_status(reply.get()) < 400)
             failure = request_failure(reply.get(), outcome, timeout);
         else
-            while (failure.isEmpty() && !cancelled && reply->bytesAvailable() > 0)
-                take_piece();
+            drain(true);
     }
+    if (file.isOpen() && failure.isEmpty() && !cancelled && !file.flush())
+        failure = QStringLiteral("%1: %2").arg(file.errorString(), file.fileName());
     if (file.isOpen())
         file.close();
     // After a cancel no signal follows, also when the transfer broke off meanwhile.
     if (cancelled || is_cancelled_.load())
         return;
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
+        // A failed download leaves no partial installer behind.
+        if (opened)
+            QFile::remove(file.fileName());
         return fail(failure);
+    }
     fetch_signature(file.fileName());
     if (stopped())
         return;

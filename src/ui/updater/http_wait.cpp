@@ -25,9 +25,15 @@ void internal::set_timeout_override(std::optional<int> milliseconds) {
 
 WaitOutcome wait_for_reply(QNetworkReply *reply, int timeout_ms,
                            const std::function<void()> &on_data,
-                           const std::function<bool()> &interrupted) {
+                           const std::function<bool()> &interrupted, int deadline_ms) {
     WaitOutcome outcome;
     QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        outcome.past_deadline = true;
+        reply->abort();
+    });
     QTimer idle;
     idle.setSingleShot(true);
     idle.setInterval(timeout_ms);
@@ -55,6 +61,8 @@ WaitOutcome wait_for_reply(QNetworkReply *reply, int timeout_ms,
     if (!reply->isFinished()) {
         idle.start();
         poll.start();
+        if (deadline_ms > 0)
+            deadline.start(deadline_ms);
         loop.exec();
     }
     return outcome;
@@ -64,7 +72,12 @@ int http_status(const QNetworkReply *reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-QString request_failure(const QNetworkReply *reply, const WaitOutcome &outcome, int timeout_ms) {
+QString request_failure(const QNetworkReply *reply, const WaitOutcome &outcome, int timeout_ms,
+                        int deadline_ms) {
+    if (outcome.past_deadline)
+        return QStringLiteral("risposta del server non completa entro %1 secondi (%2)")
+            .arg(deadline_ms / 1000.0)
+            .arg(reply->url().toString());
     if (outcome.timed_out)
         return QStringLiteral("nessuna risposta dal server entro %1 secondi (%2)")
             .arg(timeout_ms / 1000.0)

@@ -21,6 +21,8 @@ namespace ui::updater {
 namespace {
 
 constexpr int CHECK_TIMEOUT_MS = 10000;
+// The whole answer, a few hundred bytes, must be in within three time-outs.
+constexpr int CHECK_DEADLINE_FACTOR = 3;
 // A release description is a few hundred bytes; more is no answer of ours.
 constexpr qint64 MAX_REPLY_BYTES = 1 << 20;
 
@@ -94,6 +96,7 @@ void UpdateCheckerThread::run() {
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(network.get(request));
     const int timeout = effective_timeout_ms(CHECK_TIMEOUT_MS);
+    const int deadline = CHECK_DEADLINE_FACTOR * timeout;
     bool too_large = false;
     const WaitOutcome outcome = wait_for_reply(
         reply.get(), timeout,
@@ -103,15 +106,20 @@ void UpdateCheckerThread::run() {
                 reply->abort();
             }
         },
-        [this] { return isInterruptionRequested(); });
+        [this] { return isInterruptionRequested(); }, deadline);
     if (outcome.interrupted)
         return;
     if (too_large)
         return report_failure(QStringLiteral("risposta del server troppo grande (%1)")
                                   .arg(url.toString()));
     const int status = http_status(reply.get());
-    if (status == 0)
-        return report_failure(request_failure(reply.get(), outcome, timeout));
+    if (status == 0 || outcome.past_deadline)
+        return report_failure(request_failure(reply.get(), outcome, timeout, deadline));
+    // A redirect that was not followed (to file:, or from https to http) is no answer at all.
+    if (status >= 300 && status <= 399)
+        return report_failure(
+            QStringLiteral("reindirizzamento non seguito verso '%1' (%2)")
+                .arg(QString::fromUtf8(reply->rawHeader("Location")), url.toString()));
     if (status != 200)
         return report_no_update();
 
@@ -127,15 +135,23 @@ void UpdateCheckerThread::run() {
     const bool has_version = !(version_value.isUndefined() || version_value.isNull() ||
                                (version_value.isString() && version_value.toString().isEmpty()));
     if (has_version && !download_url.isEmpty()) {
+        // A version that the answer carries but that cannot be read is an unreadable answer,
+        // not a sign that the program is up to date.
+        QList<qint64> latest;
         try {
             if (!version_value.isString())
                 throw base::ValueError(QStringLiteral("la versione non è un testo"));
-            const QString version = version_value.toString();
-            const QList<qint64> latest = parse_version(version);
+            latest = parse_version(version_value.toString());
+        } catch (const base::ValueError &e) {
+            return report_failure(QStringLiteral("versione non leggibile nella risposta: ") +
+                                  e.message());
+        }
+        try {
             const QList<qint64> current = parse_version(current_version_);
             if (std::lexicographical_compare(current.begin(), current.end(), latest.begin(),
                                              latest.end())) {
-                emit update_available(version, text_field(release, "notes"), download_url);
+                emit update_available(version_value.toString(), text_field(release, "notes"),
+                                      download_url);
                 return;
             }
         } catch (const base::ValueError &e) {

@@ -2,12 +2,16 @@
 #include "core/document_readers/docx_reader_internal.h"
 
 #include "base/errors.h"
+#include "core/document_writers/docx_writer.h"
 #include "peak_memory.h"
 #include "qstring_printer.h"
+#include "zip_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,6 +26,158 @@ namespace {
 
 QString fixture(const char *name) {
     return QStringLiteral(VELMORA_FIXTURES_DIR "/document_readers/") + name;
+}
+
+// A package around `document_xml`, with the two other parts that every package needs (the ones
+// tools/docx_elements_oracle.py writes too).
+QString write_docx(const QString &path, const QByteArray &document_xml) {
+    const QByteArray types =
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Override PartName="/word/document.xml" ContentType="application/)"
+        R"(vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
+    const QByteArray relationships =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/)"
+        R"(2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
+    EXPECT_TRUE(test_support::write_zip(path, {{"[Content_Types].xml", types, {}},
+                                               {"_rels/.rels", relationships, {}},
+                                               {"word/document.xml", document_xml, {}}}));
+    return path;
+}
+
+QByteArray read_bytes(const QString &path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// The words of a text in order; the " | " between table cells is no word.
+QStringList words(const QString &text) {
+    QStringList result = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    result.removeAll(QStringLiteral("|"));
+    result.removeAll(QStringLiteral("\\|"));  // as Markdown escapes it in a cell
+    return result;
+}
+
+// Every element whose text Word and LibreOffice show is read, in document order, once; the
+// expected text is what LibreOffice's text export shows of the same part
+// (tools/docx_elements_oracle.py), deleted tracked text left out.
+TEST(DocxReaderTest, ReadsTheTextOfEveryElementThatWordShows) {
+    QTemporaryDir dir;
+    const QString folder = fixture("docx_elements/");
+    for (const char *name : {"tracked_changes", "simple_field", "content_controls", "smart_tag",
+                             "custom_xml", "alternate_content", "nested_table"}) {
+        SCOPED_TRACE(name);
+        const QString path = write_docx(dir.filePath(QString(name) + ".docx"),
+                                        read_bytes(folder + name + ".xml"));
+        const QString shown = QString::fromUtf8(read_bytes(folder + name + ".soffice.txt"));
+        const LoadedDocument doc = load_docx_document(path);
+        EXPECT_EQ(words(doc.plain_text), words(shown));
+        EXPECT_EQ(words(doc.markdown_text), words(shown));
+    }
+}
+
+// LibreOffice's text export leaves text boxes out, although its window shows them: their
+// paragraphs follow the paragraph that anchors them, the choice of a Word 2010 shape read once.
+TEST(DocxReaderTest, ReadsTextBoxesAfterTheirParagraph) {
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        const char *text;
+    } cases[] = {
+        {"text_box_vml", "Ancora fine\nCasella Elena Rosa\nDopo"},
+        {"text_box_drawing", "Ancora fine\nCasella Marco Oro\nDopo"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            write_docx(dir.filePath(QString(c.name) + ".docx"),
+                       read_bytes(fixture("docx_elements/") + c.name + ".xml"));
+        const LoadedDocument doc = load_docx_document(path);
+        EXPECT_EQ(doc.plain_text, c.text);
+        EXPECT_TRUE(doc.rich_text_html.contains("<p>" + QString(c.text).section('\n', 1, 1) +
+                                                "</p>"))
+            << doc.rich_text_html.toStdString();
+    }
+}
+
+// The DOCX writer builds a new document from the HTML form: what these elements held comes back
+// as its paragraphs and table cells, in the same order.
+TEST(DocxReaderTest, TheWriterRebuildsTheirTextInOrder) {
+    QTemporaryDir dir;
+    for (const char *name : {"tracked_changes", "simple_field", "content_controls", "smart_tag",
+                             "custom_xml", "alternate_content", "nested_table", "text_box_vml",
+                             "text_box_drawing"}) {
+        SCOPED_TRACE(name);
+        const LoadedDocument read = load_docx_document(
+            write_docx(dir.filePath(QString(name) + ".docx"),
+                       read_bytes(fixture("docx_elements/") + name + ".xml")));
+        const QString written = dir.filePath(QString(name) + "_anonymized.docx");
+        document_writers::write_anonymized_docx(
+            AnonymizedDocument(read.plain_text, read.markdown_text, read.rich_text_html,
+                               std::nullopt, read.available_output_modes()),
+            written);
+        EXPECT_EQ(words(load_docx_document(written).plain_text), words(read.plain_text));
+    }
+}
+
+TEST(DocxReaderTest, NestedTablesAreLinesOfTheirCell) {
+    QTemporaryDir dir;
+    const QString path = write_docx(dir.filePath("nested.docx"),
+                                    read_bytes(fixture("docx_elements/nested_table.xml")));
+    const LoadedDocument doc = load_docx_document(path);
+    EXPECT_EQ(doc.plain_text, "Esterna | Sopra\nInterna | Sara Viola\nSotto\nDopo");
+    EXPECT_EQ(doc.rich_text_html,
+              "<table><tr><td>Esterna</td><td>Sopra\nInterna | Sara Viola\nSotto</td></tr>"
+              "</table><p>Dopo</p>");
+}
+
+constexpr char kDocumentHead[] =
+    R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+    "<w:body>";
+constexpr char kDocumentTail[] = "</w:body></w:document>";
+
+// A 6 KB file whose cells declared a million columns took 2.45 GB.
+TEST(DocxReaderTest, DeclaredSpansRepeatACellOnlyUpToTheWidestTable) {
+    QTemporaryDir dir;
+    QByteArray body = kDocumentHead;
+    body += "<w:tbl>";
+    for (int row = 0; row < 100; ++row) {
+        body += "<w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"1000000\"/></w:tcPr>"
+                "<w:p><w:r><w:t>largo</w:t></w:r></w:p></w:tc>"
+                "<w:tc><w:p><w:r><w:t>ultima</w:t></w:r></w:p></w:tc></w:tr>";
+    }
+    body += "</w:tbl>";
+    body += kDocumentTail;
+    const QString path = write_docx(dir.filePath("spans.docx"), body);
+    ASSERT_LT(QFileInfo(path).size(), 6000);
+    const PeakMemoryGrowth memory;
+    const LoadedDocument doc = load_docx_document(path);
+    if (memory.available()) EXPECT_LT(memory.megabytes(), 200);
+    const QStringList rows = doc.plain_text.split('\n');
+    ASSERT_EQ(rows.size(), 100);
+    QStringList first = rows[0].split(QStringLiteral(" | "));
+    EXPECT_EQ(first.count("largo"), 63);
+    EXPECT_EQ(first.size(), 64);
+    EXPECT_EQ(first.last(), "ultima");  // a cell of the row is never dropped
+    ASSERT_EQ(doc.warnings.size(), 1);
+    EXPECT_TRUE(doc.warnings[0].contains("63")) << doc.warnings[0].toStdString();
+}
+
+TEST(DocxReaderTest, PartsNestedBeyondAnyDocumentAreRefused) {
+    QTemporaryDir dir;
+    QByteArray body = kDocumentHead;
+    for (int i = 0; i < 100000; ++i) body += "<w:sdt><w:sdtContent>";
+    body += "<w:p><w:r><w:t>fondo</w:t></w:r></w:p>";
+    for (int i = 0; i < 100000; ++i) body += "</w:sdtContent></w:sdt>";
+    body += kDocumentTail;
+    const QString path = write_docx(dir.filePath("deep.docx"), body);
+    try {
+        load_docx_document(path);
+        ADD_FAILURE() << "read";
+    } catch (const base::ValueError &error) {
+        EXPECT_TRUE(error.message().contains("nested deeper")) << error.message().toStdString();
+    }
 }
 
 TEST(DocxReaderTest, HeadingLevelsFromStyleNames) {
@@ -42,11 +198,12 @@ TEST(DocxReaderTest, ReadsBodyParagraphsAndTablesInThreeForms) {
               "A & B\n"
               "Il conduttore Mario Rossi *paga* l'affitto di \"500\" <euro> a_b.\n"
               "Riga uno\nRiga due\tfine\n"
-              "Vedi la sezione 2\n"
+              "Vedi la sezione 2 testo inserito\n"
               "Livello sette\n"
               "Stile composto\n"
               "Primo punto\n"
               "Secondo punto\n"
+              "Testo nel controllo Neri\n"
               "a | b\nc | d\n"
               "Unita | Unita | x | y\n"
               "Verticale | primo\nsecondo | <&>\n"
@@ -58,11 +215,12 @@ TEST(DocxReaderTest, ReadsBodyParagraphsAndTablesInThreeForms) {
               "## A & B\n\n"
               "Il conduttore Mario Rossi *paga* l'affitto di \"500\" <euro> a_b.\n\n"
               "Riga uno\nRiga due\tfine\n\n"
-              "Vedi la sezione 2\n\n"
+              "Vedi la sezione 2 testo inserito\n\n"
               "###### Livello sette\n\n"
               "###### Stile composto\n\n"
               "Primo punto\n\n"
               "Secondo punto\n\n"
+              "Testo nel controllo Neri\n\n"
               "| a | b |\n\n| c | d |\n\n"
               "| Unita | Unita | x \\| y |\n\n"
               "| Verticale | primo\nsecondo | <&> |\n\n"
@@ -75,11 +233,12 @@ TEST(DocxReaderTest, ReadsBodyParagraphsAndTablesInThreeForms) {
               "<p>Il conduttore Mario Rossi *paga* l&#x27;affitto di &quot;500&quot; "
               "&lt;euro&gt; a_b.</p>"
               "<p>Riga uno\nRiga due\tfine</p>"
-              "<p>Vedi la sezione 2</p>"
+              "<p>Vedi la sezione 2 testo inserito</p>"
               "<h6>Livello sette</h6>"
               "<h6>Stile composto</h6>"
               "<p>Primo punto</p>"
               "<p>Secondo punto</p>"
+              "<p>Testo nel controllo Neri</p>"
               "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>"
               "<table><tr><td>Unita</td><td>Unita</td><td>x | y</td></tr>"
               "<tr><td>Verticale</td><td>primo\nsecondo</td><td>&lt;&amp;&gt;</td></tr>"
@@ -90,10 +249,9 @@ TEST(DocxReaderTest, ReadsBodyParagraphsAndTablesInThreeForms) {
     EXPECT_EQ(doc.source_path, path);
     EXPECT_TRUE(doc.preserve_format_supported);
     EXPECT_TRUE(doc.warnings.isEmpty());
-    // Header, footer, tracked insertion and content control stay out of every form.
+    // Header and footer stay out of every form.
     for (const QString &form : {doc.plain_text, doc.markdown_text, doc.rich_text_html}) {
-        for (const char *hidden : {"Bianchi", "Verdi", "inserito", "Neri"})
-            EXPECT_FALSE(form.contains(hidden)) << hidden;
+        for (const char *hidden : {"Bianchi", "Verdi"}) EXPECT_FALSE(form.contains(hidden)) << hidden;
     }
     EXPECT_EQ(read_docx(path), doc.plain_text);
 }

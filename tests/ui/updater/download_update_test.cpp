@@ -115,6 +115,21 @@ TEST_F(DownloadTest, TenMegabytesStreamThroughInWholePieces) {
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
+TEST_F(DownloadTest, BodiesWithoutLengthAreReadToTheirEnd) {
+    const QByteArray body = body_of(20 * 1024 * 1024);
+    server_.route("/closed.exe", Route{.body = body, .send_length = false});
+    server_.route("/chunked.exe", Route{.body = body, .chunked = true});
+    for (const char *name : {"closed.exe", "chunked.exe"}) {
+        const Outcome out = download(url(QStringLiteral("/") + name));
+        EXPECT_EQ(out.errors.size(), 0) << name;
+        ASSERT_EQ(out.complete.size(), 1) << name;
+        EXPECT_EQ(out.progress.last().at(0).toLongLong(), body.size()) << name;
+        QFile file(target(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_TRUE(file.readAll() == body) << name;
+    }
+}
+
 TEST_F(DownloadTest, WithoutLengthTheTotalIsZeroAndAMissingSignatureIsNoDownloadError) {
     server_.route("/download", Route{.body = body_of(9000), .send_length = false});
     QFile stale(target("velmora_update.exe.sig"));
@@ -198,7 +213,7 @@ TEST_F(DownloadTest, AStalledTransferTimesOut) {
     ASSERT_EQ(out.errors.size(), 1);
     EXPECT_TRUE(out.errors[0].at(0).toString().startsWith("nessuna risposta"))
         << qPrintable(out.errors[0].at(0).toString());
-    EXPECT_EQ(QFileInfo(target("stall.exe")).size(), 8192);  // whole pieces only until then
+    EXPECT_FALSE(QFileInfo::exists(target("stall.exe")));  // no partial installer stays
 }
 
 TEST_F(DownloadTest, DestroyingTheOwnerStopsARunningDownload) {

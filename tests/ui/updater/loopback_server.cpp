@@ -1,6 +1,9 @@
 #include "loopback_server.h"
 
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace test_support {
 
@@ -33,9 +36,36 @@ void LoopbackServer::serve(QTcpSocket *socket) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " " + route.reason + "\r\n";
     for (const auto &[name, value] : route.headers)
         head += name + ": " + value + "\r\n";
-    if (route.send_length)
+    if (route.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (route.send_length)
         head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
+    if (route.chunked) {
+        QByteArray body;
+        for (qsizetype at = 0; at < route.body.size(); at += 4096) {
+            const QByteArray piece = route.body.mid(at, 4096);
+            body += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        socket->write(head + body + "0\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
+    if (route.trickle_ms > 0) {
+        socket->write(head);
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = route.body] {
+            if (*sent >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        timer->start(route.trickle_ms);
+        return;
+    }
     if (route.pause_after >= 0) {
         socket->write(head + route.body.left(route.pause_after));
         paused_ = socket;

@@ -22,10 +22,14 @@ struct Route {
     QList<QPair<QByteArray, QByteArray>> headers{};
     // Without a Content-Length header the body ends when the connection closes.
     bool send_length = true;
+    // Sent with "Transfer-Encoding: chunked" in chunks of 4096 bytes (no Content-Length).
+    bool chunked = false;
     // Accept the request and never answer.
     bool stall = false;
     // Send this many body bytes, then wait for resume(); -1 sends it all.
     qsizetype pause_after = -1;
+    // Send the body one byte every this many milliseconds (at once when 0).
+    int trickle_ms = 0;
 };
 
 class LoopbackServer : public QObject {

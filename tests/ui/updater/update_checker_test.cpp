@@ -91,10 +91,8 @@ TEST_F(UpdateCheckerTest, RepliesWithoutAnUpdate) {
     const QList<Case> cases{
         {"older", 200, R"({"version": "1.2", "download_url": "u"})", "1.2.0", false},
         {"equal with V", 200, R"({"version": "V2.0", "download_url": "u"})", "2.0", false},
-        {"beta", 200, R"({"version": "1.3.0-beta", "download_url": "u"})", "1.2", true},
         {"empty address", 200, R"({"version": "9.0", "download_url": ""})", "1.0", false},
         {"null version", 200, R"({"version": null, "download_url": "u"})", "1.0", false},
-        {"number version", 200, R"({"version": 9, "download_url": "u"})", "1.0", true},
         {"dev", 200, R"({"version": "9.0", "download_url": "u"})", "dev", true},
         {"204", 204, "", "1.0", false},
         {"dev and 404", 404, "", "dev", false},
@@ -145,6 +143,53 @@ TEST_F(UpdateCheckerTest, RequestFailures) {
     Outcome refused = check("1.0", false);
     EXPECT_TRUE(refused.errors.isEmpty() && refused.up_to_date.isEmpty());
     EXPECT_EQ(log_.lines().size(), 1);
+}
+
+TEST_F(UpdateCheckerTest, UnreadableAnswersAreErrorsNotUpToDate) {
+    struct Case {
+        const char *name;
+        Route route;
+        const char *reason;
+    };
+    const QList<Case> cases{
+        {"beta", Route{200, "OK", R"({"version": "1.3.0-beta", "download_url": "u"})"},
+         "versione non leggibile"},
+        {"number version", Route{200, "OK", R"({"version": 9, "download_url": "u"})"},
+         "versione non leggibile"},
+        {"redirect to file", Route{302, "Found", "", {{"Location", "file:///etc/passwd"}}},
+         "reindirizzamento non seguito"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.route("/api/releases/latest", c.route);
+        log_.clear();
+        Outcome silent = check("1.2", false);
+        EXPECT_TRUE(silent.available.isEmpty() && silent.up_to_date.isEmpty() &&
+                    silent.errors.isEmpty());
+        Outcome manual = check("1.2", true);
+        EXPECT_TRUE(manual.up_to_date.isEmpty() && manual.available.isEmpty());
+        ASSERT_EQ(manual.errors.size(), 1);
+        const QString message = manual.errors[0].at(0).toString();
+        EXPECT_TRUE(message.startsWith("Impossibile contattare il server degli aggiornamenti:\n"))
+            << qPrintable(message);
+        EXPECT_TRUE(message.contains(c.reason)) << qPrintable(message);
+        ASSERT_EQ(log_.lines().size(), 2);
+        EXPECT_TRUE(log_.lines()[0].startsWith("ERROR Errore controllo aggiornamenti: "));
+    }
+}
+
+TEST_F(UpdateCheckerTest, ATrickledAnswerEndsAtTheDeadline) {
+    internal::set_timeout_override(300);  // every wait 0.3 s, the whole answer 0.9 s
+    Route trickle{200, "OK", R"({"version": "9.0", "download_url": "u", "notes": "long"})"};
+    trickle.trickle_ms = 100;
+    server_.route("/api/releases/latest", trickle);
+    QElapsedTimer clock;
+    clock.start();
+    Outcome manual = check("1.0", true);
+    EXPECT_LT(clock.elapsed(), 3000);
+    ASSERT_EQ(manual.errors.size(), 1);
+    EXPECT_TRUE(manual.errors[0].at(0).toString().contains("non completa entro"))
+        << qPrintable(manual.errors[0].at(0).toString());
 }
 
 TEST_F(UpdateCheckerTest, ASilentServerTimesOut) {
