@@ -7,6 +7,7 @@
 #include "core/anonymizer.h"
 #include "core/batch_report.h"
 #include "core/detectors/alias_provider.h"
+#include "core/document_readers/pdf_reader_internal.h"
 #include "core/document_readers/reader_factory.h"
 #include "core/document_writers/docx_writer.h"
 #include "core/document_writers/pdf_writer.h"
@@ -104,6 +105,16 @@ void ensure_gui_application() {
     static char *argv[] = {name, platform_option, platform, nullptr};
     static QGuiApplication *const application = new QGuiApplication(argc, argv);
     Q_UNUSED(application);
+}
+
+// What the reader could not read of the file (pages left out, pages read by OCR, pictures cut
+// short) goes beside the file's result, so that the output is not taken for the whole file.
+// The notice that every PDF carries about the preserved format says nothing of this file.
+void log_reader_warnings(const QString &file, const LoadedDocument &loaded) {
+    for (const QString &warning : loaded.warnings) {
+        if (warning != document_readers::_pdf_preserve_warning())
+            logger().warning(file + QStringLiteral(": ") + warning);
+    }
 }
 
 }  // namespace
@@ -221,6 +232,7 @@ BatchResult BatchProcessor::process_file(const QString &input_path) {
                            message);
             return BatchResult::failed(file, QStringLiteral("Read failed: ") + message);
         }
+        log_reader_warnings(file, *loaded);
         return anonymize_and_write(file, input_path, *loaded);
     } catch (...) {
         const QString message = message_of_current_failure();

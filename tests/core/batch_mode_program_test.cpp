@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,34 @@ TEST_F(BatchModeProgramTest, SampleSetEndToEnd) {
     const base::json::Json second_report = base::json::loads(second.readAll());
     EXPECT_EQ(second_report["files"][0]["status"], "FAILED");
     EXPECT_EQ(second_report["files"][1]["status"], "OK");
+}
+
+// "--format pdf" makes a PDF of every input: the laid-out text of those that are no PDF, and an
+// anonymized copy of a PDF on which qpdf warns (every file pdfunite writes).
+TEST_F(BatchModeProgramTest, FormatPdfWritesAPdfForEveryInput) {
+    const QString pdfunite = QStandardPaths::findExecutable("pdfunite");
+    if (pdfunite.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "pdfunite (poppler-utils) is not installed";
+        GTEST_SKIP() << "pdfunite (poppler-utils) is not installed";
+    }
+    install_model();
+    ASSERT_EQ(QProcess::execute(pdfunite, {samples_dir() + "/lettera.pdf", samples_dir() + "/lettera.pdf",
+                                           dir_.filePath("unita.pdf")}),
+              0);
+    ASSERT_TRUE(QFile::copy(samples_dir() + "/lettera.txt", dir_.filePath("testo.txt")));
+    ASSERT_TRUE(QFile::copy(samples_dir() + "/lettera.docx", dir_.filePath("documento.docx")));
+    const ProgramRun result =
+        run({"--batch", "--format", "pdf", "--out", "out", "testo.txt", "documento.docx", "unita.pdf"});
+    ASSERT_EQ(result.status, 0) << result.standard_error.toStdString();
+    for (const char *name : {"testo_anonymized.pdf", "documento_anonymized.pdf", "unita_anonymized.pdf"}) {
+        QFile output(dir_.filePath(QStringLiteral("out/") + name));
+        ASSERT_TRUE(output.open(QIODevice::ReadOnly)) << name;
+        EXPECT_TRUE(output.read(5) == "%PDF-") << name;
+        const QString text = core::document_readers::read_document(output.fileName());
+        EXPECT_FALSE(text.isEmpty()) << name;
+        for (const char *data : {"Giovanna Ferraresi", "FRRGNN79C54F257Y", "IT29I0306902480100000012345"})
+            EXPECT_FALSE(text.contains(data)) << data << " in " << name << ":\n" << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include "core/document_readers/reader_factory.h"
 #include "core/models_manager.h"
 
+#include "document_readers/pdf_fixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -201,6 +204,25 @@ TEST_F(BatchProcessorTest, EachFileEndsWithItsOwnOutcome) {
 
     // Skipped files alone do not fail a run.
     EXPECT_EQ(processor({unknown}).run(), 0);
+}
+
+// A text PDF whose second page is a scan: the reader leaves the page out and says so, and the
+// run says it beside the file's result, not only the window.
+TEST_F(BatchProcessorTest, TheReadersWarningsAreLoggedBesideTheResult) {
+    const QString file = dir_.filePath("in/misto.pdf");
+    QDir().mkpath(dir_.filePath("in"));
+    pdf_fixtures::write_scanned_pdf(file, {{"Contratto tra Mario Rossi e la ditta Bianchi di Milano."},
+                                           {"Firma di Giulia Verdi"}},
+                                    {0});
+    BatchProcessor run = processor({file});
+    ASSERT_EQ(run.run(), 0) << log_->lines.join('\n').toStdString();
+    const qsizetype result_line = log_->lines.indexOf(QRegularExpression("INFO \u2713 .*misto\\.pdf.*"));
+    const qsizetype warning_line = log_->lines.indexOf(
+        "WARNING " + file + ": Pagine senza testo nativo, non lette: 2. Il loro contenuto manca dal testo estratto.");
+    ASSERT_GE(result_line, 0) << log_->lines.join('\n').toStdString();
+    EXPECT_EQ(warning_line, result_line - 1) << log_->lines.join('\n').toStdString();
+    // The notice every PDF carries says nothing of this file.
+    EXPECT_FALSE(log_->lines.join('\n').contains("Formato preservato")) << log_->lines.join('\n').toStdString();
 }
 
 TEST_F(BatchProcessorTest, LaterInputWithTheSameOutputNameFailsAndTheEarlierOutputStays) {

@@ -163,7 +163,11 @@ QString ocr_pil_image(const QImage &image) {
     return _ocr_page(image, QStringLiteral("the image"));
 }
 
-QString _ocr_page(const QImage &image, const QString &page) {
+namespace {
+
+// Runs the engine on the image with the working languages and `output` ("" for plain text,
+// "tsv" for words with their boxes); answers what it wrote.
+QByteArray run_engine(const QImage &image, const QString &page, const QStringList &output) {
     _configure_tesseract();
     const QString languages = _languages();
     if (languages.isEmpty())
@@ -189,8 +193,9 @@ QString _ocr_page(const QImage &image, const QString &page) {
     // A group of its own, so that stopping the engine also stops whatever it started (a
     // wrapper script's children).
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start(engine_command(), {QStringLiteral("stdin"), QStringLiteral("stdout"),
-                                     QStringLiteral("-l"), engine_languages(languages)});
+    process.start(engine_command(), QStringList{QStringLiteral("stdin"), QStringLiteral("stdout"),
+                                                QStringLiteral("-l"), engine_languages(languages)} +
+                                        output);
     if (!process.waitForStarted(-1))
         throw base::OSError(QStringLiteral("%1 is not installed or it's not in your PATH: %2")
                                 .arg(engine_command(), process.errorString()));
@@ -209,7 +214,33 @@ QString _ocr_page(const QImage &image, const QString &page) {
         const QString reason = QString::fromUtf8(process.readAllStandardError()).trimmed();
         throw base::RuntimeError(QStringLiteral("(%1, '%2')").arg(process.exitCode()).arg(reason));
     }
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return process.readAllStandardOutput();
+}
+
+}  // namespace
+
+QString _ocr_page(const QImage &image, const QString &page) {
+    return QString::fromUtf8(run_engine(image, page, {}));
+}
+
+QList<OcrWord> _ocr_page_words(const QImage &image, const QString &page) {
+    // Columns: level, page, block, paragraph, line, word, left, top, width, height, confidence,
+    // text; level 5 is a word.
+    const QList<QByteArray> rows = run_engine(image, page, {QStringLiteral("tsv")}).split('\n');
+    QList<OcrWord> words;
+    QByteArray previous_line;
+    int line = -1;
+    for (const QByteArray &row : rows) {
+        const QList<QByteArray> cells = row.split('\t');
+        if (cells.size() < 12 || cells[0] != "5") continue;
+        const QString text = QString::fromUtf8(cells[11]).trimmed();
+        if (text.isEmpty()) continue;
+        const QByteArray line_key = cells[1] + ' ' + cells[2] + ' ' + cells[3] + ' ' + cells[4];
+        if (line_key != previous_line) ++line;
+        previous_line = line_key;
+        words.append(OcrWord{text, QRect(cells[6].toInt(), cells[7].toInt(), cells[8].toInt(), cells[9].toInt()), line});
+    }
+    return words;
 }
 
 QString ocr_image(const QString &path, QStringList *warnings) {

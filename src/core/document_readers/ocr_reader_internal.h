@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QString>
 
 namespace base {
@@ -20,6 +22,16 @@ QString _tesseract_cmd();
 
 // ocr_pil_image for one page of a document: a time-out names `page` ("page 2 of 'scan.pdf'").
 QString _ocr_page(const QImage &image, const QString &page);
+
+// A word that the engine read, with its box in the image's pixels; words of one line share
+// `line`, counted from 0 in reading order.
+struct OcrWord {
+    QString text;
+    QRect box;
+    int line;
+};
+// The words of the image as the engine reads them, in reading order; fails as _ocr_page.
+QList<OcrWord> _ocr_page_words(const QImage &image, const QString &page);
 // Whether an image file of the format Qt found (`format`, as QImageReader::format) ends before
 // its image data does. Decoders fill in what is missing without failing, so the recognised
 // text would lack the missing part without notice.

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "core/document_readers/ocr_reader.h"
 #include "core/document_readers/ocr_reader_internal.h"
+#include "core/document_readers/pdf_reader_text_quality.h"
 
 #include <QImage>
 #include <QPainter>
@@ -169,22 +170,84 @@ QString _pdf_preserve_warning() {
         "fallback riformattato).");
 }
 
+namespace {
+
+// The text layer page by page (an empty text for a page that gives none), and the pages that
+// show something without text, that cannot be rendered to tell, and whose text does not decode.
+struct DirectPages {
+    QStringList texts;
+    QList<int> textless;
+    QList<int> unrendered;
+    QList<int> undecodable;
+
+    QString joined() const {
+        QStringList given;
+        for (const QString &text : texts)
+            if (!base::text::strip(text).isEmpty()) given.append(text);
+        return given.join(QLatin1String(kPageSeparator));
+    }
+};
+
+DirectPages read_direct_pages(QPdfDocument &document, bool probe_textless) {
+    DirectPages pages;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        QString text = page_text(document, page);
+        if (is_undecodable_text(text)) {
+            pages.undecodable.append(page + 1);
+            text.clear();
+        }
+        pages.texts.append(text);
+        if (!base::text::strip(text).isEmpty() || !probe_textless || pages.undecodable.contains(page + 1))
+            continue;
+        const std::optional<bool> shows = shows_something(document, page);
+        if (!shows) pages.unrendered.append(page + 1);
+        if (shows.value_or(false)) pages.textless.append(page + 1);
+    }
+    return pages;
+}
+
+QString undecodable_pages_notice(const QList<int> &pages) {
+    return QStringLiteral(
+               "Pagine con testo non decodificabile (caratteri di controllo), lette tramite "
+               "riconoscimento ottico (OCR): %1.")
+        .arg(page_numbers(pages));
+}
+
+// OCR in place of the undecodable pages of a document read from its text layer. Answers the
+// notices: which pages were read so, and which could not be.
+QStringList read_undecodable_pages(QPdfDocument &document, const QString &path, DirectPages &pages) {
+    QList<int> unread;
+    QString failure;
+    for (int number : pages.undecodable) {
+        const std::optional<QImage> picture =
+            render_page(document, number - 1, kOcrRenderScale, kMaxOcrPixels);
+        if (!picture) {
+            unread.append(number);
+            continue;
+        }
+        try {
+            pages.texts[number - 1] =
+                _ocr_page(*picture, QStringLiteral("page %1 of '%2'").arg(number).arg(path));
+        } catch (const base::Error &error) {
+            unread.append(number);
+            failure = ocr_failure_notice(error);
+        }
+    }
+    QStringList notices{undecodable_pages_notice(pages.undecodable)};
+    if (!unread.isEmpty()) notices.append(textless_pages_notice(unread));
+    if (!failure.isEmpty()) notices.append(failure);
+    return notices;
+}
+
+}  // namespace
+
 QString _extract_direct(const QString &path, QList<int> *textless_pages,
                         QList<int> *unrendered_pages) {
     const auto document = open_pdf(path);
-    QStringList texts;
-    for (int page = 0; page < document->pageCount(); ++page) {
-        const QString text = page_text(*document, page);
-        if (!base::text::strip(text).isEmpty()) {
-            texts.append(text);
-            continue;
-        }
-        if (textless_pages == nullptr) continue;
-        const std::optional<bool> shows = shows_something(*document, page);
-        if (!shows && unrendered_pages != nullptr) unrendered_pages->append(page + 1);
-        if (shows.value_or(false)) textless_pages->append(page + 1);
-    }
-    return texts.join(QLatin1String(kPageSeparator));
+    const DirectPages pages = read_direct_pages(*document, textless_pages != nullptr);
+    if (textless_pages != nullptr) *textless_pages = pages.textless;
+    if (unrendered_pages != nullptr) *unrendered_pages = pages.unrendered;
+    return pages.joined();
 }
 
 QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages) {
@@ -212,23 +275,25 @@ LoadedDocument _build_loaded_pdf_document(const QString &text, const QString &pa
 }
 
 LoadedDocument load_pdf_document(const QString &path) {
-    QList<int> textless_pages;
-    QList<int> unrendered_pages;
-    const QString direct = _extract_direct(path, &textless_pages, &unrendered_pages);
+    const auto document = open_pdf(path);
+    DirectPages pages = read_direct_pages(*document, true);
+    const QString direct = pages.joined();
     const QString direct_stripped = base::text::strip(direct);
     if (base::text::cp_length(direct_stripped) >= MIN_DIRECT_TEXT_CHARS) {
         // The text layer is used for the whole document; say which pages it leaves out.
         QStringList warnings;
-        if (!textless_pages.isEmpty()) warnings.append(textless_pages_notice(textless_pages));
-        if (!unrendered_pages.isEmpty())
-            warnings.append(unrendered_pages_notice(unrendered_pages));
+        if (!pages.undecodable.isEmpty()) warnings += read_undecodable_pages(*document, path, pages);
+        if (!pages.textless.isEmpty()) warnings.append(textless_pages_notice(pages.textless));
+        if (!pages.unrendered.isEmpty())
+            warnings.append(unrendered_pages_notice(pages.unrendered));
         warnings.append(_pdf_preserve_warning());
-        return _build_loaded_pdf_document(direct, path, warnings);
+        return _build_loaded_pdf_document(pages.joined(), path, warnings);
     }
     try {
-        unrendered_pages.clear();
+        QList<int> unrendered_pages;
         const QString ocr_text = _extract_via_ocr(path, &unrendered_pages);
         QStringList warnings{ocr_notice()};
+        if (!pages.undecodable.isEmpty()) warnings.append(undecodable_pages_notice(pages.undecodable));
         if (!unrendered_pages.isEmpty())
             warnings.append(unrendered_pages_notice(unrendered_pages));
         warnings.append(_pdf_preserve_warning());

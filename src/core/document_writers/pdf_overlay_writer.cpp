@@ -4,7 +4,9 @@
 #include "base/errors.h"
 #include "core/document_writers/pdf_fonts.h"
 #include "core/document_writers/pdf_original_search.h"
+#include "core/document_writers/pdf_page_ocr.h"
 #include "core/document_writers/pdf_text_layer.h"
+#include "core/document_writers/pdf_visible_content.h"
 
 #include <QImage>
 #include <QPageSize>
@@ -74,16 +76,27 @@ QList<Cover> covers_of_page(PdfTextLayer &layer, int page, const MappingTriples 
     return covers;
 }
 
-QImage render_on_white(QPdfDocument &document, int page, const QSizeF &size) {
-    const QImage rendered = document.render(page, (size * kRenderScale).toSize());
-    if (rendered.isNull())
-        throw base::RuntimeError(
-            QStringLiteral("Rendering della pagina %1 del PDF non riuscito.").arg(page + 1));
-    QImage image(rendered.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.drawImage(0, 0, rendered);
-    return image;
+// Whether most of the box lies under a box painted already: the text layer and OCR place the
+// same word a little apart.
+bool mostly_covered(const QRectF &box, const QList<Cover> &covers) {
+    const double area = box.width() * box.height();
+    return std::any_of(covers.cbegin(), covers.cend(), [&](const Cover &cover) {
+        const QRectF common = cover.box & box;
+        return area > 0 && common.width() * common.height() >= 0.5 * area;
+    });
+}
+
+// The originals that OCR reads on a page whose pictures the text layer does not describe.
+void add_ocr_covers(const OcrPageText &ocr, const OriginalSearch &search, QList<Cover> &covers) {
+    for (const auto &occurrence : search.find_all(ocr.text())) {
+        QString alias = search.triples()[occurrence.triple].alias;
+        for (const QRectF &box : ocr.boxes(occurrence.start, occurrence.length)) {
+            const QRectF padded = padded_box(box.left(), box.top(), box.right(), box.bottom());
+            if (mostly_covered(padded, covers)) continue;
+            covers.append(Cover{padded, alias});
+            alias.clear();
+        }
+    }
 }
 
 // A box much taller than wide covers text that runs down a turned page: its alias is written
@@ -127,6 +140,8 @@ int _write_overlay_pdf_core(const QString &source_pdf_path, const QString &outpu
     writer.setResolution(72);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setCreator(QStringLiteral("Velmora"));
+    // Nothing to look for, nothing to read.
+    const QList<int> ocr_pages = mappings.empty() ? QList<int>() : _pages_needing_ocr(source_pdf_path);
     QPainter painter;
     int count = 0;
     for (int page = 0; page < document->pageCount(); ++page) {
@@ -138,8 +153,9 @@ int _write_overlay_pdf_core(const QString &source_pdf_path, const QString &outpu
         } else {
             writer.newPage();
         }
-        painter.drawImage(QRectF(QPointF(0, 0), size), render_on_white(*document, page, size));
-        const QList<Cover> covers = covers_of_page(layer, page, mappings, search);
+        painter.drawImage(QRectF(QPointF(0, 0), size), render_page_on_white(*document, page, kRenderScale));
+        QList<Cover> covers = covers_of_page(layer, page, mappings, search);
+        if (ocr_pages.contains(page)) add_ocr_covers(OcrPageText::read(*document, page), search, covers);
         count += int(covers.size());
         for (const Cover &cover : covers) paint_cover(painter, cover, family, draw_alias_text);
     }

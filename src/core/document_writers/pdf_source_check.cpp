@@ -46,16 +46,19 @@ QString damage(const std::string &cause) {
     return QStringLiteral("file danneggiato: %1").arg(QString::fromUtf8(cause));
 }
 
-// Refuses a stream that cannot be decoded or decodes past the limit.
-void check_drawing_stream(QPDFObjectHandle stream, const QString &pdf_path) {
+// Refuses a stream that cannot be decoded, decodes only with warnings (cut short, say) or
+// decodes past the limit.
+void check_drawing_stream(QPDF &pdf, QPDFObjectHandle stream, const QString &pdf_path) {
     DecodedSize size;
     bool decoded = false;
+    pdf.getWarnings();  // those of earlier objects were judged there
     try {
         decoded = stream.pipeStreamData(&size, nullptr, 0, qpdf_dl_generalized, true, false);
     } catch (const std::length_error &) {
     }
     if (size.too_large()) refuse(QStringLiteral("flusso di contenuto troppo grande una volta decompresso"), pdf_path);
     if (!decoded) refuse(damage("a content stream cannot be decoded"), pdf_path);
+    if (pdf.anyWarnings()) refuse(damage(pdf.getWarnings().front().what()), pdf_path);
 }
 
 }  // namespace
@@ -72,13 +75,13 @@ void check_source_pdf(const QString &pdf_path) {
         pdf.processFile(QFile::encodeName(pdf_path).constData());
         for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(pdf).getAllPages()) {
             for (QPDFObjectHandle &stream : _iter_content_streams(page.getObjectHandle()))
-                if (stream.isStream()) check_drawing_stream(stream, pdf_path);
+                if (stream.isStream()) check_drawing_stream(pdf, stream, pdf_path);
         }
         // Forms are drawing instructions too, which the page walkers read.
         for (QPDFObjectHandle &object : pdf.getAllObjects()) {
             if (!object.isStream()) continue;
             QPDFObjectHandle subtype = object.getDict().getKey("/Subtype");
-            if (subtype.isName() && subtype.getName() == "/Form") check_drawing_stream(object, pdf_path);
+            if (subtype.isName() && subtype.getName() == "/Form") check_drawing_stream(pdf, object, pdf_path);
         }
     } catch (const base::Error &) {
         throw;
@@ -88,7 +91,12 @@ void check_source_pdf(const QString &pdf_path) {
     } catch (const std::exception &error) {
         refuse(damage(error.what()), pdf_path);
     }
-    if (pdf.anyWarnings()) refuse(damage(pdf.getWarnings().front().what()), pdf_path);
+}
+
+bool _is_other_kind_of_file(const QString &path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    return !file.read(1024).contains("%PDF-");
 }
 
 }  // namespace core::document_writers

@@ -1,6 +1,8 @@
 #include "core/document_writers/pdf_visible_content.h"
 
+#include "base/errors.h"
 #include "base/text.h"
+#include "core/document_readers/pdf_reader_text_quality.h"
 #include "core/document_writers/pdf_content_walker.h"
 #include "core/document_writers/pdf_text_layer.h"
 
@@ -28,6 +30,28 @@ bool _pdf_has_visible_content(const QString &pdf_path) {
     } catch (const std::exception &) {
         return false;
     }
+}
+
+QList<int> _pages_needing_ocr(const QString &pdf_path) {
+    const auto document = open_pdf_document(pdf_path);
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    try {
+        pdf.processFile(QFile::encodeName(pdf_path).constData());
+    } catch (const std::exception &error) {
+        throw base::RuntimeError(QStringLiteral("PDF non leggibile (%1): %2").arg(QString::fromUtf8(error.what()), pdf_path));
+    }
+    const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    QList<int> needing;
+    for (int page = 0; page < document->pageCount(); ++page) {
+        bool pictures = true;
+        try {
+            pictures = size_t(page) >= pages.size() || !walk_page_graphics(pages[page]).image_boxes.isEmpty();
+        } catch (const base::RuntimeError &) {
+        }
+        if (pictures || document_readers::is_undecodable_text(page_text(*document, page))) needing.append(page);
+    }
+    return needing;
 }
 
 }  // namespace core::document_writers

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace core::document_writers {
@@ -8,5 +9,11 @@ namespace core::document_writers {
 // painted line, rectangle or curve. False for a file without pages or that cannot be read;
 // never throws.
 bool _pdf_has_visible_content(const QString &pdf_path);
+
+// The 0-based pages on which no text layer says where an original stands, so that only OCR
+// can find it: pages that draw a picture (a scan under an invisible text layer, a photo on a
+// text page), pages whose text layer does not decode, and pages too damaged to tell. Throws
+// RuntimeError when the file cannot be read.
+QList<int> _pages_needing_ocr(const QString &pdf_path);
 
 }  // namespace core::document_writers

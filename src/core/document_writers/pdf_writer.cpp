@@ -3,18 +3,17 @@
 #include "base/errors.h"
 #include "core/document_writers/pdf_mappings.h"
 #include "core/document_writers/pdf_original_search.h"
+#include "core/document_writers/pdf_output_check.h"
 #include "core/document_writers/pdf_overlay_writer.h"
 #include "core/document_writers/pdf_reflow_writer.h"
 #include "core/document_writers/pdf_source_check.h"
 #include "core/document_writers/pdf_stream_writer.h"
 #include "core/document_writers/pdf_strategy_detector.h"
-#include "core/document_writers/pdf_text_layer.h"
 #include "core/document_writers/pdf_visible_content.h"
 #include "core/document_writers/staged_output.h"
 
-#include <QPdfDocument>
+#include <algorithm>
 
-#include <array>
 
 namespace core::document_writers {
 
@@ -41,33 +40,17 @@ struct Checks {
     QString leak_message;
 };
 
-// The written file has the source's pages and none of the originals that the source's text
-// held; an overlay that missed an original, or a stream rewrite that left one in pieces that
-// were not found, fails here.
-void verify_written(const QString &source_pdf_path, const QString &written_path,
-                    const MappingTriples &mappings, const QString &leak_message) {
-    const int source_pages = open_pdf_document(source_pdf_path)->pageCount();
-    const int written_pages = open_pdf_document(written_path)->pageCount();
-    if (written_pages != source_pages)
-        throw base::RuntimeError(QStringLiteral("Il PDF scritto ha %1 pagine invece di %2.")
-                                     .arg(written_pages)
-                                     .arg(source_pages));
-    const MappingTriples held = originals_held_by_pdf(source_pdf_path, mappings);
-    if (!held.empty() && !originals_held_by_pdf(written_path, held).empty())
-        throw base::RuntimeError(leak_message);
-}
-
 // Runs one writer into a file beside the destination and moves it into place only when the
 // checks pass. `write` answers the writer's count.
 template <typename Write>
-int write_checked(const QString &source_pdf_path, const QString &output_path,
+int write_checked(const PdfSourceFacts &source, const QString &output_path,
                   const MappingTriples &mappings, const Checks &checks, Write write) {
     StagedOutput staged(output_path);
     const int count = write(staged.path());
     if (checks.zero_count_fails && count == 0) throw base::RuntimeError(checks.zero_message);
     if (!checks.invisible_message.isEmpty() && !_pdf_has_visible_content(staged.path()))
         throw base::RuntimeError(checks.invisible_message);
-    verify_written(source_pdf_path, staged.path(), mappings, checks.leak_message);
+    check_written_pdf(staged.path(), mappings, &source, true, checks.leak_message);
     staged.commit();
     return count;
 }
@@ -76,90 +59,140 @@ QString try_instead(const char *first, const char *second) {
     return QStringLiteral(" Prova con '%1' o '%2'.").arg(QLatin1String(first), QLatin1String(second));
 }
 
-PreservedPdfWriteResult run_stream(const QString &source, const QString &output,
-                                   const MappingTriples &effective, const Checks &checks) {
+QString page_numbers(const QList<int> &pages) {
+    QStringList numbers;
+    for (int page : pages) numbers.append(QString::number(page + 1));
+    return numbers.join(QStringLiteral(", "));
+}
+
+// Rewriting text leaves what a picture shows: a page that shows pictures, or whose text layer
+// does not decode, cannot be anonymized so.
+void refuse_pages_needing_ocr(const PdfSourceFacts &source, const QString &hint) {
+    if (source.ocr_pages.isEmpty()) return;
+    throw base::RuntimeError(
+        QStringLiteral("Stream replacement non può anonimizzare le pagine con immagini o testo non "
+                       "decodificabile (pagine %1).")
+            .arg(page_numbers(source.ocr_pages)) +
+        hint);
+}
+
+PreservedPdfWriteResult run_stream(const QString &source_path, const PdfSourceFacts &source,
+                                   const QString &output, const MappingTriples &effective,
+                                   const Checks &checks, const QString &hint) {
+    refuse_pages_needing_ocr(source, hint);
     StreamReplacementResult result{output, kStream, 0};
     write_checked(source, output, effective, checks, [&](const QString &path) {
-        result.replaced_count = write_anonymized_pdf_stream(source, path, effective).replaced_count;
+        result.replaced_count = write_anonymized_pdf_stream(source_path, path, effective).replaced_count;
         return result.replaced_count;
     });
     return {result.destination, result.strategy, result.replaced_count};
 }
 
 template <typename Overlay>
-PreservedPdfWriteResult run_overlay(const QString &source, const QString &output,
-                                    const MappingTriples &mappings, const Checks &checks,
-                                    const QString &strategy, Overlay overlay) {
+PreservedPdfWriteResult run_overlay(const QString &source_path, const PdfSourceFacts &source,
+                                    const QString &output, const MappingTriples &mappings,
+                                    const Checks &checks, const QString &strategy, Overlay overlay) {
     const int count = write_checked(source, output, mappings, checks, [&](const QString &path) {
-        return overlay(source, path, mappings);
+        return overlay(source_path, path, mappings);
     });
     return {output, strategy, count};
 }
 
-PreservedPdfWriteResult run_reflow(const AnonymizedDocument &anonymized, const QString &output) {
+// The text with every occurrence of an original replaced by its alias, letter case ignored, as
+// the copies of a PDF replace every occurrence that its text layer shows: the detector may
+// have taken one occurrence of a word and left another ("Studio" in a heading, "studio" in a
+// sentence).
+QString with_every_original_replaced(const QString &text, const OriginalSearch &search) {
+    QList<OriginalSearch::Occurrence> found = search.find_all(text);
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
+    QString result;
+    qsizetype copied = 0;
+    for (const auto &occurrence : found) {
+        if (occurrence.start < copied) continue;  // inside one replaced already
+        result += QStringView(text).mid(copied, occurrence.start - copied);
+        result += search.triples()[occurrence.triple].alias;
+        copied = occurrence.start + occurrence.length;
+    }
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
+// The last resort lays out the anonymized text alone; it too must hold no original.
+PreservedPdfWriteResult run_reflow(const AnonymizedDocument &anonymized, const QString &output,
+                                   const MappingTriples &effective) {
+    const OriginalSearch search(effective);
+    AnonymizedDocument laid_out = anonymized;
+    laid_out.plain_text = with_every_original_replaced(anonymized.plain_text, search);
+    laid_out.markdown_text = with_every_original_replaced(anonymized.markdown_text, search);
     StagedOutput staged(output);
-    _write_reflow_pdf(anonymized, staged.path());
+    _write_reflow_pdf(laid_out, staged.path());
+    check_written_pdf(staged.path(), effective, nullptr, false,
+                      QStringLiteral("Il PDF riformattato contiene ancora dati originali."));
     staged.commit();
     return {output, kReflow, 0};
 }
 
-PreservedPdfWriteResult run_named(const QString &source, const AnonymizedDocument &anonymized,
+PreservedPdfWriteResult run_named(const QString &source_path, const AnonymizedDocument &anonymized,
                                   const QString &output, const MappingTriples &mappings,
                                   const MappingTriples &effective, const QString &strategy) {
     const bool has_effective = !effective.empty();
+    if (strategy == kScrambler) {
+        const MappingTriples scrambled = _build_scrambler_mappings(mappings, anonymized);
+        const QString hint = try_instead("Visual Overlay", "Stream Replacement");
+        return run_overlay(source_path, read_source_facts(source_path, scrambled), output, scrambled,
+                           {!scrambled.empty(), "Character Scrambler non ha applicato sostituzioni." + hint, {},
+                            "Character Scrambler ha lasciato dati originali nel PDF." + hint},
+                           kScrambler, _write_overlay_pdf);
+    }
+    const PdfSourceFacts source = read_source_facts(source_path, effective);
     if (strategy == kStream) {
         const QString hint = try_instead("Visual Overlay", "Character Scrambler");
-        return run_stream(source, output, effective,
+        return run_stream(source_path, source, output, effective,
                           {has_effective, "Stream replacement non ha applicato sostituzioni." + hint,
                            "Output stream replacement non valido (PDF senza contenuto visibile)." + hint,
-                           "Stream replacement ha lasciato dati originali nel PDF." + hint});
+                           "Stream replacement ha lasciato dati originali nel PDF." + hint},
+                          hint);
     }
     if (strategy == kOverlay) {
         const QString hint = try_instead("Stream Replacement", "Character Scrambler");
-        return run_overlay(source, output, effective,
+        return run_overlay(source_path, source, output, effective,
                            {has_effective, "Visual Overlay non ha applicato sostituzioni." + hint, {},
                             "Visual Overlay ha lasciato dati originali nel PDF." + hint},
                            kOverlay, _write_overlay_pdf);
     }
-    if (strategy == kRemoval) {
-        const QString hint = try_instead("Visual Overlay", "Stream Replacement");
-        return run_overlay(source, output, effective,
-                           {has_effective, "Rimozione campi non ha applicato sostituzioni." + hint, {},
-                            "Rimozione campi ha lasciato dati originali nel PDF." + hint},
-                           kRemoval, _write_removal_overlay_pdf);
-    }
-    const MappingTriples scrambled = _build_scrambler_mappings(mappings, anonymized);
     const QString hint = try_instead("Visual Overlay", "Stream Replacement");
-    return run_overlay(source, output, scrambled,
-                       {!scrambled.empty(), "Character Scrambler non ha applicato sostituzioni." + hint, {},
-                        "Character Scrambler ha lasciato dati originali nel PDF." + hint},
-                       kScrambler, _write_overlay_pdf);
+    return run_overlay(source_path, source, output, effective,
+                       {has_effective, "Rimozione campi non ha applicato sostituzioni." + hint, {},
+                        "Rimozione campi ha lasciato dati originali nel PDF." + hint},
+                       kRemoval, _write_removal_overlay_pdf);
 }
 
-PreservedPdfWriteResult run_auto(const QString &source, const AnonymizedDocument &anonymized,
+PreservedPdfWriteResult run_auto(const QString &source_path, const AnonymizedDocument &anonymized,
                                  const QString &output, const MappingTriples &effective) {
-    const QString resolved = detect_pdf_strategy(source);
-    const bool has_effective = !effective.empty();
-    // An overlay that painted nothing where there was something to replace has failed here too:
-    // its pages would show every original as the source did.
-    const Checks overlay_checks{has_effective, QStringLiteral("Nessuna sostituzione applicata nel PDF preservato."),
-                                {}, QStringLiteral("Visual Overlay ha lasciato dati originali nel PDF.")};
-    if (resolved == kStream) {
-        try {
-            return run_stream(source, output, effective,
-                              {has_effective, QStringLiteral("Stream replacement non ha applicato sostituzioni."),
-                               QStringLiteral("Output stream replacement non valido: PDF senza contenuto visibile."),
-                               QStringLiteral("Stream replacement ha lasciato dati originali nel PDF.")});
-        } catch (const std::exception &) {
-        }
-    } else if (resolved != kOverlay) {
+    const QString resolved = detect_pdf_strategy(source_path);
+    if (resolved != kStream && resolved != kOverlay)
         throw base::RuntimeError(QStringLiteral("Strategia PDF auto-risolta non gestita: ") + resolved);
-    }
     try {
-        return run_overlay(source, output, effective, overlay_checks, kOverlay, _write_overlay_pdf);
+        const PdfSourceFacts source = read_source_facts(source_path, effective);
+        if (resolved == kStream) {
+            try {
+                return run_stream(source_path, source, output, effective,
+                                  {!effective.empty(), QStringLiteral("Stream replacement non ha applicato sostituzioni."),
+                                   QStringLiteral("Output stream replacement non valido: PDF senza contenuto visibile."),
+                                   QStringLiteral("Stream replacement ha lasciato dati originali nel PDF.")},
+                                  QString());
+            } catch (const std::exception &) {
+            }
+        }
+        // A copy that painted nothing keeps the layout when the source holds no original: nothing
+        // can leak from it. When it holds one, the overlay missed it.
+        return run_overlay(source_path, source, output, effective,
+                           {!source.held.empty(), QStringLiteral("Nessuna sostituzione applicata nel PDF preservato."),
+                            {}, QStringLiteral("Visual Overlay ha lasciato dati originali nel PDF.")},
+                           kOverlay, _write_overlay_pdf);
     } catch (const std::exception &) {
     }
-    return run_reflow(anonymized, output);
+    return run_reflow(anonymized, output, effective);
 }
 
 }  // namespace
@@ -172,6 +205,9 @@ PreservedPdfWriteResult write_anonymized_pdf(const QString &source_pdf_path,
     if (!is_accepted_strategy(strategy))
         throw base::RuntimeError(QStringLiteral("Strategia PDF non supportata: ") + strategy);
     const MappingTriples effective = _prepare_effective_mappings(mappings, anonymized);
+    // A document of another kind has no layout to keep: the anonymized text is laid out anew.
+    if (strategy == u"auto" && _is_other_kind_of_file(source_pdf_path))
+        return run_reflow(anonymized, output_path, effective);
     check_source_pdf(source_pdf_path);
     if (strategy == u"auto") return run_auto(source_pdf_path, anonymized, output_path, effective);
     return run_named(source_pdf_path, anonymized, output_path, mappings, effective, strategy);

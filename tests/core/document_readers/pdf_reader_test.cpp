@@ -1,5 +1,8 @@
 #include "core/document_readers/pdf_reader.h"
 #include "core/document_readers/pdf_reader_internal.h"
+#include "core/document_readers/pdf_reader_text_quality.h"
+
+#include "../document_writers/writer_pdf_fixtures.h"
 
 #include "base/errors.h"
 #include "expect_error.h"
@@ -14,6 +17,10 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +219,58 @@ TEST_F(PdfReaderTest, ReadsScannedPagesByOcr) {
     EXPECT_TRUE(doc.plain_text.contains("800 euro")) << doc.plain_text.toStdString();
     EXPECT_TRUE(doc.plain_text.contains("\n\n"));  // one block per page at least
     EXPECT_EQ(doc.warnings, (QStringList{kOcrNotice, kPreserveNotice}));
+}
+
+TEST(PdfTextQuality, ControlAndPrivateUseCharactersAreNoText) {
+    struct Case {
+        QString text;
+        bool undecodable;
+    };
+    for (const Case &c : {Case{QString::fromUcs4(U"\x01\x04\x05\x06\x06 \x05\x04\x07\x08\r\n\x09"), true},
+                          Case{QString::fromUcs4(U"\xE001\xE002\xE003 \xE004"), true},
+                          Case{QString::fromUcs4(U"\xFFFD\xFFFD\xFFFD ab"), true},
+                          Case{"Mario Rossi abita a Milano.", false},
+                          // A stray control character in real text is no reason to read by OCR.
+                          Case{QString::fromUcs4(U"Mario\x02 Rossi abita a Milano."), false},
+                          Case{QString::fromUcs4(U"Firma \U0001F600 \x01\x02"), false},
+                          Case{" \n\r\n", false}}) {
+        EXPECT_EQ(is_undecodable_text(c.text), c.undecodable) << c.text.toStdString();
+    }
+}
+
+// A font without a map to Unicode gave a text layer of control characters, which counted as
+// text: the page was never read and what it shows went unseen.
+TEST_F(PdfReaderTest, APageWhoseTextLayerDoesNotDecodeIsReadByOcr) {
+    REQUIRE_OCR_ENGINE();
+    QSettings().setValue("languages/working", QStringList{"it"});
+    pdf_fixtures::write_text_pdf(path("decodable.pdf"), {{"Il signor Mario Rossi abita a Milano."}});
+    writer_pdf_fixtures::write_without_to_unicode_copy(path("decodable.pdf"), path("garbled.pdf"));
+    writer_pdf_fixtures::write_simple_font_pdf(
+        path("letter.pdf"), {writer_pdf_fixtures::text_content({"Contratto di locazione tra le parti sotto indicate."})});
+    {
+        // The letter's page, then the garbled one.
+        QPDF joined;
+        joined.processFile(QFile::encodeName(path("letter.pdf")).constData());
+        QPDF garbled;
+        garbled.processFile(QFile::encodeName(path("garbled.pdf")).constData());
+        QPDFPageDocumentHelper(joined).addPage(QPDFPageDocumentHelper(garbled).getAllPages().front(), false);
+        QPDFWriter writer(joined, QFile::encodeName(path("mixed.pdf")).constData());
+        writer.write();
+    }
+    const QString undecodable_notice =
+        "Pagine con testo non decodificabile (caratteri di controllo), lette tramite riconoscimento "
+        "ottico (OCR): %1.";
+
+    // Alone, the page gives no text layer at all: the whole file is read by OCR.
+    const LoadedDocument alone = load_pdf_document(path("garbled.pdf"));
+    EXPECT_TRUE(alone.plain_text.contains("Mario Rossi")) << alone.plain_text.toStdString();
+    EXPECT_EQ(alone.warnings, (QStringList{kOcrNotice, undecodable_notice.arg(1), kPreserveNotice}));
+
+    // After a text page, only that page is read by OCR, in its place.
+    const LoadedDocument mixed = load_pdf_document(path("mixed.pdf"));
+    EXPECT_TRUE(mixed.plain_text.startsWith("Contratto di locazione")) << mixed.plain_text.toStdString();
+    EXPECT_TRUE(mixed.plain_text.contains("Mario Rossi")) << mixed.plain_text.toStdString();
+    EXPECT_EQ(mixed.warnings, (QStringList{undecodable_notice.arg(2), kPreserveNotice}));
 }
 
 // Reads `file` with address space for 100 MB more than is in use, prints its text and warnings

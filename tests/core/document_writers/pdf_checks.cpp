@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace pdf_checks {
 
@@ -75,6 +77,20 @@ QRectF poppler_word_box(const QString &path, const QString &word) {
                           QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()));
     }
     return QRectF();
+}
+
+bool page_ocr_available() {
+    return !external_tools::find_tool("pdftoppm").isEmpty() && !external_tools::find_tool("tesseract").isEmpty();
+}
+
+QString ocr_of_pages(const QString &path) {
+    QTemporaryDir dir;
+    if (external_tools::run_tool("pdftoppm", {"-r", "150", "-png", path, dir.filePath("page")}).exit_code != 0)
+        return QString();
+    QStringList texts;
+    for (const QString &picture : QDir(dir.path()).entryList({"page*.png"}, QDir::Files, QDir::Name))
+        texts.append(external_tools::run_tool("tesseract", {dir.filePath(picture), "-", "-l", "ita+eng"}).output);
+    return texts.join(u'\n');
 }
 
 }  // namespace pdf_checks

@@ -26,4 +26,9 @@ QRectF text_box(const QString &path, int page, const QString &text);
 // on the page as shown (turned pages included).
 QRectF poppler_word_box(const QString &path, const QString &word);
 
+// What an attacker reads on the pages: each rendered by pdftoppm at 150 dpi and read by the
+// tesseract program (Italian and English), pages joined by "\n"; empty when either is missing.
+QString ocr_of_pages(const QString &path);
+bool page_ocr_available();
+
 }  // namespace pdf_checks

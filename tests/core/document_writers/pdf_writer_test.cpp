@@ -1,5 +1,6 @@
 #include "core/document_writers/pdf_writer.h"
 
+#include "../document_readers/ocr_test_support.h"
 #include "../document_readers/pdf_fixtures.h"
 #include "../document_readers/qstring_printer.h"
 #include "base/errors.h"
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -82,6 +85,8 @@ protected:
                 kind == "simple_font_compressed");
         } else if (kind == "scanned") {
             pdf_fixtures::write_scanned_pdf(file, {letter_lines()});
+        } else if (kind == "other") {
+            pdf_fixtures::write_text_pdf(file, {{"Un testo che non contiene alcun dato personale."}});
         } else if (kind == "vector") {
             writer_pdf_fixtures::write_vector_pdf(file, letter_lines());
         } else if (kind == "rotated" || kind == "rotated_180" || kind == "rotated_270") {
@@ -136,6 +141,7 @@ class PdfStrategies : public PdfWriterTest, public ::testing::WithParamInterface
 
 TEST_P(PdfStrategies, WritesASoundAnonymizedCopy) {
     const StrategyCase &c = GetParam();
+    if (QLatin1String(c.fixture) == u"scanned") REQUIRE_OCR_ENGINE();
     const QString source = make(c.fixture);
     const QString output = path("out.pdf");
     const auto result =
@@ -185,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         StrategyCase{"auto_turned_180", "rotated_180", "auto", "reflow-fallback"},
         StrategyCase{"removal_subset_font", "qt_text", "remove-overlay", "remove-overlay"},
         StrategyCase{"scrambler_subset_font", "qt_text", "char-scrambler", "char-scrambler"},
-        StrategyCase{"auto_scanned", "scanned", "auto", "reflow-fallback"}),
+        // The overlay reads the picture by OCR and paints over the originals it shows.
+        StrategyCase{"auto_scanned", "scanned", "auto", "visual-overlay"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PdfWriterTest, OverlaysCoverEveryPlaceOfAnOriginal) {
@@ -290,11 +297,11 @@ TEST_F(PdfWriterTest, NamedStrategiesThatReplaceNothingFailAndLeaveNothing) {
     };
     for (const Case &c : {Case{"qt_text", "stream-replacement",
                                "Stream replacement non ha applicato sostituzioni. Prova con 'Visual Overlay' o 'Character Scrambler'."},
-                          Case{"scanned", "visual-overlay",
+                          Case{"other", "visual-overlay",
                                "Visual Overlay non ha applicato sostituzioni. Prova con 'Stream Replacement' o 'Character Scrambler'."},
-                          Case{"scanned", "remove-overlay",
+                          Case{"other", "remove-overlay",
                                "Rimozione campi non ha applicato sostituzioni. Prova con 'Visual Overlay' o 'Stream Replacement'."},
-                          Case{"scanned", "char-scrambler",
+                          Case{"other", "char-scrambler",
                                "Character Scrambler non ha applicato sostituzioni. Prova con 'Visual Overlay' o 'Stream Replacement'."}}) {
         const QString source = make(c.fixture);
         EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] {
@@ -307,14 +314,29 @@ TEST_F(PdfWriterTest, NamedStrategiesThatReplaceNothingFailAndLeaveNothing) {
     expect_no_stray_files();
 }
 
-TEST_F(PdfWriterTest, AutoTakesTheReflowedFallbackWhenTheOverlayFindsNothing) {
-    // The originals are in the anonymized document but not in the PDF's text layer.
-    const QString source = path("other.pdf");
-    pdf_fixtures::write_text_pdf(source, {{"Un testo che non contiene alcun dato personale."}});
-    const auto result =
-        write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), letter_mappings());
-    EXPECT_EQ(result.strategy, QStringLiteral("reflow-fallback"));
-    EXPECT_EQ(result.replaced_count, 0);
+TEST_F(PdfWriterTest, AutoKeepsTheLayoutOfASourceThatHoldsNoOriginal) {
+    // The session's originals come from an earlier file: none of them is in this one, on a
+    // text page or in a picture, so the overlay's copy that paints nothing is sound.
+    struct Case {
+        const char *fixture;
+        bool needs_ocr;
+    };
+    for (const Case &c : {Case{"other", false}, Case{"scanned_other", true}}) {
+        SCOPED_TRACE(c.fixture);
+        if (c.needs_ocr) REQUIRE_OCR_ENGINE();
+        const QString source = path(QString::fromLatin1(c.fixture) + ".pdf");
+        if (c.needs_ocr) {
+            pdf_fixtures::write_scanned_pdf(source, {{"Un testo che non contiene", "alcun dato personale."},
+                                                     {"Seconda pagina, senza nomi."}});
+        } else {
+            make(c.fixture);
+        }
+        const QString output = path(QString::fromLatin1(c.fixture) + "_out.pdf");
+        const auto result = write_anonymized_pdf(source, anonymized_document(), output, letter_mappings());
+        EXPECT_EQ(result.strategy, QStringLiteral("visual-overlay"));
+        EXPECT_EQ(result.replaced_count, 0);
+        expect_sound(source, output);
+    }
 }
 
 TEST_F(PdfWriterTest, EmptyMappingsReplaceNothingWithoutError) {
@@ -378,6 +400,8 @@ TEST_F(PdfWriterTest, BadSourcesGiveAClearErrorAndLeaveTheDestinationAsItWas) {
                           Case{"text.pdf", "non è un PDF"}, Case{"fifo.pdf", "non è un file regolare"},
                           Case{"missing.pdf", "file inesistente"}}) {
         for (const char *strategy : {"auto", "stream-replacement", "visual-overlay", "char-scrambler"}) {
+            // "auto" lays the text of a document of another kind out anew (tested below).
+            if (QLatin1String(c.file) == u"text.pdf" && QLatin1String(strategy) == u"auto") continue;
             const QString message = test_support::error_message<base::RuntimeError>([&] {
                 write_anonymized_pdf(path(c.file), anonymized_document(), output, letter_mappings(),
                                      strategy);
@@ -390,6 +414,101 @@ TEST_F(PdfWriterTest, BadSourcesGiveAClearErrorAndLeaveTheDestinationAsItWas) {
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
     EXPECT_EQ(previous.readAll(), QByteArray("earlier file"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+// Pages whose pictures show what no text layer says: rewriting text cannot anonymize them, so
+// the stream replacement refuses them, and "auto" paints over what OCR reads on them.
+TEST_F(PdfWriterTest, PagesThatShowPicturesAreReadByOcrAndPaintedOver) {
+    REQUIRE_OCR_ENGINE();
+    QList<QByteArray> invisible = latin1_lines(letter_lines());
+    const QByteArray invisible_layer = "3 Tr " + writer_pdf_fixtures::text_content(invisible).mid(3);
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> write;
+    };
+    const QList<Case> cases{
+        // A scanned page under an invisible OCR text layer, as scanners write it.
+        {"searchable_scan", [&](const QString &file) {
+             writer_pdf_fixtures::write_picture_pdf(file, letter_lines(), "BT " + invisible_layer);
+         }},
+        // A text page followed by a scan.
+        {"scan_after_text", [&](const QString &file) {
+             pdf_fixtures::write_scanned_pdf(file, {letter_lines(), letter_lines()}, {0});
+         }},
+        // A picture of a name on a text page.
+        {"picture_on_text_page", [&](const QString &file) {
+             writer_pdf_fixtures::write_picture_pdf(
+                 file, {"Referente: Mario Rossi"},
+                 writer_pdf_fixtures::text_content(latin1_lines(letter_lines())), 300);
+         }},
+        // A text layer whose font has no map to Unicode: control characters.
+        {"undecodable_text_layer", [&](const QString &file) {
+             pdf_fixtures::write_text_pdf(path("decodable.pdf"), {letter_lines()});
+             writer_pdf_fixtures::write_without_to_unicode_copy(path("decodable.pdf"), file);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = path(QString::fromLatin1(c.name) + ".pdf");
+        c.write(source);
+        const QString output = path(QString::fromLatin1(c.name) + "_out.pdf");
+        const QString message = test_support::error_message<base::RuntimeError>([&] {
+            write_anonymized_pdf(source, anonymized_document(), output, letter_mappings(), "stream-replacement");
+        });
+        EXPECT_TRUE(message.startsWith("Stream replacement non può anonimizzare le pagine con immagini")) << message.toStdString();
+        EXPECT_FALSE(QFile::exists(output));
+
+        const auto result = write_anonymized_pdf(source, anonymized_document(), output, letter_mappings());
+        EXPECT_EQ(result.strategy, QStringLiteral("visual-overlay"));
+        EXPECT_GT(result.replaced_count, 0);
+        expect_sound(source, output);
+        // What an attacker reads on the pages: the source shows the name, the copy does not.
+        if (!pdf_checks::page_ocr_available()) continue;
+        const QString shown = pdf_checks::ocr_of_pages(output).simplified();
+        EXPECT_TRUE(pdf_checks::ocr_of_pages(source).simplified().contains("Rossi"));
+        for (const QString &original : letter_originals())
+            EXPECT_FALSE(shown.contains(original, Qt::CaseInsensitive)) << original.toStdString() << " in " << shown.toStdString();
+    }
+    expect_no_stray_files();
+}
+
+TEST_F(PdfWriterTest, SourcesThatQpdfReadsWithWarningsAreAnonymized) {
+    REQUIRE_TOOL(!external_tools::find_tool("pdfunite").isEmpty(), "pdfunite (poppler-utils)");
+    // Every file pdfunite writes gives qpdf a warning about its trailer.
+    writer_pdf_fixtures::write_simple_font_pdf(
+        path("one.pdf"), {writer_pdf_fixtures::text_content(latin1_lines(letter_lines()))});
+    writer_pdf_fixtures::write_simple_font_pdf(path("two.pdf"), {writer_pdf_fixtures::text_content({"Firma: Mario Rossi"})});
+    ASSERT_EQ(external_tools::run_tool("pdfunite", {path("one.pdf"), path("two.pdf"), path("united.pdf")}).exit_code, 0);
+    QString report;
+    ASSERT_FALSE(pdf_checks::qpdf_check(path("united.pdf"), &report) && !report.contains("WARNING")) << report.toStdString();
+    for (const char *strategy : {"auto", "stream-replacement", "visual-overlay"}) {
+        SCOPED_TRACE(strategy);
+        const QString output = path(QString::fromLatin1(strategy) + ".pdf");
+        const auto result = write_anonymized_pdf(path("united.pdf"), anonymized_document(), output, letter_mappings(), strategy);
+        EXPECT_EQ(result.strategy, QString::fromLatin1(strategy == std::string("auto") ? "stream-replacement" : strategy));
+        EXPECT_GT(result.replaced_count, 0);
+        const QString text = pdf_checks::qtpdf_text(output);
+        for (const QString &original : letter_originals()) EXPECT_FALSE(text.contains(original));
+    }
+}
+
+TEST_F(PdfWriterTest, AutoLaysOutTheTextOfASourceThatIsNoPdf) {
+    QFile text(path("lettera.docx"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("PK\x03\x04 a document of another kind");
+    text.close();
+    const auto result = write_anonymized_pdf(path("lettera.docx"), anonymized_document(), path("out.pdf"), letter_mappings());
+    EXPECT_EQ(result.strategy, QStringLiteral("reflow-fallback"));
+    EXPECT_TRUE(pdf_checks::qtpdf_text(path("out.pdf")).simplified().contains("Luca Ferri Neri abita a Torino"));
+
+    // The laid-out text holds no original, not even one that the anonymized text kept where the
+    // detector did not take it.
+    const AnonymizedDocument kept("Luca Ferri Neri, cugino di mario rossi, abita a Torino.", "", "", std::nullopt,
+                                  {OutputMode::PLAIN});
+    write_anonymized_pdf(path("lettera.docx"), kept, path("kept.pdf"), letter_mappings());
+    EXPECT_EQ(pdf_checks::qtpdf_text(path("kept.pdf")).simplified(),
+              "Luca Ferri Neri, cugino di Luca Ferri Neri, abita a Torino.");
+    expect_no_stray_files();
 }
 
 TEST_F(PdfWriterTest, ADestinationInAMissingFolderFails) {

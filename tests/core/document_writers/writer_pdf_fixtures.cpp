@@ -1,7 +1,10 @@
 #include "writer_pdf_fixtures.h"
 
+#include "../document_readers/pdf_fixtures.h"
+
 #include <QFile>
 #include <QFont>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,6 +61,44 @@ void write_simple_font_pdf(const QString &path, const QList<QByteArray> &page_co
     for (const QByteArray &content : page_contents)
         pages.addPage(QPDFPageObjectHelper(simple_font_page(pdf, content)), false);
     write(pdf, path, compress);
+}
+
+void write_picture_pdf(const QString &path, const QStringList &picture_lines, const QByteArray &text,
+                       double picture_top) {
+    const QImage picture = pdf_fixtures::render_text_image(picture_lines, 40).convertToFormat(QImage::Format_Grayscale8);
+    std::string pixels;
+    for (int y = 0; y < picture.height(); ++y)
+        pixels.append(reinterpret_cast<const char *>(picture.constScanLine(y)), size_t(picture.width()));
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle image = pdf.newStream(pixels);
+    QPDFObjectHandle dict = image.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(picture.width()));
+    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(picture.height()));
+    dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+    // Half a point per pixel, 18 points from the left edge.
+    const double width = picture.width() / 2.0;
+    const double height = picture.height() / 2.0;
+    const QByteArray draw = QByteArray("q ") + QByteArray::number(width) + " 0 0 " + QByteArray::number(height) + " 18 " +
+                            QByteArray::number(792 - 36 - picture_top - height) + " cm /Im1 Do Q\n";
+    QPDFObjectHandle page = simple_font_page(pdf, draw + text);
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    xobjects.replaceKey("/Im1", image);
+    page.getKey("/Resources").replaceKey("/XObject", xobjects);
+    QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
+    write(pdf, path, true);
+}
+
+void write_without_to_unicode_copy(const QString &source, const QString &path) {
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(source).constData());
+    for (QPDFObjectHandle &object : pdf.getAllObjects()) {
+        if (object.isDictionary() && object.hasKey("/ToUnicode")) object.removeKey("/ToUnicode");
+    }
+    write(pdf, path, true);
 }
 
 void write_vector_pdf(const QString &path, const QStringList &lines) {

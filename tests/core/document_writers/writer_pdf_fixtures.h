@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // PDFs that the writer tests build themselves, besides those of the reader tests.
 namespace writer_pdf_fixtures {
@@ -14,6 +15,17 @@ void write_simple_font_pdf(const QString &path, const QList<QByteArray> &page_co
                            bool compress = false);
 // A content stream that shows each line with Tj, 18 points apart, from the top of the page.
 QByteArray text_content(const QList<QByteArray> &lines);
+
+// One US Letter page that draws `text` (with /F1 as the pages above) and a picture of
+// `picture_lines` as a scanner gives text (20-point letters), its top 36 points below
+// `picture_top` (points from the page's top). A searchable scan is an invisible `text`
+// (render mode 3) over a picture of the whole page.
+void write_picture_pdf(const QString &path, const QStringList &picture_lines, const QByteArray &text,
+                       double picture_top = 0);
+
+// A copy without the fonts' maps to Unicode: the text of an embedded subset font then comes
+// out as its glyph numbers, control characters ("\x01\x04\x05..."), while the pages look the same.
+void write_without_to_unicode_copy(const QString &source, const QString &path);
 
 // A page of text lines over vector drawings: a filled rectangle, a stroked line and a curve.
 void write_vector_pdf(const QString &path, const QStringList &lines);
