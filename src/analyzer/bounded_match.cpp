@@ -21,7 +21,7 @@ public:
         const qsizetype n = text_.size();
         qsizetype from = 0;
         while (from < n) {
-            const qsizetype end = std::min(n, from + MATCH_WINDOW);
+            const qsizetype end = window_end(from + MATCH_WINDOW);
             // Hard partial matching stops at the first attempt that needs text past the window.
             QRegularExpressionMatch match =
                 run(end, from,
@@ -32,7 +32,7 @@ public:
             } else if (!match.hasPartialMatch()) {
                 from = end;
             } else if (match.capturedStart() > from) {
-                from = match.capturedStart();  // a fresh window for that attempt
+                from = code_point_at(match.capturedStart());  // a fresh window for that attempt
             } else {
                 from = decide_long_attempt(from, end);
             }
@@ -66,10 +66,18 @@ private:
         return next_position(start);
     }
 
-    qsizetype next_position(qsizetype at) const {
-        ++at;
-        if (at < text_.size() && QChar::isLowSurrogate(text_[at].unicode())) ++at;
-        return at;
+    qsizetype next_position(qsizetype at) const { return code_point_at(at + 1); }
+
+    // `at`, or the next code point's start when `at` is the second half of a surrogate pair: the
+    // engine refuses to start there, and a window that ends there cuts a character in two.
+    qsizetype code_point_at(qsizetype at) const {
+        const bool inside_pair = at > 0 && at < text_.size() && text_[at].isLowSurrogate() &&
+                                 text_[at - 1].isHighSurrogate();
+        return inside_pair ? at + 1 : at;
+    }
+
+    qsizetype window_end(qsizetype end) const {
+        return code_point_at(std::min(text_.size(), end));
     }
 
     // The attempt at `from` reads past the window [.., end): the window's end stands for the end
@@ -77,7 +85,7 @@ private:
     qsizetype decide_long_attempt(qsizetype from, qsizetype end) {
         const qsizetype settled = from + MATCH_WINDOW / 2;
         const QRegularExpressionMatch match = run(end, from, QRegularExpression::NormalMatch);
-        if (!match.hasMatch() || match.capturedStart() > settled) return settled + 1;
+        if (!match.hasMatch() || match.capturedStart() > settled) return next_position(settled);
         const qsizetype start = match.capturedStart();
         std::optional<QRegularExpressionMatch> exact = followed(start, end);
         return exact ? take(std::move(*exact)) : next_position(start);
@@ -89,7 +97,7 @@ private:
     std::optional<QRegularExpressionMatch> followed(qsizetype start, qsizetype end) const {
         const qsizetype n = text_.size();
         while (end < n && end - start < MAX_MATCH_LENGTH) {
-            end = std::min({n, start + 2 * (end - start), start + MAX_MATCH_LENGTH});
+            end = window_end(std::min(start + 2 * (end - start), start + MAX_MATCH_LENGTH));
             QRegularExpressionMatch match =
                 run(end, start,
                     end == n ? QRegularExpression::NormalMatch

@@ -168,7 +168,38 @@ QByteArray dumps(const Json &value, const DumpOptions &options) {
     return writer.out;
 }
 
+namespace {
+
+// The parser walks any depth, but copying, comparing and writing a value recurse: a deeper
+// text is refused before it is parsed.
+void check_depth(const QByteArray &utf8) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : utf8) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth)
+                throw ValueError(QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxDepth));
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+}  // namespace
+
 Json loads(const QByteArray &utf8) {
+    check_depth(utf8);
     try {
         return Json::parse(utf8.constData(), utf8.constData() + utf8.size());
     } catch (const nlohmann::json::exception &e) {  // parse errors, numbers out of range

@@ -25,8 +25,11 @@ struct DumpOptions {
 // json.dumps(value, ...) as UTF-8 bytes. Floats use Python's repr (shortest round trip).
 QByteArray dumps(const Json &value, const DumpOptions &options = {});
 
-// Parses UTF-8 JSON; throws base::ValueError with the parser's message on malformed input and
-// on a number out of range ("1e999999").
+// Arrays and objects nested deeper than this are refused.
+constexpr int kMaxDepth = 512;
+
+// Parses UTF-8 JSON; throws base::ValueError with the parser's message on malformed input, on a
+// number out of range ("1e999999") and on nesting deeper than kMaxDepth.
 Json loads(const QByteArray &utf8);
 
 inline std::string to_std(const QString &s) { return s.toStdString(); }

@@ -3,6 +3,7 @@
 #include "base/atomic_write.h"
 #include "base/errors.h"
 #include "base/paths.h"
+#include "core/spreadsheet_guard.h"
 #include "core/text_file.h"
 
 namespace core {
@@ -13,7 +14,7 @@ using base::json::Json;
 using base::json::to_std;
 
 void append_csv_field(QByteArray &out, const QString &field) {
-    QString quoted = field;
+    QString quoted = guard_formula(field);
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     out += '"';
     out += quoted.toUtf8();
@@ -58,7 +59,8 @@ void ExportManager::_validate_session(const Session &session) {
 
 void ExportManager::export_to_csv(const Session &session, const QString &output_path) {
     _validate_session(session);
-    // Owner-only, as both files hold the originals in clear. Bytes as they are: the CR LF record ends hold on every platform.
+    // Owner-only, as both files hold the originals in clear. Bytes as they are: the CR LF record
+    // ends hold on every platform.
     base::write_file_atomic(output_path, csv_bytes(session), base::FileAccess::OWNER_ONLY);
 }
 

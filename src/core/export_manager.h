@@ -14,7 +14,8 @@ public:
     ExportManager() = delete;
 
     // UTF-8 with byte-order mark; the header "entity_type","original","alias", then one record
-    // per mapping in the session's order; every field quoted, every record ends with CR LF.
+    // per mapping in the session's order; every field quoted, every record ends with CR LF, and
+    // a field that a spreadsheet would run as a formula behind an apostrophe (guard_formula).
     // Throws ValueError "Session has no mappings to export" for an empty session before the
     // file is touched, and the file system's OSError. The path is used as it is.
     static void export_to_csv(const Session &session, const QString &output_path);

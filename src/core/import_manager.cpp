@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "core/spreadsheet_guard.h"
 
 #include <QDir>
 #include <QHash>
@@ -81,6 +82,14 @@ QString type_name(const Json &value) {
     }
 }
 
+// An entry with an empty original would replace nothing by its alias, or every alias by
+// nothing, when answers are restored: the name of the first empty one of the two, or "".
+QString empty_field(const QStringList &fields) {
+    if (fields.at(1).isEmpty()) return QStringLiteral("'original'");
+    if (fields.at(2).isEmpty()) return QStringLiteral("'alias'");
+    return QString();
+}
+
 // The entry of one JSON row, or the reason it makes none.
 std::optional<MappingEntry> entry_of_row(const Json &row, QString &failure) {
     if (!row.is_object()) {
@@ -100,6 +109,10 @@ std::optional<MappingEntry> entry_of_row(const Json &row, QString &failure) {
             return std::nullopt;
         }
         fields.append(base::json::to_q(*found));
+    }
+    if (const QString empty = empty_field(fields); !empty.isEmpty()) {
+        failure = QStringLiteral("empty ") + empty;
+        return std::nullopt;
     }
     return MappingEntry(fields.at(0), fields.at(1), fields.at(2));
 }
@@ -213,7 +226,13 @@ std::vector<MappingEntry> ImportManager::parse(const QString &path) {
 
 std::vector<MappingEntry> ImportManager::_parse_json(const QString &text) {
     const Json document = base::json::loads(text.toUtf8());
-    const Json rows = document.is_object() ? document.value("mappings", Json::array()) : document;
+    // Referred to, never copied.
+    static const Json no_rows = Json::array();
+    const Json *rows = &document;
+    if (document.is_object()) {
+        const auto found = document.find("mappings");
+        rows = found == document.end() ? &no_rows : &*found;
+    }
 
     std::vector<MappingEntry> entries;
     const auto take = [&entries](qsizetype index, const Json &row) {
@@ -225,16 +244,17 @@ std::vector<MappingEntry> ImportManager::_parse_json(const QString &text) {
         }
     };
     qsizetype index = 0;
-    if (rows.is_array()) {
-        for (const Json &row : rows) take(index++, row);
-    } else if (rows.is_object()) {
-        for (const auto &member : rows.items()) take(index++, Json(member.key()));
-    } else if (rows.is_string()) {
-        for (const char32_t c : base::json::to_q(rows).toUcs4()) {
-            take(index++, Json(QString::fromUcs4(&c, 1).toStdString()));
-        }
+    if (rows->is_array()) {
+        for (const Json &row : *rows) take(index++, row);
+    } else if (rows->is_object() || rows->is_string()) {
+        // Its characters or member names would each be a row that is no object: one warning
+        // says it, where one per row would be millions for a long text.
+        logger().warning(QStringLiteral("import_manager: skipping the rows: %1 is a %2, not a list")
+                             .arg(document.is_object() ? QStringLiteral("'mappings'")
+                                                       : QStringLiteral("the document"),
+                                  type_name(*rows)));
     } else {
-        throw base::TypeError(QStringLiteral("'%1' object is not iterable").arg(type_name(rows)));
+        throw base::TypeError(QStringLiteral("'%1' object is not iterable").arg(type_name(*rows)));
     }
     return entries;
 }
@@ -251,7 +271,15 @@ std::vector<MappingEntry> ImportManager::_parse_csv(const QString &text) {
                     .arg(fields.size()));
             continue;
         }
-        entries.emplace_back(fields.at(0), fields.at(1), fields.at(2));
+        const QStringList cells{unguard_formula(fields.at(0)), unguard_formula(fields.at(1)),
+                                unguard_formula(fields.at(2))};
+        if (const QString empty = empty_field(cells); !empty.isEmpty()) {
+            logger().warning(QStringLiteral("import_manager: skipping CSV row %1 (empty %2)")
+                                 .arg(index)
+                                 .arg(empty));
+            continue;
+        }
+        entries.emplace_back(cells.at(0), cells.at(1), cells.at(2));
     }
     return entries;
 }

@@ -38,11 +38,14 @@ public:
 
 private:
     // The rows of an object's "mappings" member, or of the value itself when it is no object:
-    // array elements, string characters or member names; rows that are not objects holding the
-    // three text members are skipped with "import_manager: skipping JSON row %d: %s".
+    // the elements of an array; rows that are not objects holding the three text members, or
+    // whose original or alias is empty, are skipped with "import_manager: skipping JSON row
+    // %d: %s". A string or an object there holds no rows: one warning, no entries.
     static std::vector<MappingEntry> _parse_json(const QString &text);
     // Common-dialect CSV that never fails on its quoting; records with fewer than three fields
-    // are skipped with "import_manager: skipping CSV row %d (expected 3 columns, got %d)".
+    // are skipped with "import_manager: skipping CSV row %d (expected 3 columns, got %d)", and
+    // those with an empty original or alias with "... (empty 'original')". The export's
+    // formula guard is removed from each field (unguard_formula).
     static std::vector<MappingEntry> _parse_csv(const QString &text);
 };
 

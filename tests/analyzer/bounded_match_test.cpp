@@ -79,6 +79,46 @@ TEST(BoundedMatches, SameMatchesAsAGlobalMatchOnOrdinaryText) {
     }
 }
 
+// A character outside the BMP is two UTF-16 units: a window that ended between them, or a search
+// restarted there, made the engine fail on ordinary text. Emoji at every offset around the
+// places where windows end and searches restart (the first window's end, half a window on for
+// long attempts, the doubled windows that follow a long match): in text that starts matches,
+// inside a long run and inside a match longer than a window.
+TEST(BoundedMatches, EmojiAtEveryOffsetAroundTheWindowEdges) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600
+    const char *patterns[] = {
+        "\\b\\d{5}\\b",
+        "\\b[\\w.]+@\\w+(?:[-.]\\w+)*\\.\\w+\\b",
+        "(?<![A-Z0-9])[A-Z]{2}\\d{2}(?:[ \\-]?[A-Z0-9]{4}){2,6}(?![A-Z0-9])",
+        "a+",     // long runs, followed to their end
+        "[^ ]+",  // matches longer than a window with emoji inside
+    };
+    constexpr qsizetype W = analyzer::MATCH_WINDOW;
+    std::vector<QString> texts;
+    for (const qsizetype edge : {W / 2, W, W + W / 2, 2 * W, 3 * W, 4 * W}) {
+        for (qsizetype k = edge - 6; k <= edge + 6; ++k) {
+            texts.push_back(QString(k, QLatin1Char('a')) + QLatin1Char(' ') + emoji +
+                            QStringLiteral(" ciao 20121 mario@example.it IT60X0542811101000000123456"));
+            texts.push_back(QString(k, QLatin1Char('a')) + emoji +
+                            QString(5 * W - k, QLatin1Char('a')));
+            texts.push_back(QString(k % W, QLatin1Char('b')) + emoji + QString(W, QLatin1Char('b')) +
+                            QLatin1Char(' ') + QString(k, QLatin1Char('c')) + emoji +
+                            QStringLiteral(" 12345"));
+        }
+    }
+    for (const char *pattern : patterns) {
+        const QRegularExpression regex =
+            analyzer::compiled_regex(QString::fromUtf8(pattern), analyzer::DEFAULT_REGEX_FLAGS);
+        ASSERT_TRUE(regex.isValid()) << pattern;
+        for (const QString &text : texts) {
+            Spans found;
+            ASSERT_NO_THROW(found = spans_of(bounded_matches(regex, text)))
+                << pattern << " on a text of " << text.size();
+            EXPECT_EQ(found, global_spans(regex, text)) << pattern << " on a text of " << text.size();
+        }
+    }
+}
+
 TEST(BoundedMatches, AnEngineFailureIsAnErrorNotTheEndOfTheMatches) {
     // Recursion without end: the engine gives up with an error, not with "no match".
     const QRegularExpression regex(QStringLiteral("(?(R)a*(?1)|((?R))b)"));

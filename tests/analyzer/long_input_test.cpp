@@ -81,6 +81,19 @@ TEST(LongInput, PhoneWindowsFindWhatTheWholeTextGives) {
               expected);
 }
 
+// A long line without blanks or letters is cut into overlapping windows; a cut between the two
+// halves of an emoji shifted every offset of the window after it by one.
+TEST(LongInput, PhoneNumbersBetweenRunsOfEmojiKeepTheirOffsets) {
+    const QString number = QStringLiteral("+390212345678");
+    const QString text = (QString::fromUtf8("👍").repeated(100) + number).repeated(20);
+    const auto results =
+        analyzer::predefined::PhoneRecognizer(QStringLiteral("it")).analyze(text, {}, {});
+    ASSERT_EQ(results.size(), 20u);
+    for (const auto &r : results) {
+        EXPECT_EQ(base::text::cp_slice(text, r.start, r.end), number) << r.start;
+    }
+}
+
 // The plain reading of the de-duplication rule, to hold the indexed one against.
 std::vector<analyzer::RecognizerResult> nested_removed(
     const std::vector<analyzer::RecognizerResult> &in) {

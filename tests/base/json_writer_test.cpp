@@ -59,3 +59,16 @@ TEST(JsonWriter, LoadsRejectsMalformedInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonLoads, NestingIsBoundedBeforeParsing) {
+    const auto nested = [](int depth) {
+        return QByteArray(depth, '[') + QByteArray(depth, ']');
+    };
+    EXPECT_NO_THROW(base::json::loads(nested(base::json::kMaxDepth)));
+    EXPECT_THROW(base::json::loads(nested(base::json::kMaxDepth + 1)), base::ValueError);
+    EXPECT_THROW(base::json::loads(QByteArray(200000, '{')), base::ValueError);
+}
+
+}  // namespace

@@ -180,14 +180,76 @@ TEST_F(MappingFilesTest, JsonDocumentShapes) {
     EXPECT_EQ(parse("b.json", R"({"mappings": [], "mappings": [{"entity_type": "T",
               "original": "o", "alias": "a"}]})"),
               (std::vector<MappingEntry>{{"T", "o", "a"}}));
-    // Strings walk their characters and objects their member names, every row skipped.
+    // A string or an object holds no rows: one warning each, however long.
     EXPECT_TRUE(parse("c.json", R"({"mappings": "ab"})").empty());
     EXPECT_TRUE(parse("d.json", R"({"mappings": {"k": 1}})").empty());
-    EXPECT_EQ(warnings_->lines.size(), 3);
+    EXPECT_TRUE(parse("e.json", "\"" + QByteArray(1 << 20, 'x') + "\"").empty());
+    EXPECT_EQ(warnings_->lines,
+              (QStringList{"import_manager: skipping the rows: 'mappings' is a str, not a list",
+                           "import_manager: skipping the rows: 'mappings' is a dict, not a list",
+                           "import_manager: skipping the rows: the document is a str, not a list"}));
     for (const QByteArray &rows : {QByteArray("null"), QByteArray("3"), QByteArray("true")}) {
         EXPECT_THROW(parse("e.json", R"({"mappings": )" + rows + "}"), base::TypeError)
             << rows.data();
     }
+}
+
+TEST_F(MappingFilesTest, DeeplyNestedJsonFailsAsInvalidWithoutExhaustingTheStack) {
+    const int depth = 100000;  // a 200 KB file
+    const QByteArray nested = QByteArray(depth, '[') + QByteArray(depth, ']');
+    for (const QByteArray &text : {nested, "{\"mappings\": " + nested + "}"}) {
+        EXPECT_EQ(test_support::error_message<base::ValueError>([&] { parse("deep.json", text); }),
+                  "JSON nested deeper than 512 levels");
+    }
+    // Brackets inside texts are no nesting.
+    const QByteArray row = R"({"entity_type": "T", "original": ")" + QByteArray(2000, '[') +
+                           R"(", "alias": "a"})";
+    EXPECT_EQ(parse("texts.json", "[" + row + "]").size(), 1u);
+}
+
+TEST_F(MappingFilesTest, RowsWithAnEmptyOriginalOrAliasAreSkippedWithAWarning) {
+    // Restoring answers with such an entry would delete every "Zorro" from them.
+    EXPECT_EQ(parse("m.csv", "entity_type,original,alias\n"
+                             "PERSON,,Zorro\n"
+                             "PERSON,Mario,\n"
+                             "PERSON,Mario,Zorro\n"),
+              (std::vector<MappingEntry>{{"PERSON", "Mario", "Zorro"}}));
+    EXPECT_EQ(parse("m.json", R"([{"entity_type": "PERSON", "original": "", "alias": "Zorro"},
+                                  {"entity_type": "PERSON", "original": "Mario", "alias": ""}])"),
+              (std::vector<MappingEntry>{}));
+    EXPECT_EQ(warnings_->lines,
+              (QStringList{"import_manager: skipping CSV row 1 (empty 'original')",
+                           "import_manager: skipping CSV row 2 (empty 'alias')",
+                           "import_manager: skipping JSON row 0: empty 'original'",
+                           "import_manager: skipping JSON row 1: empty 'alias'"}));
+}
+
+TEST_F(MappingFilesTest, CsvCellsThatASpreadsheetWouldRunAreGuardedAndComeBackUnchanged) {
+    const struct {
+        const char *text;
+        const char *written;  // the field as the CSV holds it, quotes excluded
+    } cases[] = {
+        {"+39 348 765 4321", "'+39 348 765 4321"},
+        {"=1+1", "'=1+1"},
+        {"@x", "'@x"},
+        {"-2", "'-2"},
+        {"\tcmd", "'\tcmd"},
+        {"'=already quoted", "''=already quoted"},
+        {"'plain", "'plain"},
+        {"Mario Rossi", "Mario Rossi"},
+        {"a=b", "a=b"},
+    };
+    Session session;
+    for (const auto &c : cases) session.register_("PHONE_NUMBER", c.text, c.text);
+    ExportManager::export_to_csv(session, path("m.csv"));
+    const QByteArray written = read(path("m.csv"));
+    for (const auto &c : cases) {
+        const QByteArray field = "\"" + QByteArray(c.written) + "\"";
+        EXPECT_TRUE(written.contains("\"PHONE_NUMBER\"," + field + "," + field + "\r\n"))
+            << c.text << " in\n" << written.toStdString();
+    }
+    EXPECT_EQ(ImportManager::parse(path("m.csv")), entries_of(session));
+    EXPECT_TRUE(warnings_->lines.isEmpty());
 }
 
 TEST_F(MappingFilesTest, ReaderChoiceAndDecodingFailures) {

@@ -88,9 +88,11 @@ qsizetype not_inside_pair(QStringView text, qsizetype at) {
 void add_cut(std::vector<Window> &windows, QStringView text, qsizetype start, qsizetype end) {
     while (end - start > PHONE_WINDOW) {
         const qsizetype cut = not_inside_pair(text, start + PHONE_WINDOW);
-        qsizetype next = cut - PHONE_OVERLAP;
-        const qsizetype blank = text.first(next).lastIndexOf(u' ');
-        if (blank > next - PHONE_OVERLAP) next = blank + 1;
+        qsizetype next = not_inside_pair(text, cut - PHONE_OVERLAP);
+        // The last blank of the overlap only: a run without blanks is read once, not once per cut.
+        const qsizetype floor = next - PHONE_OVERLAP + 1;
+        const qsizetype blank = text.sliced(floor, next - floor).lastIndexOf(u' ');
+        if (blank >= 0) next = floor + blank + 1;
         windows.push_back({start, cut, next});
         start = next;
     }
