@@ -12,7 +12,7 @@ PACKAGES=(
   g++ cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-svg-dev qt6-pdf-dev qt6-tools-dev qt6-l10n-tools qt6-image-formats-plugins
   qt6-translations-l10n libxkbcommon-dev
-  libqpdf-dev qpdf libzip-dev libpugixml-dev libphonenumber-dev libssl-dev nlohmann-json3-dev
+  libqpdf-dev qpdf libfreetype-dev libzip-dev libpugixml-dev libphonenumber-dev libssl-dev nlohmann-json3-dev
   libmsgpack-cxx-dev libeigen3-dev libpcre2-dev libopenblas-serial-dev
   tesseract-ocr tesseract-ocr-ita tesseract-ocr-eng tesseract-ocr-deu tesseract-ocr-fra
   tesseract-ocr-spa tesseract-ocr-osd fonts-dejavu-core fonts-noto-color-emoji

@@ -131,11 +131,13 @@ QString resolve_tessdata_dir() {
     return _system_tessdata().value_or(QString());
 }
 
-bool answers_version_query(const QString &command) {
+bool answers_as_tesseract(const QString &command) {
     QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(command, {QStringLiteral("--version")});
     const bool answered = process.waitForFinished(kVersionQueryMs) &&
-                          process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+                          process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+                          process.readAll().trimmed().toLower().startsWith("tesseract ");
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
@@ -145,7 +147,7 @@ bool answers_version_query(const QString &command) {
 
 bool is_tesseract_available() {
     if (!resolve_tesseract_cmd().isEmpty()) return true;
-    return answers_version_query(engine_command());
+    return answers_as_tesseract(engine_command());
 }
 
 void _configure_tesseract() {

@@ -17,9 +17,10 @@ QString resolve_tessdata_dir();
 // True when an engine is found, else whether the engine command currently configured answers
 // its version query.
 bool is_tesseract_available();
-// Whether `command` starts and answers "--version" successfully within 5 seconds; a command
-// that is still running then is stopped.
-bool answers_version_query(const QString &command);
+// Whether `command` is the OCR engine: it starts, answers "--version" successfully within 5
+// seconds, and the answer names it ("tesseract 5.3.0"; older builds answer on standard error).
+// A command that is still running then is stopped.
+bool answers_as_tesseract(const QString &command);
 
 // --- recognition ---
 

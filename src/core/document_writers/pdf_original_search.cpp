@@ -14,6 +14,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <memory>
 
 namespace core::document_writers {
@@ -65,6 +66,27 @@ QByteArray upright_copy(const QString &pdf_path) {
 
 OriginalSearch::OriginalSearch(const MappingTriples &triples) : triples_(triples) {
     for (const MappingTriple &triple : triples_) patterns_.append(pattern_for(triple.original));
+    for (qsizetype index = 0; index < patterns_.size(); ++index) {
+        QString alias = triples_[size_t(index)].alias;
+        int count = 1;
+        for (qsizetype later = index + 1; later < patterns_.size(); ++later) {
+            if (patterns_[later].pattern().isEmpty()) continue;
+            QString rewritten;
+            qsizetype position = 0;
+            auto matches = patterns_[later].globalMatch(base::regex_subject(alias));
+            while (matches.hasNext()) {
+                const auto match = matches.next();
+                rewritten += QStringView(alias).mid(position, match.capturedStart() - position);
+                rewritten += triples_[size_t(later)].alias;
+                position = match.capturedEnd();
+                ++count;
+            }
+            if (position == 0) continue;
+            alias = rewritten + alias.mid(position);
+        }
+        final_aliases_.append(alias);
+        replacements_.append(count);
+    }
 }
 
 QList<OriginalSearch::Occurrence> OriginalSearch::find_all(const QString &text) const {
@@ -79,6 +101,39 @@ QList<OriginalSearch::Occurrence> OriginalSearch::find_all(const QString &text) 
         }
     }
     return found;
+}
+
+QList<OriginalSearch::Occurrence> OriginalSearch::find_separate(const QString &text) const {
+    QList<Occurrence> found = find_all(text);
+    std::sort(found.begin(), found.end(), [](const Occurrence &a, const Occurrence &b) {
+        return a.start != b.start ? a.start < b.start : a.length > b.length;
+    });
+    QList<Occurrence> separate;
+    for (const Occurrence &occurrence : found)
+        if (separate.isEmpty() || occurrence.start >= separate.last().start + separate.last().length)
+            separate.append(occurrence);
+    return separate;
+}
+
+QString OriginalSearch::replaced(const QString &text, int &count) const {
+    const QList<Occurrence> found = find_separate(text);
+    if (found.isEmpty()) return text;
+    QString result;
+    qsizetype position = 0;
+    for (const Occurrence &occurrence : found) {
+        result += QStringView(text).mid(position, occurrence.start - position);
+        result += final_aliases_[occurrence.triple];
+        position = occurrence.start + occurrence.length;
+        count += replacements_[occurrence.triple];
+    }
+    result += QStringView(text).mid(position);
+    return result;
+}
+
+bool OriginalSearch::holds_any(const QString &text) const {
+    for (qsizetype index = 0; index < patterns_.size(); ++index)
+        if (holds(text, index)) return true;
+    return false;
 }
 
 bool OriginalSearch::holds(const QString &text, qsizetype triple) const {

@@ -23,12 +23,26 @@ public:
     explicit OriginalSearch(const MappingTriples &triples);
 
     const MappingTriples &triples() const { return triples_; }
+    // What an occurrence of the triple's original becomes: its alias as the later triples
+    // rewrite it in turn (an alias that is itself a later original), and how many replacements
+    // that makes.
+    const QString &final_alias(qsizetype triple) const { return final_aliases_[triple]; }
+    int replacements(qsizetype triple) const { return replacements_[triple]; }
     QList<Occurrence> find_all(const QString &text) const;
+    // The occurrences to replace: none overlapping, the earliest first and, of those starting
+    // at one place, the longest.
+    QList<Occurrence> find_separate(const QString &text) const;
+    // The text with every separate occurrence replaced by its final alias; `count` adds how
+    // many replacements that makes.
+    QString replaced(const QString &text, int &count) const;
     bool holds(const QString &text, qsizetype triple) const;
+    bool holds_any(const QString &text) const;
 
 private:
     MappingTriples triples_;
     QList<QRegularExpression> patterns_;  // one per triple; invalid for an empty original
+    QStringList final_aliases_;
+    QList<int> replacements_;
 };
 
 // The triples whose originals the text layer of the PDF holds on any page, in their order.

@@ -1,6 +1,7 @@
 #include "core/document_writers/pdf_output_check.h"
 
 #include "base/errors.h"
+#include "core/document_writers/pdf_object_search.h"
 #include "core/document_writers/pdf_original_search.h"
 #include "core/document_writers/pdf_page_ocr.h"
 #include "core/document_writers/pdf_text_layer.h"
@@ -11,10 +12,6 @@
 namespace core::document_writers {
 
 namespace {
-
-// The originals of the written file's objects after decoding. Part of the check of the whole
-// file; it answers nothing until the object check is in place.
-MappingTriples originals_in_decoded_objects(const QString &, const MappingTriples &) { return {}; }
 
 // The triples whose original no alias holds: an alias that holds another triple's original
 // ("Rossi" inside "Paolo Rossi") puts it into the output by right.

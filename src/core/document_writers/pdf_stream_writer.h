@@ -17,13 +17,14 @@ struct StreamReplacementResult {
 };
 
 // Writes a copy of the source whose pages keep their drawing, with every original replaced by
-// its alias inside the strings that the content streams show (Tj, TJ, ' and "), in the order of
-// the triples, whatever the two lengths. Originals are sought as UTF-8 bytes and, for fonts of
-// one byte per character, as Latin-1 bytes; a TJ array whose pieces together hold an original
-// becomes one string. Streams are decoded before the search and stored anew, so compressed
-// streams are handled too. Text drawn piece by piece (one string per syllable) is not found:
-// the caller checks the written text. Every error, of any page, throws RuntimeError
-// "Failed to process PDF at <source>: <cause>"; nothing is written then.
+// its alias in the text that the pages and their forms show (PdfTextRewriter: read through the
+// fonts, only the strings holding an original change, the alias in the font's own codes), and
+// the rest of the document cleaned the same way (clean_document: metadata, annotations,
+// outlines, forms; JavaScript, attachments and thumbnails removed). The count adds both. Text
+// that the rewriter does not find (drawn out of reading order) stays: the caller checks the
+// written file. Every error throws RuntimeError "Failed to process PDF at <source>: <cause>",
+// and nothing is written then; so does a page on which an original was found whose alias its
+// font cannot show ("page N: the font cannot show ...").
 StreamReplacementResult write_anonymized_pdf_stream(const QString &source_pdf_path,
                                                     const QString &output_path,
                                                     const MappingTriples &mappings);

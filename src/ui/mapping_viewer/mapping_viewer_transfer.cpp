@@ -70,7 +70,7 @@ void MappingViewer::_on_import() {
     try {
         entries = core::ImportManager::parse(path);
     } catch (const std::exception &error) {
-        prompter().warning(this, t("msg.error"), t("msg.export.error", error_arg(error)));
+        prompter().warning(this, t("msg.error"), t("msg.import.error", error_arg(error)));
         return;
     }
     const core::ImportDiff diff = core::ImportManager::diff(entries, *session_);

@@ -56,6 +56,28 @@ TEST_F(OcrReaderTest, AcceptsOnlyAnExecutableFileAsTheStoredEngine) {
     EXPECT_TRUE(is_tesseract_available());
 }
 
+TEST_F(OcrReaderTest, OnlyAProgramThatAnswersAsTheEngineIsTheEngine) {
+    const struct {
+        QString command;
+        bool engine;
+    } cases[] = {
+        {write_engine_script(dir_.filePath("current"),
+                             "#!/bin/sh\necho 'tesseract 5.5.0'\necho ' leptonica-1.84.1'\n"),
+         true},
+        {write_engine_script(dir_.filePath("older"), "#!/bin/sh\necho 'tesseract 4.1.1' >&2\n"),
+         true},
+        {QStringLiteral("/bin/true"), false},
+        {QStringLiteral("/usr/bin/ls"), false},
+        {QStringLiteral("/usr/bin/python3"), false},
+        {write_engine_script(dir_.filePath("failing"), "#!/bin/sh\necho 'tesseract 5.5.0'\nexit 1\n"),
+         false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(answers_as_tesseract(c.command), c.engine) << c.command.toStdString();
+    }
+    if (QFile::exists("/usr/bin/tesseract")) EXPECT_TRUE(answers_as_tesseract("/usr/bin/tesseract"));
+}
+
 TEST_F(OcrReaderTest, EnvironmentEngineCountsAfterTheUserCopy) {
     const QString engine = fake_engine("exit 0\n");
     qputenv("TESSERACT_CMD", engine.toLocal8Bit());

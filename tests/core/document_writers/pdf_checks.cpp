@@ -7,6 +7,7 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -25,6 +26,14 @@ bool pdftotext_available() { return !external_tools::find_tool("pdftotext").isEm
 
 QString poppler_text(const QString &path) {
     return external_tools::run_tool("pdftotext", {path, "-"}).output;
+}
+
+QByteArray qdf_dump(const QString &path) {
+    QProcess process;
+    process.start("qpdf", {"--qdf", "--object-streams=disable", path, "-"});
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    return process.readAllStandardOutput();
 }
 
 bool qpdf_check(const QString &path, QString *report) {

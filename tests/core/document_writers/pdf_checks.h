@@ -14,6 +14,8 @@ QString qtpdf_text(const QString &path);
 // The text as poppler-utils' pdftotext extracts it; empty when pdftotext is missing.
 QString poppler_text(const QString &path);
 bool pdftotext_available();
+// What `qpdf --qdf --object-streams=disable` shows of the file: every object, streams decoded.
+QByteArray qdf_dump(const QString &path);
 // qpdf --check passes without errors or warnings.
 bool qpdf_check(const QString &path, QString *report = nullptr);
 QList<QSizeF> page_sizes(const QString &path);

@@ -229,11 +229,17 @@ TEST_F(PdfWriterTest, VisualOverlayWritesTheAliasOverTheOriginal) {
     EXPECT_TRUE(original.intersects(alias)) << original.x() << "," << original.y() << " vs " << alias.x() << "," << alias.y();
 }
 
+// A name drawn in two pieces, the second by a form that the page draws right after the first:
+// readers join them, the stream rewrite reads the page and the form apart. "Mario Ros" is
+// 54.672 points wide in Helvetica at 12 points.
+void write_name_in_pieces(const QString &path) {
+    writer_pdf_fixtures::write_page_with_form_pdf(path, "BT /F1 12 Tf 72 720 Td (Mario Ros) Tj ET /Fm1 Do\n",
+                                                  "BT /F1 12 Tf 126.672 720 Td (si abita a Milano.) Tj ET\n");
+}
+
 TEST_F(PdfWriterTest, AStreamRewriteThatLeavesAnOriginalInPiecesFails) {
-    // The name is drawn in two pieces, so its bytes never stand together in the stream.
     const QString source = path("pieces.pdf");
-    writer_pdf_fixtures::write_simple_font_pdf(
-        source, {"BT /F1 12 Tf 72 720 Td (Mario Ros) Tj (si abita a Milano.) Tj ET\n"});
+    write_name_in_pieces(source);
     const QString output = path("out.pdf");
     QFile previous(output);
     ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
@@ -260,8 +266,7 @@ TEST_F(PdfWriterTest, NoStrategyReportsSuccessWithAnOriginalLeftOnAnUpsideDownPa
     REQUIRE_TOOL(pdf_checks::pdftotext_available(), "pdftotext (poppler-utils)");
     // The name drawn in two pieces survives the stream rewrite; only reading the written text
     // shows it, and the renderer reads an upside-down page backwards.
-    writer_pdf_fixtures::write_simple_font_pdf(
-        path("pieces.pdf"), {"BT /F1 12 Tf 72 720 Td (Mario Ros) Tj (si abita a Milano.) Tj ET\n"});
+    write_name_in_pieces(path("pieces.pdf"));
     writer_pdf_fixtures::write_rotated_copy(path("pieces.pdf"), path("pieces_180.pdf"), 180);
     EXPECT_EQ(test_support::error_message<base::RuntimeError>([&] {
                   write_anonymized_pdf(path("pieces_180.pdf"), anonymized_document(), path("out.pdf"),
@@ -295,7 +300,7 @@ TEST_F(PdfWriterTest, NamedStrategiesThatReplaceNothingFailAndLeaveNothing) {
         const char *strategy;
         const char *message;
     };
-    for (const Case &c : {Case{"qt_text", "stream-replacement",
+    for (const Case &c : {Case{"other", "stream-replacement",
                                "Stream replacement non ha applicato sostituzioni. Prova con 'Visual Overlay' o 'Character Scrambler'."},
                           Case{"other", "visual-overlay",
                                "Visual Overlay non ha applicato sostituzioni. Prova con 'Stream Replacement' o 'Character Scrambler'."},
@@ -311,6 +316,18 @@ TEST_F(PdfWriterTest, NamedStrategiesThatReplaceNothingFailAndLeaveNothing) {
                   QString::fromUtf8(c.message));
         EXPECT_FALSE(QFile::exists(path("out.pdf"))) << c.strategy;
     }
+    expect_no_stray_files();
+}
+
+TEST_F(PdfWriterTest, StreamReplacementFailsWhereTheFontCannotShowTheAlias) {
+    // Qt embeds only the glyphs that the text uses: the "L" and "F" of the alias are not there.
+    const QString source = make("qt_text");
+    const QString message = test_support::error_message<base::RuntimeError>([&] {
+        write_anonymized_pdf(source, anonymized_document(), path("out.pdf"), letter_mappings(), "stream-replacement");
+    });
+    EXPECT_TRUE(message.startsWith("Failed to process PDF at " + source + ": page 1: the font cannot show "))
+        << message.toStdString();
+    EXPECT_FALSE(QFile::exists(path("out.pdf")));
     expect_no_stray_files();
 }
 

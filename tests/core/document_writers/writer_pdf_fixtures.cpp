@@ -63,6 +63,31 @@ void write_simple_font_pdf(const QString &path, const QList<QByteArray> &page_co
     write(pdf, path, compress);
 }
 
+void write_font_pdf(const QString &path, const char *font, const QByteArray &content) {
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle page = simple_font_page(pdf, content);
+    page.getKey("/Resources").getKey("/Font").replaceKey("/F1", pdf.makeIndirectObject(QPDFObjectHandle::parse(font)));
+    QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
+    write(pdf, path, false);
+}
+
+void write_page_with_form_pdf(const QString &path, const QByteArray &page_content,
+                              const QByteArray &form_content) {
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle page = simple_font_page(pdf, page_content);
+    QPDFObjectHandle resources = page.getKey("/Resources");
+    QPDFObjectHandle form = pdf.newStream(form_content.toStdString());
+    form.replaceDict(QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Form /BBox [0 0 612 792] >>"));
+    form.getDict().replaceKey("/Resources", resources);
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    xobjects.replaceKey("/Fm1", form);
+    resources.replaceKey("/XObject", xobjects);
+    QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
+    write(pdf, path, false);
+}
+
 void write_picture_pdf(const QString &path, const QStringList &picture_lines, const QByteArray &text,
                        double picture_top) {
     const QImage picture = pdf_fixtures::render_text_image(picture_lines, 40).convertToFormat(QImage::Format_Grayscale8);

@@ -13,6 +13,11 @@ namespace writer_pdf_fixtures {
 // `compress` stores the streams Flate-compressed.
 void write_simple_font_pdf(const QString &path, const QList<QByteArray> &page_contents,
                            bool compress = false);
+// One page that draws `content` with the font dictionary `font` (in PDF syntax) as /F1.
+void write_font_pdf(const QString &path, const char *font, const QByteArray &content);
+// One such page whose content also draws the form /Fm1, whose own content is `form_content`.
+void write_page_with_form_pdf(const QString &path, const QByteArray &page_content,
+                              const QByteArray &form_content);
 // A content stream that shows each line with Tj, 18 points apart, from the top of the page.
 QByteArray text_content(const QList<QByteArray> &lines);
 

@@ -124,7 +124,9 @@ TEST_F(TransferTest, UnreadableFilesAreReportedAndLeaveTheSessionUnchanged) {
         ASSERT_FALSE(prompter_->asked.empty());
         const Asked &box = prompter_->asked.back();
         EXPECT_EQ(box.what, "warning") << path.toStdString();
-        EXPECT_TRUE(box.text.startsWith(t("msg.export.error", {{"error", ""}}).left(8)))
+        EXPECT_TRUE(box.text.startsWith(t("msg.import.error", {{"error", ""}})))
+            << box.text.toStdString();
+        EXPECT_FALSE(box.text.startsWith(t("msg.export.error", {{"error", ""}})))
             << box.text.toStdString();
         EXPECT_EQ(std::count_if(prompter_->asked.begin(), prompter_->asked.end(),
                                 [](const Asked &a) { return a.what == "dialog"; }),

@@ -76,7 +76,7 @@ void OcrStep::on_manual() {
     settings.setValue(keys::OCR_TESSERACT_CMD.name(), QDir::toNativeSeparators(path));
     settings.sync();
     // The file counts only when it runs as the OCR engine, not merely because it exists.
-    if (core::document_readers::answers_version_query(path)) {
+    if (core::document_readers::answers_as_tesseract(path)) {
         choose(QStringLiteral("configured"));
         return;
     }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/document_writers/pdf_original_search.h"
+#include "core/document_writers/pdf_text_rewriter.h"
+
+#include <qpdf/QPDF.hh>
+
+namespace core::document_writers {
+
+// Anonymizes what a PDF holds besides the drawing of its pages: every text string of every
+// object (the Info dictionary, annotation texts and link addresses, outline titles, form
+// values, attachment and destination names, the structure tree's /Alt, /T, /ActualText and
+// /E), the XML streams (XMP metadata, XFA form data, rich texts) and the appearance streams of
+// annotations and form fields, with the same originals and aliases as the pages. What cannot
+// be rewritten goes: JavaScript, embedded files and their annotations, page thumbnails, and an
+// appearance whose font cannot show an alias (viewers draw the field anew from its value).
+// Answers the number of originals replaced.
+int clean_document(QPDF &pdf, const OriginalSearch &search, PdfTextRewriter &rewriter);
+
+}  // namespace core::document_writers
