@@ -61,6 +61,8 @@ struct AppConfig {
     QList<OCRLanguageConfig> ocr_languages;
     QList<SpacyModelConfig> spacy_models;
     DownloadConfig download;
+    // The most pages of one PDF that are read (PDF_MAX_PAGES); the rest is named in a warning.
+    int pdf_max_pages = 2000;
     bool enable_cache = true;
     QString cache_dir_name = QStringLiteral("Velmora");
     bool operator==(const AppConfig &) const = default;

@@ -186,6 +186,7 @@ AppConfig load_from_env() {
     config.download.verify_ssl = env_flag("DOWNLOAD_VERIFY_SSL", QStringLiteral("true"));
     config.download.min_rate_kbps =
         env_whole_number("DOWNLOAD_MIN_RATE_KBPS", QStringLiteral("32"));
+    config.pdf_max_pages = env_whole_number("PDF_MAX_PAGES", QStringLiteral("2000"));
     config.debug = env_flag("DEBUG_MODE", QStringLiteral("false"));
     config.log_level = env_text("LOG_LEVEL", QStringLiteral("INFO"));
     config.cache_dir_name = env_text("CACHE_DIR_NAME", QStringLiteral("Velmora"));

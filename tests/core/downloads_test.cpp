@@ -6,6 +6,7 @@
 #include "expect_error.h"
 #include "loopback_http_server.h"
 #include "scratch_files.h"
+#include "small_file_system.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <sys/mount.h>
 
 #include <algorithm>
 #include <thread>
@@ -321,29 +320,9 @@ TEST_F(BoundedDownloadTest, BodiesPastTheExpectedSizeStop) {
                            "oltre quella attesa");
 }
 
-// A tmpfs of `size` bytes mounted on a fresh folder, unmounted again at the end; only root may
-// mount one.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(qint64 size) {
-        const QByteArray options = "size=" + QByteArray::number(size);
-        mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
-                           options.constData()) == 0;
-    }
-    ~SmallFileSystem() {
-        if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-    QString path() const { return dir_.path(); }
-
-private:
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-};
-
 TEST_F(DownloadTest, AFullDiskIsReportedAsSuchAndLeavesNothingHalf) {
-    SmallFileSystem disk(512 * 1024);
-    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    test_support::SmallFileSystem disk("512k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
     dest_ = QDir(disk.path()).filePath("file.bin");
     write_file(dest_, "previous");
     server_.route("/big", {HttpResponse::ok(bytes_of(2 * 1024 * 1024))});

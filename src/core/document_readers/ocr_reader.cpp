@@ -1,5 +1,6 @@
 #include "core/document_readers/ocr_reader.h"
 #include "core/document_readers/ocr_reader_internal.h"
+#include "core/document_readers/ocr_reader_process_groups.h"
 
 #include "base/errors.h"
 #include "base/paths.h"
@@ -194,13 +195,18 @@ QByteArray run_engine(const QImage &image, const QString &page, const QStringLis
     process.setProcessEnvironment(environment);
     // A group of its own, so that stopping the engine also stops whatever it started (a
     // wrapper script's children).
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        _die_with_parent();
+    });
     process.start(engine_command(), QStringList{QStringLiteral("stdin"), QStringLiteral("stdout"),
                                                 QStringLiteral("-l"), engine_languages(languages)} +
                                         output);
     if (!process.waitForStarted(-1))
         throw base::OSError(QStringLiteral("%1 is not installed or it's not in your PATH: %2")
                                 .arg(engine_command(), process.errorString()));
+    // Ended with the program, also when it is killed while the engine works.
+    const EngineProcessGroup group(static_cast<pid_t>(process.processId()));
     process.write(png);
     process.closeWriteChannel();
     const int timeout_seconds = page_timeout_seconds();
@@ -256,10 +262,28 @@ QString ocr_image(const QString &path, QStringList *warnings) {
     const QByteArray format = reader.format();  // empty once reading ends
     // A multi-page TIFF holds one image per page; every other format one.
     const int frames = std::max(1, reader.imageCount());
+    // What the headers declare is checked before a frame is decoded: decoders allocate by it.
+    const std::vector<DeclaredFrame> declared =
+        format == "tiff" ? _declared_tiff_frames(file.stable_path()) : std::vector<DeclaredFrame>{};
     QString text;
     QStringList unreadable;
+    QStringList refused;
+    std::optional<QString> refusal;
     for (int frame = 0; frame < frames; ++frame) {
-        const QImage image = frame == 0 || reader.jumpToImage(frame) ? reader.read() : QImage();
+        const bool reached = frame == 0 || reader.jumpToImage(frame);
+        std::optional<DeclaredFrame> header;
+        if (std::size_t(frame) < declared.size()) {
+            header = declared[std::size_t(frame)];
+        } else if (reached && reader.size().isValid()) {
+            header = DeclaredFrame{quint64(reader.size().width()),
+                                   quint64(reader.size().height()), 4, 8};
+        }
+        if (const std::optional<QString> why = header ? _over_budget(*header) : std::nullopt) {
+            refused.append(QString::number(frame + 1));
+            if (!refusal) refusal = *why;
+            continue;
+        }
+        const QImage image = reached ? reader.read() : QImage();
         if (image.isNull()) {
             unreadable.append(QString::number(frame + 1));
             continue;
@@ -269,9 +293,17 @@ QString ocr_image(const QString &path, QStringList *warnings) {
                                  : QStringLiteral("page %1 of '%2'").arg(frame + 1).arg(path);
         text += _ocr_page(image, page);
     }
-    if (unreadable.size() == frames)
+    if (refused.size() == frames)
+        throw base::ValueError(
+            QStringLiteral("Immagine rifiutata: l'intestazione di '%1' dichiara %2").arg(path, *refusal));
+    if (unreadable.size() + refused.size() == frames)
         throw base::OSError(
             QStringLiteral("cannot identify image file '%1' (%2)").arg(path, reader.errorString()));
+    if (warnings != nullptr && !refused.isEmpty())
+        warnings->append(QStringLiteral("Pagine dell'immagine oltre i limiti di dimensione, non "
+                                        "riconosciute: %1 (%2). Il loro contenuto manca dal "
+                                        "testo estratto.")
+                             .arg(refused.join(QStringLiteral(", ")), *refusal));
     if (warnings != nullptr) {
         if (!unreadable.isEmpty())
             warnings->append(

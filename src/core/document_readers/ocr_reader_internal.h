@@ -8,6 +8,9 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 namespace base {
 class RegularFile;
 }
@@ -36,6 +39,20 @@ QList<OcrWord> _ocr_page_words(const QImage &image, const QString &page);
 // its image data does. Decoders fill in what is missing without failing, so the recognised
 // text would lack the missing part without notice.
 bool _is_cut_short(const base::RegularFile &file, const QByteArray &format);
+// What a header declares of one frame of an image file.
+struct DeclaredFrame {
+    quint64 width = 0;
+    quint64 height = 0;
+    quint64 samples = 1;
+    quint64 bits_per_sample = 1;
+};
+// The frames of a TIFF file as its directories declare them, in order; empty when the file is
+// no TIFF or its first directory cannot be read.
+std::vector<DeclaredFrame> _declared_tiff_frames(const QString &path);
+// Why a frame declared so is not decoded (more pixels, samples or bytes than any page has), or
+// nothing when it is within the budget.
+std::optional<QString> _over_budget(const DeclaredFrame &frame);
+
 // The "+"-joined OCR languages of the working languages.
 QString _languages();
 

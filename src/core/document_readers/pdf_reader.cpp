@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "core/document_readers/ocr_reader.h"
 #include "core/document_readers/ocr_reader_internal.h"
+#include "core/document_readers/pdf_reader_pages.h"
 #include "core/document_readers/pdf_reader_text_quality.h"
 
 #include <QImage>
@@ -188,9 +189,17 @@ struct DirectPages {
     }
 };
 
-DirectPages read_direct_pages(QPdfDocument &document, bool probe_textless) {
+// `selected`: the pages to read (select_pages); the others keep an empty text.
+DirectPages read_direct_pages(QPdfDocument &document, bool probe_textless,
+                              const QList<int> &selected) {
     DirectPages pages;
+    QList<bool> wanted(document.pageCount(), false);
+    for (const int page : selected) wanted[page] = true;
     for (int page = 0; page < document.pageCount(); ++page) {
+        if (!wanted[page]) {
+            pages.texts.append(QString());
+            continue;
+        }
         QString text = page_text(document, page);
         if (is_undecodable_text(text)) {
             pages.undecodable.append(page + 1);
@@ -244,7 +253,8 @@ QStringList read_undecodable_pages(QPdfDocument &document, const QString &path, 
 QString _extract_direct(const QString &path, QList<int> *textless_pages,
                         QList<int> *unrendered_pages) {
     const auto document = open_pdf(path);
-    const DirectPages pages = read_direct_pages(*document, textless_pages != nullptr);
+    const DirectPages pages = read_direct_pages(*document, textless_pages != nullptr,
+                                                select_pages(path, document->pageCount()).pages);
     if (textless_pages != nullptr) *textless_pages = pages.textless;
     if (unrendered_pages != nullptr) *unrendered_pages = pages.unrendered;
     return pages.joined();
@@ -253,7 +263,7 @@ QString _extract_direct(const QString &path, QList<int> *textless_pages,
 QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages) {
     const auto document = open_pdf(path);
     QStringList texts;
-    for (int page = 0; page < document->pageCount(); ++page) {
+    for (const int page : select_pages(path, document->pageCount()).pages) {
         const std::optional<QImage> picture =
             render_page(*document, page, kOcrRenderScale, kMaxOcrPixels);
         if (!picture) {
@@ -276,12 +286,14 @@ LoadedDocument _build_loaded_pdf_document(const QString &text, const QString &pa
 
 LoadedDocument load_pdf_document(const QString &path) {
     const auto document = open_pdf(path);
-    DirectPages pages = read_direct_pages(*document, true);
+    const PageSelection selection = select_pages(path, document->pageCount());
+    const QStringList page_warnings = page_selection_warnings(selection);
+    DirectPages pages = read_direct_pages(*document, true, selection.pages);
     const QString direct = pages.joined();
     const QString direct_stripped = base::text::strip(direct);
     if (base::text::cp_length(direct_stripped) >= MIN_DIRECT_TEXT_CHARS) {
         // The text layer is used for the whole document; say which pages it leaves out.
-        QStringList warnings;
+        QStringList warnings = page_warnings;
         if (!pages.undecodable.isEmpty()) warnings += read_undecodable_pages(*document, path, pages);
         if (!pages.textless.isEmpty()) warnings.append(textless_pages_notice(pages.textless));
         if (!pages.unrendered.isEmpty())
@@ -293,6 +305,7 @@ LoadedDocument load_pdf_document(const QString &path) {
         QList<int> unrendered_pages;
         const QString ocr_text = _extract_via_ocr(path, &unrendered_pages);
         QStringList warnings{ocr_notice()};
+        warnings.append(page_warnings);
         if (!pages.undecodable.isEmpty()) warnings.append(undecodable_pages_notice(pages.undecodable));
         if (!unrendered_pages.isEmpty())
             warnings.append(unrendered_pages_notice(unrendered_pages));
@@ -300,8 +313,9 @@ LoadedDocument load_pdf_document(const QString &path) {
         return _build_loaded_pdf_document(ocr_text, path, warnings);
     } catch (const base::Error &error) {
         if (direct_stripped.isEmpty()) throw;
-        return _build_loaded_pdf_document(direct, path,
-                                          {ocr_failure_notice(error), _pdf_preserve_warning()});
+        return _build_loaded_pdf_document(
+            direct, path,
+            QStringList{ocr_failure_notice(error)} + page_warnings + QStringList{_pdf_preserve_warning()});
     }
 }
 

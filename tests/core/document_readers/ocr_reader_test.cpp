@@ -8,6 +8,7 @@
 #include "image_fixtures.h"
 #include "ocr_test_support.h"
 #include "pdf_fixtures.h"
+#include "peak_memory.h"
 #include "qstring_printer.h"
 
 #include <QDir>
@@ -18,6 +19,12 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <thread>
+
+#include <unistd.h>
 
 namespace core::document_readers {
 namespace {
@@ -175,6 +182,113 @@ TEST_F(OcrReaderTest, AnEngineThatGivesNoAnswerIsStoppedAfterThePageTimeOut) {
     for (int wait = 0; wait < 50 && status.exists(); ++wait) QThread::msleep(100);
     if (status.open(QIODevice::ReadOnly))
         EXPECT_TRUE(status.readAll().contains(") Z ")) << "the engine's child still runs";
+}
+
+// Whether the process `pid` is gone or a zombie that nobody reaped, waiting up to 5 s for it.
+bool process_ended(const QByteArray &pid) {
+    for (int wait = 0; wait < 50; ++wait, QThread::msleep(100)) {
+        QFile status("/proc/" + pid + "/stat");
+        if (!status.open(QIODevice::ReadOnly) || status.readAll().contains(") Z ")) return true;
+    }
+    return false;
+}
+
+// The engine runs in a process group of its own; when the program is killed during OCR, that
+// group must not keep running.
+TEST_F(OcrReaderTest, TheEngineEndsWithTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The dying process runs this test again from the start: it finds this run's folder here.
+    if (!qEnvironmentVariableIsSet("VELMORA_TEST_ENGINE_PIDS"))
+        qputenv("VELMORA_TEST_ENGINE_PIDS", dir_.filePath("engine.pids").toUtf8());
+    const QString pids = qEnvironmentVariable("VELMORA_TEST_ENGINE_PIDS");
+    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(),
+                         fake_engine("sleep 60 &\necho $$ $! > '" + pids.toUtf8() + "'\nwait\n"));
+    install_user_ocr_languages({"ita"});
+    const QString path = write_file("scan.png", image_fixtures::encoded(
+                                                    pdf_fixtures::render_text_image({"x"}), "PNG"));
+    for (const int signal_number : {SIGTERM, SIGSEGV}) {
+        SCOPED_TRACE(signal_number);
+        QFile::remove(pids);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EXIT(
+            {
+                // Signalled once the engine and its child run.
+                std::thread killer([&] {
+                    while (!QFileInfo(pids).size()) QThread::msleep(20);
+                    ::kill(::getpid(), signal_number);
+                });
+                killer.detach();
+                ocr_image(path);
+                std::_Exit(0);
+            },
+            testing::KilledBySignal(signal_number), "");
+        // The death is seen once every process holding its pipe has gone: an engine that lives
+        // on (it sleeps 60 s) holds it.
+        EXPECT_LT(clock.elapsed(), 30000);
+        // No early return: the dying process must go on to the statement of its own case.
+        QFile file(pids);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> started = file.readAll().trimmed().split(' ');
+        EXPECT_EQ(started.size(), 2);
+        for (const QByteArray &pid : started)
+            EXPECT_TRUE(process_ended(pid)) << "engine process " << pid.toStdString() << " runs";
+    }
+    qunsetenv("VELMORA_TEST_ENGINE_PIDS");
+}
+
+// A little-endian TIFF of one uncompressed frame whose header declares `width` x `height`
+// pixels of `samples` samples of 8 bits; the data holds what a 10 x 10 grey frame needs.
+QByteArray declared_tiff(quint32 width, quint32 height, quint16 samples) {
+    QByteArray tiff("II*\0", 4);
+    const auto u16 = [&](quint16 v) { tiff.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto u32 = [&](quint32 v) { u16(quint16(v & 0xFFFF)), u16(quint16(v >> 16)); };
+    u32(8);
+    const std::vector<std::array<quint32, 3>> entries{
+        {256, 4, width}, {257, 4, height}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+        {273, 4, 8 + 2 + 9 * 12 + 4}, {277, 3, samples}, {278, 4, height}, {279, 4, 100}};
+    u16(quint16(entries.size()));
+    for (const auto &[tag, type, value] : entries) {
+        u16(quint16(tag));
+        u16(quint16(type));
+        u32(1);
+        if (type == 3) {
+            u16(quint16(value));
+            u16(0);
+        } else {
+            u32(value);
+        }
+    }
+    u32(0);
+    tiff += QByteArray(6000, char(0x80));
+    return tiff;
+}
+
+// A 6 KB TIFF that declared 65,535 samples per pixel took 7.7 GB before the decoder gave up.
+TEST_F(OcrReaderTest, ImageHeadersPastThePixelAndByteBudgetAreRefusedBeforeDecoding) {
+    QSettings().setValue(config::settings_keys::OCR_TESSERACT_CMD.name(),
+                         fake_engine("printf letto\n"));
+    install_user_ocr_languages({"ita"});
+    const struct {
+        const char *name;
+        QByteArray tiff;
+        const char *reason;
+    } cases[] = {
+        {"samples", declared_tiff(1000, 1000, 65535), "65535"},
+        {"pixels", declared_tiff(2000000, 2000000, 1), "2000000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write_file(QString(c.name) + ".tif", c.tiff);
+        ASSERT_LT(QFileInfo(path).size(), 7000);
+        const PeakMemoryGrowth memory;
+        const QString message =
+            test_support::error_message<base::ValueError>([&] { ocr_image(path); });
+        EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
+        if (memory.available()) EXPECT_LT(memory.megabytes(), 200);
+    }
+    // Within the budget the same kind of file is read.
+    EXPECT_EQ(ocr_image(write_file("fine.tif", declared_tiff(10, 10, 1))), "letto");
 }
 
 TEST_F(OcrReaderTest, EveryPageOfAMultiPageTiffIsRecognised) {
