@@ -205,7 +205,8 @@ QString Anonymizer::anonymize(const QString &text, const AnonymizeOptions &optio
     std::vector<SpanReplacement> spans;
     spans.reserve(accepted.size());
     for (const DetectedEntity &finding : accepted)
-        spans.push_back({finding.start(), finding.end(), alias_for(finding, options.language, taken)});
+        spans.push_back(
+            {finding.start(), finding.end(), alias_for(finding, options.language, taken)});
     std::reverse(spans.begin(), spans.end());
 
     // Where the detector missed an occurrence of an original it found elsewhere (or in an

@@ -22,7 +22,8 @@ AnonymizedDocument anonymize_loaded_document(const LoadedDocument &loaded, Anony
     // anonymized form itself is not needed. A blank line between texts keeps them apart.
     const QStringList hidden =
         markdown_hidden_texts(loaded.markdown_text) + html_hidden_texts(loaded.rich_text_html);
-    if (!hidden.isEmpty()) anonymizer.anonymize(hidden.join(QStringLiteral("\n\n")), anonymize_kwargs);
+    if (!hidden.isEmpty())
+        anonymizer.anonymize(hidden.join(QStringLiteral("\n\n")), anonymize_kwargs);
 
     const std::vector<Mapping> &mappings = anonymizer.session()->iter_mappings();
     const QSet<QString> excluded_originals =

@@ -58,14 +58,16 @@ const QRegularExpression &html_attributes() {
 QStringList markdown_hidden_texts(const QString &markdown) {
     // Inline links and images: ](target "title"); image alt texts: ![alt]; reference
     // definitions: [label]: target "title"; autolinks: <scheme:...>.
-    static const QRegularExpression inline_link(QStringLiteral(
-        "\\]\\(\\s*(<[^>\\n]*>|[^\\s)]+)(?:\\s+(\"[^\"\\n]*\"|'[^'\\n]*'|\\([^)\\n]*\\)))?\\s*\\)"));
+    static const QRegularExpression inline_link(
+        QStringLiteral("\\]\\(\\s*(<[^>\\n]*>|[^\\s)]+)"
+                       "(?:\\s+(\"[^\"\\n]*\"|'[^'\\n]*'|\\([^)\\n]*\\)))?\\s*\\)"));
     static const QRegularExpression image_alt(QStringLiteral("!\\[([^\\]\\n]*)\\]"));
     static const QRegularExpression reference(
         QStringLiteral("^ {0,3}\\[[^\\]\\n]+\\]:[ \\t]*(<[^>\\n]*>|\\S+)"
                        "(?:[ \\t]+(\"[^\"\\n]*\"|'[^'\\n]*'|\\([^)\\n]*\\)))?[ \\t]*$"),
         QRegularExpression::MultilineOption);
-    static const QRegularExpression autolink(QStringLiteral("<([A-Za-z][A-Za-z0-9+.\\-]*:[^>\\s]+)>"));
+    static const QRegularExpression autolink(
+        QStringLiteral("<([A-Za-z][A-Za-z0-9+.\\-]*:[^>\\s]+)>"));
     Collected collected;
     for (const QRegularExpression *expression : {&inline_link, &image_alt, &reference, &autolink})
         collected.add_matches(*expression, markdown, false);

@@ -297,7 +297,8 @@ std::vector<Replacement> mapping_replacements(const std::vector<Mapping> &mappin
     }
     std::vector<Replacement> replacements;
     replacements.reserve(ordered.size());
-    for (const Mapping *mapping : ordered) replacements.push_back({mapping->original, mapping->alias});
+    for (const Mapping *mapping : ordered)
+        replacements.push_back({mapping->original, mapping->alias});
     // An original of several words also written without its blanks ("Giovanna<ZWSP>Ferraresi",
     // a phone number or an IBAN written compact) is the same original.
     for (const Mapping *mapping : ordered) {

@@ -79,7 +79,8 @@ TEST(TextReplacementTest, SpansGoFirstAndAreNotSearchedAgain) {
     const QString text = QStringLiteral("😀 Anna Rossi e Anna; Rossi");
     const ReplacementRules rules{.whole_words = true,
                                  .spans = {{2, 12, "Anna Bianchi"}, {21, 21, "!"}}};
-    EXPECT_EQ(replace_in_order(text, {{"Anna", "Sara"}, {"Rossi", "Verdi"}}, TextForm::PLAIN, rules),
+    EXPECT_EQ(replace_in_order(text, {{"Anna", "Sara"}, {"Rossi", "Verdi"}}, TextForm::PLAIN,
+                               rules),
               QStringLiteral("😀 Anna Bianchi e Sara; !Verdi"));
 }
 
@@ -98,7 +99,8 @@ TEST(TextReplacementTest, MappingsBecomeNeedlesLongestFirstAlsoWithoutTheirBlank
     EXPECT_EQ(needles(mapping_replacements(mappings, {}, {})),
               (QStringList{"Giovanna Ferraresi=G1", "GiovannaFerraresi=G1", "IT60 X054=I1",
                            "IT60X054=I1", "Anna=A1", "Roma=R1", "Acme=F1"}));
-    EXPECT_EQ(needles(mapping_replacements(mappings, {"Anna"}, {"IBAN_CODE"}, QStringList{"LOCATION"})),
+    EXPECT_EQ(needles(mapping_replacements(mappings, {"Anna"}, {"IBAN_CODE"},
+                                           QStringList{"LOCATION"})),
               (QStringList{"Roma=R1", "Acme=F1"}));
     EXPECT_EQ(replace_in_order(QStringLiteral("Giovanna​Ferraresi e GiovannaFerraresi"),
                                mapping_replacements(mappings, {}, {}), TextForm::PLAIN,

@@ -131,7 +131,8 @@ QString AliasProvider::generate(const QString &entity_type, const QString &origi
         }
     }
     QString alias = _make_placeholder(entity_type);
-    for (int draw = 1; draw < kDraws && taken(alias); ++draw) alias = _make_placeholder(entity_type);
+    for (int draw = 1; draw < kDraws && taken(alias); ++draw)
+        alias = _make_placeholder(entity_type);
     return alias;
 }
 

@@ -159,7 +159,8 @@ std::vector<DetectedEntity> PresidioDetector::find_entities(const QString &text,
                                      ? *options.entities
                                      : _default_entities_for_language(language);
 
-    const auto results = engine_->analyze(visible.text, language, entities, options.score_threshold);
+    const auto results =
+        engine_->analyze(visible.text, language, entities, options.score_threshold);
 
     const std::u32string original = base::text::to_u32(text);
     std::vector<DetectedEntity> findings;
