@@ -7,7 +7,12 @@ phonenumbers).
 The recognizers are written out here a second time, independently of the C++ sources, so the
 comparison catches both transcription slips and differences between the regular-expression
 engines. The French and Spanish IBAN and the German creditor identifier take their real lengths
-(27, 24 and 18 characters), as in the program."""
+(27, 24 and 18 characters), as in the program. The Italian phone recognizer takes the country
+prefix after a blank too and has a fourth pattern for landlines in their usual groupings, so
+that such numbers are found whole without a context word: the results of the texts that hold
+them changed with it. A word or name of the five languages that has the shape of a BIC
+(resources/detectors/bic_shaped_words.txt) gets no answer from the BIC validator and keeps the
+pattern's weak score, so that only a context word makes it a finding."""
 
 import json
 import pathlib
@@ -40,6 +45,8 @@ def normalize(s):
 
 
 STOP_WORDS = stop_words()
+BIC_SHAPED_WORDS = {w for w in (ROOT / "resources/detectors/bic_shaped_words.txt")
+                    .read_text(encoding="ascii").splitlines() if w and not w.startswith("#")}
 
 
 def recognizer(entity, patterns, context, language, validator=None, flags=None):
@@ -82,6 +89,9 @@ ADDRESS = (r"\b" + STREET_TYPES + r"\s+"
            + r"(?:[A-Za-zÀ-öø-ÿ][A-Za-zÀ-öø-ÿ\.]*(?:[\s'\-][A-Za-zÀ-öø-ÿ][A-Za-zÀ-öø-ÿ\.]*){0,4})"
            + r"\s*,?\s*" + r"\d+[A-Za-z]?(?:/[A-Za-z]+)?")
 
+LANDLINE_GROUPED = (r"0\d{1,3}(?:[\s.\-/]\d{5,8}|[\s.\-]\d{3,4}[\s.\-]\d{3,4}|"
+                    r"[\s.\-]\d{2}[\s.\-]\d{2}[\s.\-]\d{2})")
+
 
 def italian():
     return [
@@ -99,9 +109,11 @@ def italian():
                    ["indirizzo", "domicilio", "residenza", "sede", "sede legale", "sede operativa",
                     "presso", "c/o", "nato a", "residente", "abitante"], "it"),
         recognizer("IT_PHONE", [
-            ("it_phone_intl", r"\b(?:\+39|0039)[\s.\-]?\d{2,3}[\s.\-]?\d{3,4}[\s.\-]?\d{3,4}\b", 0.85),
-            ("it_phone_mobile", r"\b3\d{2}[\s.\-]?\d{3,4}[\s.\-]?\d{3,4}\b", 0.65),
-            ("it_phone_landline", r"\b0\d{1,3}[\s.\-]?\d{4,7}\b", 0.4)],
+            ("it_phone_intl", r"(?:(?<![\d+])\+|\b00)39[\s.\-]?"
+                              r"(?:\d{2,3}[\s.\-]?\d{3,4}[\s.\-]?\d{3,4}|" + LANDLINE_GROUPED + r")\b", 0.85),
+            ("it_phone_mobile", r"\b3\d{2}[\s.\-/]?\d{3,4}[\s.\-]?\d{3,4}\b", 0.65),
+            ("it_phone_landline", r"\b0\d{1,3}[\s.\-]?\d{4,7}\b", 0.4),
+            ("it_phone_landline_grouped", r"(?<!\d[.\-/])\b" + LANDLINE_GROUPED + r"\b", 0.65)],
             ["tel", "telefono", "tel.", "cell", "cellulare", "fax", "mobile", "contatti",
              "recapito", "numero di telefono"], "it", phone),
         recognizer("IT_IUV", [("iuv_pattern", r"\b[0-9]{15,35}\b", 0.4)],
@@ -115,12 +127,12 @@ def italian():
 
 def generic(lang):
     def bic_check(t):
-        if normalize(t) in STOP_WORDS.get(lang, set()):
+        if normalize(t) in STOP_WORDS.get(lang, set()) or not bic.is_valid(t):
             return False
-        return bic.is_valid(t)
+        return None if t in BIC_SHAPED_WORDS else True
     return [
         recognizer("BIC_CODE", [("bic_pattern",
-                   r"\b[A-Z]{4}[A-Z]{2}[A-NP-Z0-9][A-Z0-9](?:[A-Z0-9]{3})?\b", 0.75)],
+                   r"\b[A-Z]{4}[A-Z]{2}[A-NP-Z0-9][A-Z0-9](?:[A-Z0-9]{3})?\b", 0.4)],
                    ["bic", "swift", "codice bic", "swift code", "abi"], lang, bic_check,
                    FLAGS_CASE_SENSITIVE),
         recognizer("MONETARY_AMOUNT", [("monetary_amount_pattern",
@@ -237,6 +249,9 @@ PROBES = [
     "IT60X0542811101000000123456 it60x0542811101000000123456 AB 123 CD ab123cd XAB123CD",
     "Corso Vittorio Emanuele II 18; vicolo dell'Orto 3/bis; Lungarno Corsini, 2",
     "0039 02 1234567 +39 333 1234567 tel+39 347-123-4567 06.6988.1234 3331234567890",
+    "02 1234 5678, 011 561 8923; +39 06 9856 4345 (030/1234567) 0471 12 34 56 +39 0471 123456",
+    "333/1234567 02-1234-5678 1+39 333 1234567 0112 3456 7890 02 12345678",
+    "01.02.1979 03/04/2024 05-06-2024 2024/118 0123/2024 08.30-12.30 prot. 0012345",
     "UNCRITMMXXX DEUTDEFF500 BONIFICO TITOLARE NOTE ABCDXQFF uncritmm BCITITOM",
     "€ 1.234,56 - 1.234,56 € - 100 eur - $1,000.00 - 12,5€ - EUR 100 - 1234567 EUR - €1234",
     "CAP 20121, 00184 Roma; 123456 e 1234",

@@ -1,8 +1,9 @@
 // Writes an anonymized copy of a 50-page text PDF by each strategy and prints pages per second.
 // The source draws its text with a simple font, so that every strategy, the stream replacement
-// included, has its originals to replace on every page.
+// included, has its originals to replace on every page. Then "auto" on a scan of a few pages,
+// which the overlay reads by OCR (and the check reads again): the cost of a page of pictures.
 //
-// Usage: write_bench [--pages 50] [--runs 3]
+// Usage: write_bench [--pages 50] [--runs 3] [--scan-pages 3]
 
 #include "core/document_readers/document_models.h"
 #include "core/document_writers/pdf_writer.h"
@@ -10,7 +11,12 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFont>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <qpdf/QPDF.hh>
@@ -55,6 +61,28 @@ void write_source(const QString &path, int pages) {
     writer.write();
 }
 
+// Pages that are only a picture of 40 lines like those above, as a scanner gives them.
+void write_scan(const QString &path, int pages) {
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) writer.newPage();
+        QImage scan(1190, 1684, QImage::Format_RGB32);  // 144 dpi
+        scan.fill(Qt::white);
+        QPainter ink(&scan);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(20);
+        ink.setFont(font);
+        for (int line = 0; line < 40; ++line)
+            ink.drawText(60, 80 + line * 38, QStringLiteral("Mario Rossi abita a Milano, via Garibaldi %1.").arg(line + 1));
+        ink.end();
+        painter.drawImage(QRectF(0, 0, 595, 842), scan);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -63,6 +91,7 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     parser.addOption({"pages", "Pages of the source PDF.", "n", "50"});
     parser.addOption({"runs", "Runs per strategy; the best is kept.", "n", "3"});
+    parser.addOption({"scan-pages", "Pages of the scan read by OCR (0: none).", "n", "3"});
     parser.addHelpOption();
     parser.process(app);
     const int pages = parser.value("pages").toInt();
@@ -91,5 +120,17 @@ int main(int argc, char **argv) {
         }
         std::printf("%-20s %8.1f pages/s  (%.2f s, %d replacements)\n", strategy, pages / best, best, count);
     }
+
+    const int scan_pages = parser.value("scan-pages").toInt();
+    if (scan_pages <= 0) return 0;
+    const QString scan = dir.filePath("scan.pdf");
+    write_scan(scan, scan_pages);
+    QElapsedTimer timer;
+    timer.start();
+    const auto result = core::document_writers::write_anonymized_pdf(scan, anonymized, dir.filePath("scan_out.pdf"),
+                                                                     mappings, QStringLiteral("auto"));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("%d-page scan, auto: %s, %.2f s a page (%d replacements)\n", scan_pages,
+                qUtf8Printable(result.strategy), seconds / scan_pages, result.replaced_count);
     return 0;
 }

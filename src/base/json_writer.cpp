@@ -189,7 +189,8 @@ void check_depth(const QByteArray &utf8) {
             in_string = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxDepth)
-                throw ValueError(QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxDepth));
+                throw ValueError(
+                    QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxDepth));
         } else if (c == ']' || c == '}') {
             --depth;
         }

@@ -79,7 +79,8 @@ QString output_key(const QString &output_path) {
 std::optional<std::pair<dev_t, ino_t>> file_identity(const QString &path, bool follow) {
     struct stat status {};
     const QByteArray name = base::encode_path(path);
-    const int result = follow ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status);
+    const int result =
+        follow ? ::stat(name.constData(), &status) : ::lstat(name.constData(), &status);
     if (result != 0) return std::nullopt;
     return std::make_pair(status.st_dev, status.st_ino);
 }
@@ -163,7 +164,8 @@ const BatchProcessor::RunInputs &BatchProcessor::run_inputs() {
         for (const QString &input : files_) {
             const QString file = path_text(input);
             run_inputs_->keys.insert(output_key(file));
-            if (const auto identity = file_identity(file, true)) run_inputs_->files.insert(*identity);
+            if (const auto identity = file_identity(file, true))
+                run_inputs_->files.insert(*identity);
         }
     }
     return *run_inputs_;

@@ -101,6 +101,8 @@ protected:
              [](const QString &folder) {
                  return batch_output(VELMORA_SOURCE_DIR "/samples/lettera.pdf", folder, "auto");
              }},
+            {"PDF laid out from a text", "nota_anonymized.pdf",
+             [this](const QString &folder) { return batch_output(input_, folder, "pdf"); }},
             {"DOCX output", "nota_anonymized.docx",
              [this](const QString &folder) { return batch_output(input_, folder, "docx"); }},
             {"batch report", "report.json",

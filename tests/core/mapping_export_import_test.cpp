@@ -184,10 +184,11 @@ TEST_F(MappingFilesTest, JsonDocumentShapes) {
     EXPECT_TRUE(parse("c.json", R"({"mappings": "ab"})").empty());
     EXPECT_TRUE(parse("d.json", R"({"mappings": {"k": 1}})").empty());
     EXPECT_TRUE(parse("e.json", "\"" + QByteArray(1 << 20, 'x') + "\"").empty());
-    EXPECT_EQ(warnings_->lines,
-              (QStringList{"import_manager: skipping the rows: 'mappings' is a str, not a list",
-                           "import_manager: skipping the rows: 'mappings' is a dict, not a list",
-                           "import_manager: skipping the rows: the document is a str, not a list"}));
+    EXPECT_EQ(
+        warnings_->lines,
+        (QStringList{"import_manager: skipping the rows: 'mappings' is a str, not a list",
+                     "import_manager: skipping the rows: 'mappings' is a dict, not a list",
+                     "import_manager: skipping the rows: the document is a str, not a list"}));
     for (const QByteArray &rows : {QByteArray("null"), QByteArray("3"), QByteArray("true")}) {
         EXPECT_THROW(parse("e.json", R"({"mappings": )" + rows + "}"), base::TypeError)
             << rows.data();

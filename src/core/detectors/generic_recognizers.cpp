@@ -1,7 +1,10 @@
 #include "core/detectors/generic_recognizers.h"
 
+#include "core/detectors/bic_shaped_words.h"
 #include "core/detectors/stop_words.h"
 #include "stdnum/bic.h"
+
+#include <optional>
 
 namespace core::detectors {
 
@@ -14,19 +17,28 @@ constexpr char MONEY_PATTERN[] =
     "[€$£¥]\\s*\\d{1,3}(?:[.,]\\d{3})*(?:[.,]\\d{1,2})?"
     "|\\d{1,3}(?:[.,]\\d{3})*(?:[.,]\\d{1,2})?\\s*(?:[€$£¥]|EUR|USD|GBP|JPY|CHF)";
 
-// False for a stop word of the language; otherwise the BIC check (true without it).
-bool _validate_bic(const QString &t, const QString &language, bool stdnum_available) {
+// What a word with the shape of a code keeps: below the threshold, reported only with a context
+// word before it. Every other match gets an answer.
+constexpr double BIC_WORD_SCORE = 0.4;
+
+// False for a stop word of the language and, with the check, for a code it refuses; no answer
+// for a word or name that has the shape of a code (a heading, a surname in a table); true
+// otherwise.
+std::optional<bool> _validate_bic(const QString &t, const QString &language,
+                                  bool stdnum_available) {
     const auto &stop_words = NORMALIZED_BASE_BY_LANG();
     const auto words = stop_words.find(language);
     if (words != stop_words.end() && words->second.contains(_normalize_for_match(t))) return false;
-    return !stdnum_available || stdnum::bic::is_valid(t);
+    if (stdnum_available && !stdnum::bic::is_valid(t)) return false;
+    if (is_bic_shaped_word(t)) return std::nullopt;
+    return true;
 }
 
 }  // namespace
 
 RecognizerPtr bic_recognizer(const QString &language, bool stdnum_available) {
     return make_recognizer({"BIC_CODE",
-                            {Pattern("bic_pattern", BIC_PATTERN, 0.75)},
+                            {Pattern("bic_pattern", BIC_PATTERN, BIC_WORD_SCORE)},
                             {"bic", "swift", "codice bic", "swift code", "abi"},
                             language,
                             [language, stdnum_available](const QString &t) {

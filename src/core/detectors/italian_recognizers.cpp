@@ -122,14 +122,29 @@ RecognizerPtr it_address_recognizer() {
                             "it"});
 }
 
+// A landline as it is usually written: the area code, then the subscriber number whole after one
+// separator, in two groups of three or four digits, or in three pairs. Dates (two-digit middle
+// groups) and reference numbers with a year after a slash ("0123/2024") keep out of these shapes.
+constexpr char LANDLINE_GROUPED[] =
+    "0\\d{1,3}(?:[\\s.\\-/]\\d{5,8}|[\\s.\\-]\\d{3,4}[\\s.\\-]\\d{3,4}|"
+    "[\\s.\\-]\\d{2}[\\s.\\-]\\d{2}[\\s.\\-]\\d{2})";
+
 RecognizerPtr it_phone_recognizer(bool phonenumbers_available) {
+    // The country prefix belongs to the number after a blank or punctuation too ("Tel. +39 …"),
+    // so that a replacement takes it with the rest.
+    const QString intl = QStringLiteral(
+                             "(?:(?<![\\d+])\\+|\\b00)39[\\s.\\-]?"
+                             "(?:\\d{2,3}[\\s.\\-]?\\d{3,4}[\\s.\\-]?\\d{3,4}|%1)\\b")
+                             .arg(QLatin1String(LANDLINE_GROUPED));
     return make_recognizer(
         {"IT_PHONE",
-         {Pattern("it_phone_intl",
-                  "\\b(?:\\+39|0039)[\\s.\\-]?\\d{2,3}[\\s.\\-]?\\d{3,4}[\\s.\\-]?\\d{3,4}\\b",
-                  0.85),
-          Pattern("it_phone_mobile", "\\b3\\d{2}[\\s.\\-]?\\d{3,4}[\\s.\\-]?\\d{3,4}\\b", 0.65),
-          Pattern("it_phone_landline", "\\b0\\d{1,3}[\\s.\\-]?\\d{4,7}\\b", 0.4)},
+         {Pattern("it_phone_intl", intl, 0.85),
+          Pattern("it_phone_mobile", "\\b3\\d{2}[\\s.\\-/]?\\d{3,4}[\\s.\\-]?\\d{3,4}\\b", 0.65),
+          Pattern("it_phone_landline", "\\b0\\d{1,3}[\\s.\\-]?\\d{4,7}\\b", 0.4),
+          // Not the end of a date or a code ("05-06-2024 2024").
+          Pattern("it_phone_landline_grouped",
+                  QStringLiteral("(?<!\\d[.\\-/])\\b%1\\b").arg(QLatin1String(LANDLINE_GROUPED)),
+                  0.65)},
          {"tel", "telefono", "tel.", "cell", "cellulare", "fax", "mobile", "contatti", "recapito",
           "numero di telefono"},
          "it",

@@ -201,18 +201,31 @@ DirectPages read_direct_pages(QPdfDocument &document, bool probe_textless,
             continue;
         }
         QString text = page_text(document, page);
-        if (is_undecodable_text(text)) {
+        const bool undecodable = is_undecodable_text(text);
+        if (undecodable) {
             pages.undecodable.append(page + 1);
             text.clear();
         }
         pages.texts.append(text);
-        if (!base::text::strip(text).isEmpty() || !probe_textless || pages.undecodable.contains(page + 1))
-            continue;
+        if (undecodable || !probe_textless || !base::text::strip(text).isEmpty()) continue;
         const std::optional<bool> shows = shows_something(document, page);
         if (!shows) pages.unrendered.append(page + 1);
         if (shows.value_or(false)) pages.textless.append(page + 1);
     }
     return pages;
+}
+
+// A page too large for a bounded picture at the OCR scale is read from a smaller one, where
+// small print may be lost.
+bool is_reduced_for_ocr(QPdfDocument &document, int page) {
+    return bounded_scale(document.pagePointSize(page), kOcrRenderScale, kMaxOcrPixels) < kOcrRenderScale;
+}
+
+QString reduced_pages_notice(const QList<int> &pages) {
+    return QStringLiteral(
+               "Pagine molto grandi, lette tramite OCR a risoluzione ridotta: %1. Il testo "
+               "piccolo può mancare dal testo estratto.")
+        .arg(page_numbers(pages));
 }
 
 QString undecodable_pages_notice(const QList<int> &pages) {
@@ -227,6 +240,7 @@ QString undecodable_pages_notice(const QList<int> &pages) {
 QStringList read_undecodable_pages(QPdfDocument &document, const QString &path, DirectPages &pages) {
     QList<int> unread;
     QString failure;
+    QList<int> reduced;
     for (int number : pages.undecodable) {
         const std::optional<QImage> picture =
             render_page(document, number - 1, kOcrRenderScale, kMaxOcrPixels);
@@ -234,6 +248,7 @@ QStringList read_undecodable_pages(QPdfDocument &document, const QString &path, 
             unread.append(number);
             continue;
         }
+        if (is_reduced_for_ocr(document, number - 1)) reduced.append(number);
         try {
             pages.texts[number - 1] =
                 _ocr_page(*picture, QStringLiteral("page %1 of '%2'").arg(number).arg(path));
@@ -243,6 +258,7 @@ QStringList read_undecodable_pages(QPdfDocument &document, const QString &path, 
         }
     }
     QStringList notices{undecodable_pages_notice(pages.undecodable)};
+    if (!reduced.isEmpty()) notices.append(reduced_pages_notice(reduced));
     if (!unread.isEmpty()) notices.append(textless_pages_notice(unread));
     if (!failure.isEmpty()) notices.append(failure);
     return notices;
@@ -260,7 +276,7 @@ QString _extract_direct(const QString &path, QList<int> *textless_pages,
     return pages.joined();
 }
 
-QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages) {
+QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages, QList<int> *reduced_pages) {
     const auto document = open_pdf(path);
     QStringList texts;
     for (const int page : select_pages(path, document->pageCount()).pages) {
@@ -270,6 +286,7 @@ QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages) {
             if (unrendered_pages != nullptr) unrendered_pages->append(page + 1);
             continue;
         }
+        if (reduced_pages != nullptr && is_reduced_for_ocr(*document, page)) reduced_pages->append(page + 1);
         const QString text =
             _ocr_page(*picture, QStringLiteral("page %1 of '%2'").arg(page + 1).arg(path));
         if (!base::text::strip(text).isEmpty()) texts.append(text);
@@ -303,10 +320,12 @@ LoadedDocument load_pdf_document(const QString &path) {
     }
     try {
         QList<int> unrendered_pages;
-        const QString ocr_text = _extract_via_ocr(path, &unrendered_pages);
+        QList<int> reduced_pages;
+        const QString ocr_text = _extract_via_ocr(path, &unrendered_pages, &reduced_pages);
         QStringList warnings{ocr_notice()};
         warnings.append(page_warnings);
         if (!pages.undecodable.isEmpty()) warnings.append(undecodable_pages_notice(pages.undecodable));
+        if (!reduced_pages.isEmpty()) warnings.append(reduced_pages_notice(reduced_pages));
         if (!unrendered_pages.isEmpty())
             warnings.append(unrendered_pages_notice(unrendered_pages));
         warnings.append(_pdf_preserve_warning());

@@ -18,8 +18,10 @@ LoadedDocument _build_loaded_pdf_document(const QString &text, const QString &pa
 QString _extract_direct(const QString &path, QList<int> *textless_pages = nullptr,
                         QList<int> *unrendered_pages = nullptr);
 // The non-blank OCR texts of the pages joined by "\n\n"; `unrendered_pages` receives the
-// 1-based numbers of the pages that could not be rendered, which are left out.
-QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages = nullptr);
+// 1-based numbers of the pages that could not be rendered, which are left out, and
+// `reduced_pages` those too large to be read at the OCR scale, read from a smaller picture.
+QString _extract_via_ocr(const QString &path, QList<int> *unrendered_pages = nullptr,
+                         QList<int> *reduced_pages = nullptr);
 QString _pdf_preserve_warning();
 
 // --- structuring of the flat text into blocks (no layout information) ---

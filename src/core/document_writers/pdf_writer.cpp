@@ -14,7 +14,6 @@
 
 #include <algorithm>
 
-
 namespace core::document_writers {
 
 namespace {
@@ -104,7 +103,11 @@ PreservedPdfWriteResult run_overlay(const QString &source_path, const PdfSourceF
 // sentence).
 QString with_every_original_replaced(const QString &text, const OriginalSearch &search) {
     QList<OriginalSearch::Occurrence> found = search.find_all(text);
-    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
+    // From the start; of two at one place the longer, so that "Mario Rossi" is not left as
+    // "Luca Rossi" by the alias of "Mario".
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        return a.start != b.start ? a.start < b.start : a.length > b.length;
+    });
     QString result;
     qsizetype copied = 0;
     for (const auto &occurrence : found) {

@@ -19,15 +19,18 @@ struct PreservedPdfWriteResult {
 // Writes an anonymized copy of the source PDF at `output_path` (whose folder must exist) by
 // the strategy named: "stream-replacement", "visual-overlay", "remove-overlay",
 // "char-scrambler", or "auto", which picks one from the first page and falls back to the
-// overlay and at last to a reflowed text-only PDF of the anonymized document.
+// overlay and at last to a reflowed text-only PDF of the anonymized document (at once for a
+// source that is no PDF). The stream replacement refuses a source with pages that show
+// pictures or whose text layer does not decode; the overlays read such pages by OCR.
 //
-// A strategy succeeds only when the file it wrote has the source's pages and its text no longer
-// holds any original of `mappings` that the source's text held (for the overlays, besides,
-// when it painted at least one box where there was something to replace); otherwise it has
-// failed: a named strategy throws RuntimeError whose text names two other strategies to try,
-// and "auto" goes on with its next step. Every file is written beside the destination and
-// renamed over it only on success, so a failure leaves no new file there and an earlier file
-// unchanged.
+// A strategy succeeds only when the file it wrote has the source's pages and holds no original:
+// not in its text (those that the source's text held), not in its decoded objects, not in what
+// OCR reads on the pages that only OCR can read; and, for the overlays, when it painted at least
+// one box where there was something to replace (under "auto": where the source holds an
+// original). Otherwise it has failed: a named strategy throws RuntimeError whose text names two
+// other strategies to try, and "auto" goes on with its next step; the reflowed fallback passes
+// the same check. Every file is written beside the destination and renamed over it only on
+// success, so a failure leaves no new file there and an earlier file unchanged.
 //
 // Throws RuntimeError "Strategia PDF non supportata: <strategy>" for any other strategy
 // (nothing read or written), RuntimeError "PDF non leggibile (...)" for a source that cannot be

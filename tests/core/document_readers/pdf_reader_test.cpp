@@ -156,8 +156,13 @@ TEST_F(PdfReaderTest, HugePagesAreRenderedWithinBoundedMemory) {
     EXPECT_LT(QFileInfo(path("huge.pdf")).size(), 1000);
 
     const PeakMemoryGrowth memory;
-    // 6,324 pixels a side: the largest square within the OCR picture's bound.
-    EXPECT_EQ(load_pdf_document(path("huge.pdf")).plain_text, "0 0 24 180 0 0 24 180");
+    // 6,324 pixels a side: the largest square within the OCR picture's bound, and a notice.
+    const LoadedDocument huge = load_pdf_document(path("huge.pdf"));
+    EXPECT_EQ(huge.plain_text, "0 0 24 180 0 0 24 180");
+    EXPECT_EQ(huge.warnings, (QStringList{kOcrNotice,
+                                          "Pagine molto grandi, lette tramite OCR a risoluzione ridotta: 1. Il "
+                                          "testo piccolo può mancare dal testo estratto.",
+                                          kPreserveNotice}));
     // The side is bounded too: the engine refuses pictures above 32,767 pixels.
     EXPECT_EQ(load_pdf_document(path("long.pdf")).plain_text, "0 0 125 0 0 0 0 16");
     const LoadedDocument mixed = load_pdf_document(path("text_huge.pdf"));

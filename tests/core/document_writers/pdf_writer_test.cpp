@@ -112,6 +112,11 @@ protected:
             EXPECT_NEAR(actual[page].width(), expected[page].width(), 0.5) << "page " << page;
             EXPECT_NEAR(actual[page].height(), expected[page].height(), 0.5) << "page " << page;
         }
+        // Every object of the file decoded, as `qpdf --qdf ... | grep` shows it.
+        const QByteArray decoded = pdf_checks::qdf_dump(output);
+        ASSERT_FALSE(decoded.isEmpty());
+        for (const QString &original : letter_originals())
+            EXPECT_FALSE(decoded.contains(original.toUtf8())) << original.toStdString() << " in the decoded objects";
         QStringList texts{pdf_checks::qtpdf_text(output)};
         if (pdf_checks::pdftotext_available()) texts.append(pdf_checks::poppler_text(output));
         for (const QString &text : texts) {
@@ -520,11 +525,14 @@ TEST_F(PdfWriterTest, AutoLaysOutTheTextOfASourceThatIsNoPdf) {
 
     // The laid-out text holds no original, not even one that the anonymized text kept where the
     // detector did not take it.
-    const AnonymizedDocument kept("Luca Ferri Neri, cugino di mario rossi, abita a Torino.", "", "", std::nullopt,
-                                  {OutputMode::PLAIN});
-    write_anonymized_pdf(path("lettera.docx"), kept, path("kept.pdf"), letter_mappings());
+    // Of two originals at one place, the longer goes.
+    std::vector<core::Mapping> mappings = letter_mappings();
+    mappings.insert(mappings.begin(), {"PERSON", "Mario", "Piero"});
+    const AnonymizedDocument kept("Luca Ferri Neri e Piero, cugini di mario rossi, abitano a Torino.", "", "",
+                                  std::nullopt, {OutputMode::PLAIN});
+    write_anonymized_pdf(path("lettera.docx"), kept, path("kept.pdf"), mappings);
     EXPECT_EQ(pdf_checks::qtpdf_text(path("kept.pdf")).simplified(),
-              "Luca Ferri Neri, cugino di Luca Ferri Neri, abita a Torino.");
+              "Luca Ferri Neri e Piero, cugini di Luca Ferri Neri, abitano a Torino.");
     expect_no_stray_files();
 }
 

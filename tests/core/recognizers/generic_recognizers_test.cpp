@@ -39,7 +39,13 @@ const Case kCases[] = {
     {"bic_lower_case_not_matched", bic_it, "bcititmm", {}},
     {"bic_location_o_not_matched", bic_it, "BCITITOM", {}},
     {"bic_stop_word_of_its_language", bic_it, "BONIFICO", {}},
-    {"bic_stop_word_of_another_language", bic_en, "BONIFICO", {{BIC, "BONIFICO", 1.0}}},
+    // Not a stop word of English, but an Italian word: kept at the weak score, which only a
+    // context word lifts over the threshold (it was reported at 1.0).
+    {"bic_word_of_another_language", bic_en, "BONIFICO", {{BIC, "BONIFICO", 0.4}}},
+    {"bic_real_codes_without_context",
+     bic_en,
+     "DEUTDEFF BNPAFRPP CAIXESBB",
+     {{BIC, "DEUTDEFF", 1.0}, {BIC, "BNPAFRPP", 1.0}, {BIC, "CAIXESBB", 1.0}}},
     {"bic_no_country", bic_it, "ABCDXQFF", {}},
     {"bic_no_country_unchecked", bic_unchecked, "ABCDXQFF", {{BIC, "ABCDXQFF", 1.0}}},
     {"bic_stop_word_unchecked", bic_unchecked, "POPOLAZIONE", {}},
@@ -72,6 +78,29 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(GenericRecognizer, RecognizerTable, testing::ValuesIn(kCases), case_label);
+
+// Headings and names written in capitals whose fifth and sixth letters are a country code were
+// reported as bank codes at 1.0: "CLAIMANT SIGNATURE" became "[BIC_CODE_2] SIGNATURE".
+TEST(GenericRecognizers, CapitalisedWordsAreNoBankCodesWithoutAContextWord) {
+    const std::pair<const char *, const char *> headings[] = {
+        {"it", "VERBALE DI SOPRALLUOGO"}, {"it", "RICEVUTA DI PAGAMENTO - ALLEGATO B"},
+        {"it", "COGNOME: FERRARIS  NOME: GIOVANNI"}, {"en", "CLAIMANT SIGNATURE"},
+        {"en", "DECLARATION"},           {"en", "BENEFICIARY CUSTOMER DOCUMENT"},
+        {"de", "RECHNUNG"},              {"de", "BESTATIGUNG DER ANSCHRIFT"},
+        {"fr", "ATTESTATION DE DOMICILE"}, {"fr", "DECLARATION DE SINISTRE"},
+        {"es", "COMPROBANTE DEL SOLICITANTE"}, {"es", "FECHA DE VENCIMIENTO"},
+    };
+    for (const auto &[language, heading] : headings) {
+        EXPECT_EQ(analyzed({d::bic_recognizer(language)}, language, heading, 0.5),
+                  std::vector<Found>{})
+            << heading;
+    }
+    // Real codes need no context word; a word needs one, as any weak match does.
+    EXPECT_EQ(analyzed({d::bic_recognizer("it")}, "it", "VERBALE: UNCRITMMXXX, BCITITMM", 0.5),
+              (std::vector<Found>{{BIC, "UNCRITMMXXX", 1.0}, {BIC, "BCITITMM", 1.0}}));
+    EXPECT_EQ(analyzed({d::bic_recognizer("en")}, "en", "SWIFT HOSPITAL", 0.5),
+              (std::vector<Found>{{BIC, "HOSPITAL", 0.75}}));
+}
 
 TEST(GenericRecognizers, BuiltForTheGivenLanguageInListOrder) {
     EXPECT_EQ(entities_for(d::all_generic_recognizers("de"), "de"),

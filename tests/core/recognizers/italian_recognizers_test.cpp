@@ -78,19 +78,35 @@ const Case kCases[] = {
      phone,
      "0039 333 1234567",
      {{PHONE, "0039 333 1234567", 0.85}}},
-    {"phone_plus_needs_word_char_before",
-     phone,
-     "Tel. +39 333 1234567",
-     {{PHONE, "333 1234567", 0.65}}},
+    // The prefix belongs to the number after a blank too: without it the replacement left
+    // "+39 " in the text and the alias brought its own.
+    {"phone_plus_after_blank", phone, "Tel. +39 333 1234567", {{PHONE, "+39 333 1234567", 0.85}}},
     {"phone_plus_after_word", phone, "tel+39 333 1234567", {{PHONE, "+39 333 1234567", 0.85}}},
+    {"phone_plus_after_digit", phone, "1+39 333 1234567", {{PHONE, "333 1234567", 0.65}}},
     {"phone_mobile_dotted", phone, "333.123.4567", {{PHONE, "333.123.4567", 0.65}}},
-    {"phone_landline", phone, "02 1234567", {{PHONE, "02 1234567", 0.4}}},
-    {"phone_area_code_and_eight_digits", phone, "02 12345678", {}},
+    {"phone_mobile_slash", phone, "333/1234567", {{PHONE, "333/1234567", 0.65}}},
+    // Landlines in their usual groupings score as mobiles do; written as one run of digits a
+    // landline is a protocol or customer number as often as a phone, and needs a context word.
+    {"phone_landline_compact", phone, "021234567", {{PHONE, "021234567", 0.4}}},
+    {"phone_landline", phone, "02 1234567", {{PHONE, "02 1234567", 0.65}}},
+    {"phone_area_code_and_eight_digits", phone, "02 12345678", {{PHONE, "02 12345678", 0.65}}},
+    {"phone_landline_two_groups", phone, "02 1234 5678", {{PHONE, "02 1234 5678", 0.65}}},
+    {"phone_landline_three_digit_area", phone, "011 561 8923", {{PHONE, "011 561 8923", 0.65}}},
+    {"phone_landline_dotted", phone, "06.9856.4345", {{PHONE, "06.9856.4345", 0.65}}},
+    {"phone_landline_hyphens", phone, "02-1234-5678", {{PHONE, "02-1234-5678", 0.65}}},
+    {"phone_landline_slash", phone, "fax 030/1234567", {{PHONE, "030/1234567", 0.65}}},
+    {"phone_landline_pairs", phone, "0471 12 34 56", {{PHONE, "0471 12 34 56", 0.65}}},
+    {"phone_landline_intl", phone, "+39 011 561 8923", {{PHONE, "+39 011 561 8923", 0.85}}},
+    {"phone_landline_intl_four_digit_area",
+     phone,
+     "+39 0471 123456",
+     {{PHONE, "+39 0471 123456", 0.85}}},
+    {"phone_landline_double_zero", phone, "0039 06 9856 4345", {{PHONE, "0039 06 9856 4345", 0.85}}},
     {"phone_not_in_numbering_plan", phone, "0000 1234567", {}},
     {"phone_not_in_numbering_plan_unchecked",
      phone_unchecked,
      "0000 1234567",
-     {{PHONE, "0000 1234567", 0.4}}},
+     {{PHONE, "0000 1234567", 0.65}}},
     {"phone_after_emoji", phone, "😀 333 1234567", {{PHONE, "333 1234567", 0.65}}},
 };
 
@@ -103,10 +119,11 @@ TEST(ItalianRecognizers, ListOrderAndLanguage) {
 }
 
 TEST(ItalianRecognizers, ContextWordsLiftWeakMatchesOverTheThreshold) {
-    // A valid landline (0.4) needs a context word before it; after it does not count.
-    EXPECT_EQ(analyzed({d::it_phone_recognizer()}, "it", "Tel 02 1234567", 0.5),
-              (std::vector<Found>{{PHONE, "02 1234567", 0.75}}));
-    EXPECT_EQ(analyzed({d::it_phone_recognizer()}, "it", "02 1234567 tel", 0.5),
+    // A valid landline written as one run (0.4) needs a context word before it; after it does
+    // not count.
+    EXPECT_EQ(analyzed({d::it_phone_recognizer()}, "it", "Tel 021234567", 0.5),
+              (std::vector<Found>{{PHONE, "021234567", 0.75}}));
+    EXPECT_EQ(analyzed({d::it_phone_recognizer()}, "it", "021234567 tel", 0.5),
               std::vector<Found>{});
     // An unchecked tax code (0.7) rises by 0.35 to the cap.
     EXPECT_EQ(analyzed({d::codice_fiscale_recognizer(false)}, "it", "Codice: RSSMRA85T10A562A"),
@@ -114,6 +131,18 @@ TEST(ItalianRecognizers, ContextWordsLiftWeakMatchesOverTheThreshold) {
     // "partita iva" never fits a one-word lemma; the entry "iva" does.
     EXPECT_EQ(analyzed({d::partita_iva_recognizer(false)}, "it", "la partita iva 00743110158"),
               (std::vector<Found>{{IVA, "00743110158", 0.85}}));
+}
+
+TEST(ItalianRecognizers, NumbersThatAreNotPhonesAreNotReported) {
+    // Each is a valid number of the Italian plan when read as one (the plan accepts almost any
+    // run of six or more digits that starts with 0), so only its shape keeps it out.
+    for (const char *text :
+         {"Nata il 01.02.1979.", "il 03/04/2024", "entro il 05-06-2024", "il 05-06-2024 2024 pezzi", "Rif. 12345",
+          "Fattura 2024/118", "pratica n. 0123/2024", "CAP 00184 Roma", "orario 08.30-12.30",
+          "Totale € 1.234,56", "prot. 0012345", "IBAN IT60 X054 2811 1010 0000 0123 456"}) {
+        EXPECT_EQ(analyzed({d::it_phone_recognizer()}, "it", text, 0.5), std::vector<Found>{})
+            << text;
+    }
 }
 
 TEST(ItalianRecognizers, AddressPatternIsBuiltFromTheStreetTypes) {
