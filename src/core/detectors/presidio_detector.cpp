@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cstdio>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace core::detectors {
 
@@ -152,21 +154,24 @@ std::vector<DetectedEntity> PresidioDetector::detect(const QString &text, const 
 std::vector<DetectedEntity> PresidioDetector::find_entities(const QString &text,
                                                             const QString &language,
                                                             const DetectOptions &options) const {
-    // The pattern recognizers read the caller's text less its invisible characters; the NER
-    // parts read their own form of it (NerFormNlpEngine), their offsets given back in this one.
-    const NormalizedText visible = strip_invisible(text);
+    // The pattern recognizers read the caller's text less its invisible characters (most texts
+    // hold none, and need no offset map); the NER parts read their own form of it
+    // (NerFormNlpEngine), their offsets given back in this one.
+    const std::optional<NormalizedText> visible =
+        has_invisible_format_chars(text) ? std::optional(strip_invisible(text)) : std::nullopt;
     const QStringList entities = options.entities && !options.entities->isEmpty()
                                      ? *options.entities
                                      : _default_entities_for_language(language);
 
-    const auto results =
-        engine_->analyze(visible.text, language, entities, options.score_threshold);
+    const auto results = engine_->analyze(visible ? visible->text : text, language, entities,
+                                          options.score_threshold);
 
     const std::u32string original = base::text::to_u32(text);
     std::vector<DetectedEntity> findings;
     findings.reserve(results.size());
     for (const analyzer::RecognizerResult &result : results) {
-        const auto [start, end] = translate_span(visible, result.start, result.end);
+        const auto [start, end] = visible ? translate_span(*visible, result.start, result.end)
+                                          : std::pair(result.start, result.end);
         findings.emplace_back(
             result.entity_type, start, end,
             base::text::from_u32(std::u32string_view(original).substr(start, end - start)),

@@ -99,6 +99,12 @@ bool is_invisible_format_char(char32_t c) {
     return c == 0x00AD || c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF;
 }
 
+bool has_invisible_format_chars(const QString &text) {
+    // All of them lie in the Basic Multilingual Plane.
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return is_invisible_format_char(c.unicode()); });
+}
+
 NormalizedText strip_invisible(const QString &text) {
     const std::u32string in = base::text::to_u32(text);
     std::u32string out;

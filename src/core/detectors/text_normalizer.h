@@ -30,8 +30,9 @@ NormalizedText normalize_caps_for_ner(const NormalizedText &norm);
 // separator. The no-break space stays, being a visible blank.
 NormalizedText strip_invisible(const QString &text);
 
-// Whether strip_invisible drops the character.
+// Whether strip_invisible drops the character; whether the text holds one.
 bool is_invisible_format_char(char32_t c);
+bool has_invisible_format_chars(const QString &text);
 
 // normalize() then normalize_caps_for_ner(): the form the NER models read.
 NormalizedText ner_form(const QString &text);
