@@ -22,15 +22,7 @@ bool is_picture(QPDFObjectHandle dict) {
 
 class ObjectSearch {
 public:
-    explicit ObjectSearch(const MappingTriples &triples)
-        : search_(triples), held_(triples.size(), false) {
-        // A text is searched for a triple only when it holds its first word in some letter
-        // case: streams run to megabytes, and most hold no original at all.
-        for (const MappingTriple &triple : triples) {
-            const QString original = triple.original.simplified();
-            first_words_.append(original.left(original.indexOf(u' ') < 0 ? original.size() : original.indexOf(u' ')));
-        }
-    }
+    explicit ObjectSearch(const MappingTriples &triples) : search_(triples), held_(triples.size(), false) {}
 
     void look_at(QPDFObjectHandle object) {
         if (object.isString()) {
@@ -82,15 +74,12 @@ private:
     void look_in(const QString &text) {
         if (text.isEmpty()) return;
         for (size_t index = 0; index < held_.size(); ++index) {
-            if (held_[index] || first_words_[qsizetype(index)].isEmpty()) continue;
-            if (!text.contains(first_words_[qsizetype(index)], Qt::CaseInsensitive)) continue;
-            if (search_.holds(text, qsizetype(index))) held_[index] = true;
+            if (!held_[index] && search_.holds(text, qsizetype(index))) held_[index] = true;
         }
     }
 
     OriginalSearch search_;
     std::vector<bool> held_;
-    QStringList first_words_;
 };
 
 }  // namespace

@@ -65,7 +65,11 @@ QByteArray upright_copy(const QString &pdf_path) {
 }  // namespace
 
 OriginalSearch::OriginalSearch(const MappingTriples &triples) : triples_(triples) {
-    for (const MappingTriple &triple : triples_) patterns_.append(pattern_for(triple.original));
+    for (const MappingTriple &triple : triples_) {
+        patterns_.append(pattern_for(triple.original));
+        const QStringList words = base::text::split(triple.original);
+        first_words_.append(words.isEmpty() ? QString() : words.first());
+    }
     for (qsizetype index = 0; index < patterns_.size(); ++index) {
         QString alias = triples_[size_t(index)].alias;
         int count = 1;
@@ -89,11 +93,16 @@ OriginalSearch::OriginalSearch(const MappingTriples &triples) : triples_(triples
     }
 }
 
+bool OriginalSearch::may_hold(const QString &text, qsizetype triple) const {
+    return !patterns_[triple].pattern().isEmpty() && text.contains(first_words_[triple], Qt::CaseInsensitive);
+}
+
 QList<OriginalSearch::Occurrence> OriginalSearch::find_all(const QString &text) const {
-    const QString subject = base::regex_subject(text);
+    QString subject;
     QList<Occurrence> found;
     for (qsizetype index = 0; index < patterns_.size(); ++index) {
-        if (patterns_[index].pattern().isEmpty()) continue;
+        if (!may_hold(text, index)) continue;
+        if (subject.isNull()) subject = base::regex_subject(text);
         auto matches = patterns_[index].globalMatch(subject);
         while (matches.hasNext()) {
             const auto match = matches.next();
@@ -137,8 +146,7 @@ bool OriginalSearch::holds_any(const QString &text) const {
 }
 
 bool OriginalSearch::holds(const QString &text, qsizetype triple) const {
-    return !patterns_[triple].pattern().isEmpty() &&
-           patterns_[triple].match(base::regex_subject(text)).hasMatch();
+    return may_hold(text, triple) && patterns_[triple].match(base::regex_subject(text)).hasMatch();
 }
 
 MappingTriples originals_held_by_pdf(const QString &pdf_path, const MappingTriples &triples) {

@@ -40,7 +40,12 @@ public:
 
 private:
     MappingTriples triples_;
+    // Whether the text holds the first word of the triple's original in some letter case: far
+    // cheaper than the pattern, and most texts hold none.
+    bool may_hold(const QString &text, qsizetype triple) const;
+
     QList<QRegularExpression> patterns_;  // one per triple; invalid for an empty original
+    QStringList first_words_;
     QStringList final_aliases_;
     QList<int> replacements_;
 };

@@ -117,17 +117,8 @@ const PdfFontCodes &PdfTextRewriter::codes_of(QPDFObjectHandle font) {
     return *direct_fonts_.back();
 }
 
-PdfTextRewriter::Outcome PdfTextRewriter::rewrite(const std::vector<QPDFObjectHandle> &streams,
+PdfTextRewriter::Outcome PdfTextRewriter::rewrite(const std::vector<QPDFObjectHandle> &drawn,
                                                   QPDFObjectHandle resources) {
-    return run(streams, resources, true);
-}
-
-int PdfTextRewriter::count_shown(const std::vector<QPDFObjectHandle> &streams, QPDFObjectHandle resources) {
-    return run(streams, resources, false).replaced;
-}
-
-PdfTextRewriter::Outcome PdfTextRewriter::run(const std::vector<QPDFObjectHandle> &drawn,
-                                              QPDFObjectHandle resources, bool write) {
     Outcome outcome;
     std::vector<QPDFObjectHandle> streams = drawn;
     std::vector<std::vector<Token>> tokens(streams.size());
@@ -312,7 +303,6 @@ PdfTextRewriter::Outcome PdfTextRewriter::run(const std::vector<QPDFObjectHandle
             continue;
         }
         outcome.replaced += search_.replacements(occurrence->triple);
-        if (!write) continue;
         for (auto unit = covered.crbegin(); unit != covered.crend(); ++unit) {
             const Unit &place = units[*unit];
             shows[place.show].elements[place.element].bytes.erase(place.offset, place.length);
@@ -334,8 +324,6 @@ PdfTextRewriter::Outcome PdfTextRewriter::run(const std::vector<QPDFObjectHandle
                                    inserted.end());
         }
     }
-    if (!write) return outcome;
-
     struct Edit {
         size_t offset;
         size_t length;

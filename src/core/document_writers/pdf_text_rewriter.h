@@ -34,12 +34,8 @@ public:
     // Throws what qpdf throws for a stream that cannot be parsed.
     Outcome rewrite(const std::vector<QPDFObjectHandle> &streams, QPDFObjectHandle resources);
 
-    // The originals that the streams show, as `rewrite` would find them.
-    int count_shown(const std::vector<QPDFObjectHandle> &streams, QPDFObjectHandle resources);
-
 private:
     const PdfFontCodes &codes_of(QPDFObjectHandle font);
-    Outcome run(const std::vector<QPDFObjectHandle> &streams, QPDFObjectHandle resources, bool write);
 
     const OriginalSearch &search_;
     std::map<QPDFObjGen, std::unique_ptr<PdfFontCodes>> fonts_;
