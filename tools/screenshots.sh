@@ -3,9 +3,11 @@
 #
 #     tools/screenshots.sh OUT_DIR [--lang CODE] [SCREEN...]
 #
-# writes OUT_DIR/<screen>-light.png and OUT_DIR/<screen>-dark.png. Builds into build/ (or
-# $VELMORA_BUILD_DIR) first. Runs on Qt's offscreen platform; with QT_QPA_PLATFORM=xcb and no
-# display it runs under xvfb-run.
+# writes OUT_DIR/<screen>-light.png and OUT_DIR/<screen>-dark.png, and for the main window, the
+# preferences and the setup wizard also <screen>-1280x720-<theme>.png (a 1280 x 720 screen) and
+# <screen>-scale2-<theme>.png (scale factor 2). Builds into build/ (or $VELMORA_BUILD_DIR)
+# first. Runs on Qt's offscreen platform; with QT_QPA_PLATFORM=xcb and no display it runs under
+# xvfb-run, without the small-screen variants.
 set -euo pipefail
 
 if [ $# -lt 1 ]; then
@@ -27,4 +29,10 @@ program="$build/bin/velmora_screenshots"
 if [ "${QT_QPA_PLATFORM:-offscreen}" = "xcb" ] && [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1600x1200x24" "$program" "$@"
 fi
-QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" exec "$program" "$@"
+if [ "${QT_QPA_PLATFORM:-offscreen}" != "offscreen" ]; then
+  exec "$program" "$@"
+fi
+export QT_QPA_PLATFORM=offscreen
+"$program" "$@"
+"$program" "$@" --variant 1280x720
+"$program" "$@" --variant scale2

@@ -1,5 +1,6 @@
 #include "core/zip_extraction.h"
 
+#include "base/atomic_write.h"
 #include "base/paths.h"
 
 #include <QDir>
@@ -148,8 +149,8 @@ qint64 write_member(zip_t *archive, const Planned &member, const QString &target
         throw BadZipFile(QStringLiteral("%1: elemento %2 illeggibile (%3)")
                              .arg(shown, member.name, QString::fromUtf8(zip_strerror(archive))));
     }
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail_os(out.errorString(), target);
+    // Every write, the sync and the close checked: a full disk fails with the system's reason.
+    base::AtomicFile out(target);
     QByteArray block(kBlockSize, Qt::Uninitialized);
     qint64 written = 0;
     for (;;) {
@@ -169,12 +170,12 @@ qint64 write_member(zip_t *archive, const Planned &member, const QString &target
         if (written > allowance) {
             refuse(shown, QStringLiteral("il contenuto supera il limite di dimensione"));
         }
-        if (out.write(block.constData(), n) != n) fail_os(out.errorString(), target);
+        out.write(QByteArray::fromRawData(block.constData(), qsizetype(n)));
     }
     if (written != member.declared_size) {
         throw BadZipFile(QStringLiteral("%1: elemento %2 troncato").arg(shown, member.name));
     }
-    if (!out.flush()) fail_os(out.errorString(), target);
+    out.commit();
     return written;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -151,6 +152,39 @@ TEST(RemoveDuplicates, KeepsTheStrongestOfNestedSameTypeResultsAndEveryOtherType
         {"A", 8, 12, 0.5, {}, {}},
     };
     EXPECT_EQ(kept, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// A wrapped line of a PDF or an e-mail may cut an IBAN in two; the number is found across one
+// line break, and numbers on consecutive lines stay apart.
+TEST(PatternRecognizer, IbansSpanOneLineBreak) {
+    struct Case {
+        const char *text;
+        std::vector<QString> expected;
+    };
+    const Case cases[] = {
+        {"IBAN FR76\n3000 6000 0112 3456 7890 189.", {"FR76\n3000 6000 0112 3456 7890 189"}},
+        {"IT60 X054 2811 1010\n0000 0123 456 intestato",
+         {"IT60 X054 2811 1010\n0000 0123 456"}},
+        {"conto FR7630006000\n011234567890189", {"FR7630006000\n011234567890189"}},
+        {"ES9121000418450200051332\nFR7630006000011234567890189",
+         {"ES9121000418450200051332", "FR7630006000011234567890189"}},
+        {"ES9121000418450200051332\nGrazie", {"ES9121000418450200051332"}},
+        {"FR76\n3000\n6000 0112 3456 7890 189", {}},
+    };
+    const analyzer::predefined::IbanRecognizer recognizer(QStringLiteral("it"));
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        std::vector<QString> found;
+        for (const auto &r : run(recognizer, text)) found.push_back(text.mid(r.start, r.length()));
+        std::sort(found.begin(), found.end(), [&](const QString &a, const QString &b) {
+            return text.indexOf(a) < text.indexOf(b);
+        });
+        EXPECT_EQ(found, c.expected) << c.text;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/zip_extraction.h"
 
 #include "scratch_files.h"
+#include "small_file_system.h"
 #include "zip_fixture.h"
 
 #include <QDir>
@@ -131,6 +132,23 @@ TEST_F(ZipExtractionTest, MemberWritingMoreThanItDeclaresIsRefused) {
     QTemporaryDir existing;  // an existing, empty target keeps existing but stays empty
     EXPECT_THROW(core::extract_zip_archive(archive(), existing.path()), base::RuntimeError);
     EXPECT_TRUE(tree(existing.path()).isEmpty());
+}
+
+TEST_F(ZipExtractionTest, AFullDiskFailsWithItsReasonAndLeavesNothing) {
+    test_support::SmallFileSystem disk("256k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    QByteArray data(1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i) data[i] = char(i * 131 + i / 977);
+    ASSERT_TRUE(write_zip(archive(), {{"pkg/small.txt", "fits", {}}, {"pkg/big.bin", data, {}}}));
+    const QString folder = disk.file_path("unpacked");
+    try {
+        core::extract_zip_archive(archive(), folder);
+        ADD_FAILURE() << "extracted";
+    } catch (const base::OSError &error) {
+        EXPECT_TRUE(error.message().startsWith("[Errno 28] No space left on device: '"))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(tree(folder), QStringList{});
 }
 
 TEST_F(ZipExtractionTest, FilesThatAreNoZipArchives) {

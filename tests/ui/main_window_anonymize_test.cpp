@@ -119,7 +119,7 @@ TEST_F(AnonymizeTest, VariationsKeepExcludedRowsInClearAndCountThem) {
     ASSERT_EQ(table->rowCount(), 3);
     for (int row = 0; row < table->rowCount(); ++row) {
         if (table->item(row, 2)->text() != "Roma")
-            viewer->exclude_checkbox(row)->setChecked(true);
+            viewer->exclude_item(row)->setCheckState(Qt::Checked);
     }
     w._on_anonymize();
     EXPECT_FALSE(child<QTextEdit>("anon_output")->toPlainText().contains("Mario"));

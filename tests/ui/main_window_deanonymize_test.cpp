@@ -127,7 +127,7 @@ TEST_F(DeanonymizeTest, SessionAndCategoryExclusionsOfTheViewerApplyBeforeTheyAr
     const auto exclude_original = [viewer](const QString &original, bool excluded) {
         for (int row = 0; row < viewer->table()->rowCount(); ++row) {
             if (viewer->table()->item(row, 2)->text() == original)
-                viewer->exclude_checkbox(row)->setChecked(excluded);
+                viewer->exclude_item(row)->setCheckState(excluded ? Qt::Checked : Qt::Unchecked);
         }
     };
     const QString answer = "Torino: Luca \"Lu\" <Verdi>, Keller Bau GmbH & Co. KG.";

@@ -1,6 +1,6 @@
 // The main window: empty, with the committed Italian letter loaded, and after anonymizing it
-// through the real detector with the tiny Italian test pipeline as the user's model; and the
-// about box of its Help menu.
+// through the real detector with the tiny Italian test pipeline as the user's model (its
+// anonymize and its de-anonymize tab); and the about box of its Help menu.
 
 #include "screen_fixtures.h"
 #include "screen_registry.h"
@@ -9,6 +9,8 @@
 #include "ui/prompter/prompter.h"
 
 #include <QMessageBox>
+#include <QTabWidget>
+#include <QTextEdit>
 
 namespace {
 
@@ -20,6 +22,16 @@ std::unique_ptr<QWidget> window(const QStringList &files, bool anonymize) {
     auto main_window = std::make_unique<ui::MainWindow>(files);
     if (anonymize)
         main_window->_on_anonymize();
+    return main_window;
+}
+
+// The de-anonymize tab after the letter was anonymized, with an answer that uses the aliases.
+std::unique_ptr<QWidget> deanonymize_tab() {
+    std::unique_ptr<QWidget> main_window = window({letter_path()}, true);
+    main_window->findChild<QTabWidget *>(QStringLiteral("right_tabs"))->setCurrentIndex(1);
+    const auto *output = main_window->findChild<QTextEdit *>(QStringLiteral("anon_output"));
+    main_window->findChild<QTextEdit *>(QStringLiteral("response_edit"))
+        ->setPlainText(output->toPlainText().section(u'\n', 0, 4));
     return main_window;
 }
 
@@ -52,9 +64,11 @@ std::unique_ptr<QWidget> about_box() {
 }
 
 const bool registered = screenshots::add_screens({
-    {"main-window-empty", [] { return window({}, false); }, QSize(1400, 900)},
+    {"main-window-empty", [] { return window({}, false); }, QSize(1400, 900), true},
     {"main-window-letter", [] { return window({letter_path()}, false); }, QSize(1400, 900)},
-    {"main-window-anonymized", [] { return window({letter_path()}, true); }, QSize(1400, 900)},
+    {"main-window-anonymized", [] { return window({letter_path()}, true); }, QSize(1400, 900),
+     true},
+    {"main-window-deanonymize", deanonymize_tab, QSize(1400, 900), true},
     {"about-box", about_box, {}},
 });
 

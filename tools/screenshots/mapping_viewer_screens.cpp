@@ -67,7 +67,7 @@ std::unique_ptr<QWidget> viewer_screen() {
     for (int row = 0; row < table->rowCount(); ++row) {
         const QString original = table->item(row, 2)->text();
         if (original == QLatin1String("Torino") || original == QLatin1String("Luca Ferrari"))
-            viewer->exclude_checkbox(row)->setChecked(true);
+            viewer->exclude_item(row)->setCheckState(Qt::Checked);
     }
     for (const char *type : {"EMAIL_ADDRESS", "PHONE_NUMBER"}) {
         if (QCheckBox *box = viewer->category_checkbox(QString::fromLatin1(type))) {

@@ -43,12 +43,12 @@ std::function<std::unique_ptr<QWidget>()> page(const char *key) {
 }
 
 const bool registered = screenshots::add_screens({
-    {"preferences-anonymization", page("anonymization"), QSize(760, 520)},
-    {"preferences-languages", page("languages"), QSize(760, 520)},
-    {"preferences-ner-models", page("ner_models"), QSize(760, 520)},
-    {"preferences-exclusions", page("exclusions"), QSize(760, 520)},
-    {"preferences-forced", page("forced"), QSize(760, 520)},
-    {"preferences-appearance", page("appearance"), QSize(760, 520)},
+    {"preferences-anonymization", page("anonymization"), QSize(760, 520), true},
+    {"preferences-languages", page("languages"), QSize(760, 520), true},
+    {"preferences-ner-models", page("ner_models"), QSize(760, 520), true},
+    {"preferences-exclusions", page("exclusions"), QSize(760, 520), true},
+    {"preferences-forced", page("forced"), QSize(760, 520), true},
+    {"preferences-appearance", page("appearance"), QSize(760, 520), true},
 });
 
 }  // namespace

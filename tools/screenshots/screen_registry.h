@@ -10,7 +10,8 @@
 //     }
 //
 // Every screen is rendered once in the light and once in the dark theme, as
-// "<name>-light.png" and "<name>-dark.png".
+// "<name>-light.png" and "<name>-dark.png"; those marked for small screens also as
+// "<name>-1280x720-<theme>.png" and "<name>-scale2-<theme>.png".
 
 #include <QSize>
 #include <QString>
@@ -27,8 +28,11 @@ struct Screen {
     QString name;
     // Builds the window to render, after the theme has been installed.
     std::function<std::unique_ptr<QWidget>()> build;
-    // The window's size; an empty size takes the window's own size hint.
+    // The window's size; an empty size takes the window's own size hint. On a smaller screen
+    // the size is cut to the screen's, as the program's windows are.
     QSize size;
+    // Rendered again on a 1280 x 720 screen and at scale factor 2.
+    bool on_small_screens = false;
 };
 
 // Adds screens; meant for the initialisation of a namespace-scope constant. Returns true.

@@ -1,17 +1,25 @@
-// The setup wizard's pages on a first start (languages, OCR, downloads under way, done) and the
-// start-up's pending-downloads dialog. The OCR installation is scripted, so the OCR page shows
-// whatever engine this machine has; the progress shown is set on the widgets, no download runs.
+// The setup wizard's pages on a first start (languages, OCR, downloads under way, done), its
+// downloads page after a download failed for want of a network, and the start-up's
+// pending-downloads dialog. The OCR installation is scripted, so the OCR page shows whatever
+// engine this machine has; the progress shown is set on the widgets, and the one download tried
+// goes to a closed port of this machine.
 
 #include "screen_registry.h"
 
 #include "core/i18n.h"
+#include "config/settings.h"
+#include "core/downloads_internal.h"
 #include "core/models_manager.h"
+#include "ui/prompter/prompter.h"
 #include "ui/setup_wizard/download_runner_internal.h"
 #include "ui/setup_wizard/pending_downloads.h"
 #include "ui/setup_wizard/setup_wizard.h"
 #include "ui/setup_wizard/steps/setup_step.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -62,14 +70,50 @@ std::unique_ptr<QWidget> wizard_at(int page) {
     }
     if (page == 2) {
         QWidget *downloads = wizard->steps()[2];
+        const QStringList hidden{"download_no_tasks", "download_retry_btn", "download_manual_hint"};
         for (QWidget *child : downloads->findChildren<QWidget *>())
-            child->setVisible(child->objectName() != QLatin1String("download_no_tasks"));
+            child->setVisible(!hidden.contains(child->objectName()));
         show_progress(downloads, "download_status", "download_detail_bar", "download_overall_bar");
         next->setEnabled(false);
         wizard->findChild<QPushButton *>(QStringLiteral("wizard_back_btn"))->setEnabled(false);
     }
     if (page == 3)
         next->click();
+    return wizard;
+}
+
+// Keeps the failure box from showing: the page behind it is the screen.
+class SilentPrompter : public ui::QtPrompter {
+public:
+    QMessageBox::StandardButton message(QWidget *, Kind, const QString &, const QString &,
+                                        QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override {
+        return QMessageBox::Ok;
+    }
+};
+
+// A later start without a network: the languages are stored, so the downloads page comes
+// first and its download fails.
+std::unique_ptr<QWidget> wizard_after_failed_download() {
+    first_start();
+    QSettings().setValue(QStringLiteral("languages/working"), QStringList{"it"});
+    QSettings().setValue(QStringLiteral("ocr/skipped"), true);
+    qputenv("SPACY_IT_MODEL_URL", "http://127.0.0.1:9/it_core_news_lg-3.7.0-py3-none-any.whl");
+    config::reload_config();
+    auto &timing = core::downloads_internal::download_timing();
+    const auto waits = timing.waits;
+    timing.waits.clear();
+    std::unique_ptr<ui::Prompter> previous =
+        ui::set_prompter(std::make_unique<SilentPrompter>());
+    auto wizard = std::make_unique<ui::SetupWizard>();
+    QElapsedTimer waited;
+    waited.start();
+    while (wizard->steps()[0]->is_busy() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ui::set_prompter(std::move(previous));
+    timing.waits = waits;
+    qunsetenv("SPACY_IT_MODEL_URL");
+    config::reload_config();
     return wizard;
 }
 
@@ -83,10 +127,11 @@ std::unique_ptr<QWidget> pending_downloads() {
 }
 
 const bool registered = screenshots::add_screens({
-    {"setup-wizard-languages", [] { return wizard_at(0); }, QSize(640, 520)},
-    {"setup-wizard-ocr", [] { return wizard_at(1); }, QSize(640, 520)},
-    {"setup-wizard-downloads", [] { return wizard_at(2); }, QSize(640, 520)},
-    {"setup-wizard-done", [] { return wizard_at(3); }, QSize(640, 520)},
+    {"setup-wizard-languages", [] { return wizard_at(0); }, QSize(640, 520), true},
+    {"setup-wizard-ocr", [] { return wizard_at(1); }, QSize(640, 520), true},
+    {"setup-wizard-downloads", [] { return wizard_at(2); }, QSize(640, 520), true},
+    {"setup-wizard-done", [] { return wizard_at(3); }, QSize(640, 520), true},
+    {"setup-wizard-download-failed", wizard_after_failed_download, QSize(640, 520), true},
     {"pending-downloads", pending_downloads, {}},
 });
 

@@ -46,23 +46,41 @@ std::vector<RecognizerResult> IbanRecognizer::analyze(const QString &given, cons
                                                       const NlpArtifacts &) const {
     const QString text = base::regex_subject(given);
     std::vector<RecognizerResult> results;
-    CodePointCounter code_points(text);  // the matches come in text order
+    add_matches(text, text, results);
+    // A line of a PDF or an e-mail may wrap inside the number ("FR76⏎3000 6000 …"): the text
+    // again with its line breaks read as blanks, offsets unchanged, gives the numbers that span
+    // exactly one of them.
+    if (text.contains(QLatin1Char('\n'))) {
+        QString joined = text;
+        joined.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        add_matches(joined, text, results);
+    }
+    return remove_duplicates(std::move(results));
+}
+
+void IbanRecognizer::add_matches(const QString &subject, const QString &text,
+                                 std::vector<RecognizerResult> &results) const {
+    const bool joined = &subject != &text;
+    CodePointCounter code_points(subject);  // the matches come in text order
     const double pattern_score = patterns().front().score();
-    for (const QRegularExpressionMatch &match : bounded_matches(compiled(0), text)) {
+    for (const QRegularExpressionMatch &match : bounded_matches(compiled(0), subject)) {
         const qsizetype start = match.capturedStart();
         for (int group : {3, 2, 1}) {
             const qsizetype end = match.capturedEnd(group);
             if (end < 0) continue;
-            const double score = score_match(text.mid(start, end - start), pattern_score);
+            const double score = score_match(subject.mid(start, end - start), pattern_score);
             if (score > MIN_SCORE) {
-                const qsizetype cp_start = code_points.at(start);
-                results.push_back({supported_entities().front(), cp_start, code_points.at(end),
-                                   score, {}, {}});
+                const qsizetype breaks =
+                    QStringView(text).sliced(start, end - start).count(QLatin1Char('\n'));
+                if (!joined || breaks == 1) {
+                    const qsizetype cp_start = code_points.at(start);
+                    results.push_back({supported_entities().front(), cp_start,
+                                       code_points.at(end), score, {}, {}});
+                }
                 break;
             }
         }
     }
-    return remove_duplicates(std::move(results));
 }
 
 std::shared_ptr<PatternRecognizer> iban_recognizer(const QString &language) {

@@ -1,6 +1,8 @@
 #include "ui/document_preview_window/document_preview_window.h"
 
 #include <QFontDatabase>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -10,6 +12,9 @@ DocumentPreviewWindow::DocumentPreviewWindow(const QString &title, const Content
     : QWidget(nullptr), preview_edit_(new QTextEdit(this)) {
     setWindowTitle(title);
     resize(900, 700);
+    // A window of its own without buttons: Escape closes it, as it would a dialog.
+    auto *close_on_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close_on_escape, &QShortcut::activated, this, &QWidget::close);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(preview_edit_);
     preview_edit_->setObjectName(QStringLiteral("preview_edit"));

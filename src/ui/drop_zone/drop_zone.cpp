@@ -10,6 +10,17 @@
 
 namespace ui {
 
+QStringList dropped_local_paths(const QMimeData *data) {
+    QStringList paths;
+    if (!data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
 DropZone::DropZone(const QString &placeholder_text, QWidget *parent) : QFrame(parent) {
     setAcceptDrops(true);
     setFrameShape(QFrame::StyledPanel);
@@ -51,17 +62,11 @@ void DropZone::dragLeaveEvent(QDragLeaveEvent *event) {
 void DropZone::dropEvent(QDropEvent *event) {
     _set_drag_state(false);
     const QMimeData *data = event->mimeData();
-    if (data->hasUrls()) {
-        QStringList paths;
-        for (const QUrl &url : data->urls()) {
-            if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile()))
-                paths.append(url.toLocalFile());
-        }
-        if (!paths.isEmpty()) {
-            emit files_dropped(paths);
-            event->acceptProposedAction();
-            return;
-        }
+    const QStringList paths = dropped_local_paths(data);
+    if (!paths.isEmpty()) {
+        emit files_dropped(paths);
+        event->acceptProposedAction();
+        return;
     }
     if (data->hasText()) {
         emit text_dropped(data->text());

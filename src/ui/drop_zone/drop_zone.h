@@ -8,8 +8,12 @@
 #include <QStringList>
 
 class QLabel;
+class QMimeData;
 
 namespace ui {
+
+// The dragged URLs that name existing local files or folders, in their order.
+QStringList dropped_local_paths(const QMimeData *data);
 
 class DropZone : public QFrame {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -34,7 +35,8 @@ const std::array<std::pair<const char *, const char *>, 5> &MainWindow::NER_LANG
 MainWindow::MainWindow(const QStringList &initial_files, MainWindowServices services)
     : QMainWindow(nullptr), services_(std::move(services)) {
     setWindowTitle(t(QStringLiteral("app.title")));
-    resize(1400, 900);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    resize(screen ? initial_size_for(screen->availableGeometry().size()) : QSize(1400, 900));
     if (qApp && !QApplication::windowIcon().isNull())
         setWindowIcon(QApplication::windowIcon());
     const QString icon_path =
@@ -52,10 +54,15 @@ MainWindow::MainWindow(const QStringList &initial_files, MainWindowServices serv
     _check_for_updates(false);
 }
 
+QSize MainWindow::initial_size_for(const QSize &available) {
+    return QSize(1400, 900).boundedTo(available);
+}
+
 MainWindow::~MainWindow() {
     // Before any member goes: a worker's late signal must find nobody, and no thread may
     // outlive its object.
     stop_update_workers();
+    wait_for_cancelled_work();
 }
 
 void MainWindow::_build_menu() {

@@ -16,7 +16,8 @@
 // main_window_updates.cpp (update check and installer download).
 //
 // GUI thread only. Reading documents and anonymizing run on a worker thread while the window
-// shows the wait cursor and takes no input (ui/app/busy_work.h). The update check and the
+// shows the wait cursor and takes no input (ui/app/busy_work.h); a long anonymization shows its
+// step and can be cancelled. The update check and the
 // installer download run on worker threads of their own; the window stops and waits for them
 // before it goes away.
 
@@ -57,6 +58,8 @@ class EmptyState;
 class StatusFooter;
 }  // namespace components
 
+struct AnonymizeOutcome;
+struct AnonymizeRequest;
 class DocumentPreviewWindow;
 class DropZone;
 class MappingViewer;
@@ -82,6 +85,9 @@ public:
     explicit MainWindow(const QStringList &initial_files = {},
                         MainWindowServices services = MainWindowServices::defaults());
     ~MainWindow() override;
+
+    // The designed size 1400 x 900, made smaller where the screen's available area is.
+    static QSize initial_size_for(const QSize &available);
 
     // State the other parts of the program and the tests read.
     const std::shared_ptr<core::Session> &session() const { return session_; }
@@ -227,6 +233,14 @@ protected:
 
 private:
     core::detectors::AliasStyle read_alias_style() const;
+    // The steps of the anonymize flow: the text to anonymize (none, after a warning, when it is
+    // blank), the options and document collected for the worker, the run on the worker (none
+    // when cancelled), and the window brought up to date with what the run made.
+    std::optional<QString> anonymize_source_text();
+    AnonymizeRequest collect_anonymize_request(const QString &source_text,
+                                               bool apply_exclusions) const;
+    std::optional<AnonymizeOutcome> run_anonymize_request(const AnonymizeRequest &request);
+    void show_anonymize_outcome(AnonymizeOutcome outcome, bool apply_exclusions);
     // Whether the input editor's content is formatted (lists, headings, tables, links, or
     // characters with a format of their own), as typed or plainly pasted text never is.
     bool editor_has_formatting() const;

@@ -8,6 +8,7 @@
 #include "core/i18n.h"
 #include "core/language_manager.h"
 #include "ui/app/busy_work.h"
+#include "ui/main_window/anonymize_request.h"
 #include "ui/main_window/rich_text_scrub.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
 #include "ui/preferences/pages/exclusions.h"
@@ -25,6 +26,35 @@ using core::t;
 namespace keys = config::settings_keys;
 
 namespace {
+
+// On the worker thread: the language, then the anonymization of every form of the document.
+MainWindow::AnonymizedDocument anonymize_off_gui_thread(const AnonymizeRequest &request,
+                                                        core::Anonymizer &anonymizer,
+                                                        WorkProgress &progress) {
+    core::AnonymizeOptions options = request.options;
+    options.language = request.primary_language;
+    if (request.override_language && !request.override_language->isEmpty()) {
+        options.language = *request.override_language;
+    } else {
+        progress.step(request.steps[0]);
+        try {
+            options.language =
+                anonymizer.detector()->detect_language(request.source_text, request.primary_language);
+        } catch (const std::exception &) {
+            options.language = request.primary_language;
+        }
+    }
+    progress.step(request.steps[1]);
+    MainWindow::AnonymizedDocument anonymized =
+        core::anonymize_loaded_document(request.loaded, anonymizer, options);
+    progress.step(request.steps[2]);
+    const ScrubOptions scrub{options.excluded_mappings | options.permanent_exclusions,
+                             options.excluded_categories};
+    const std::vector<core::Mapping> &mappings = anonymizer.session()->iter_mappings();
+    anonymized.markdown_text = scrub_rendered_markdown(anonymized.markdown_text, mappings, scrub);
+    anonymized.rich_text_html = scrub_rendered_html(anonymized.rich_text_html, mappings, scrub);
+    return anonymized;
+}
 
 // The stored NER language: a text, else "" (automatic detection).
 QString stored_ner_language(const QSettings &settings) {
@@ -124,6 +154,26 @@ void MainWindow::_anonymize_with_options(bool apply_exclusions) {
                             t(QStringLiteral("msg.session_not_initialized")));
         return;
     }
+    const std::optional<QString> source_text = anonymize_source_text();
+    if (!source_text)
+        return;
+    const WaitCursor wait;
+    try {
+        std::optional<AnonymizeOutcome> outcome =
+            run_anonymize_request(collect_anonymize_request(*source_text, apply_exclusions));
+        if (!outcome) {
+            statusBar()->showMessage(t(QStringLiteral("msg.anonymize_cancelled")), 4000);
+            return;
+        }
+        show_anonymize_outcome(std::move(*outcome), apply_exclusions);
+    } catch (const std::exception &e) {
+        prompter().critical(this, t(QStringLiteral("msg.anonymize_error_title")),
+                            t(QStringLiteral("msg.anonymize_error"),
+                              {{QStringLiteral("error"), base::error_message(e)}}));
+    }
+}
+
+std::optional<QString> MainWindow::anonymize_source_text() {
     QString source_text;
     if (current_loaded_document_ &&
         !base::text::strip(current_loaded_document_->plain_text).isEmpty())
@@ -133,85 +183,76 @@ void MainWindow::_anonymize_with_options(bool apply_exclusions) {
     if (base::text::strip(source_text).isEmpty()) {
         prompter().warning(this, t(QStringLiteral("msg.input_empty_title")),
                            t(QStringLiteral("msg.input_empty_anonymize")));
-        return;
+        return std::nullopt;
     }
+    return source_text;
+}
 
-    const WaitCursor wait;
-    try {
-        const LoadedDocument loaded = _resolve_loaded_document_for_input(source_text);
-        const QSettings settings;
-        core::AnonymizeOptions options;
-        QStringList enabled;
-        for (const QString &name :
-             core::detectors::get_entity_types_for_selected_languages(&settings)) {
-            if (keys::value(settings, keys::ENTITY_ENABLED, name).toBool())
-                enabled.append(name);
-        }
-        options.enabled_entity_types = enabled;
-        if (apply_exclusions) {
-            options.excluded_mappings = mapping_viewer_->get_excluded_mappings();
-            options.excluded_categories = mapping_viewer_->get_excluded_categories();
-        }
-        options.permanent_exclusions = ExclusionsPage::get_permanent_exclusions();
-        options.forced_words = mapping_viewer_->get_forced_words();
-        options.permanent_forced_words = ForcedPage::get_permanent_forced();
+AnonymizeRequest MainWindow::collect_anonymize_request(const QString &source_text,
+                                                       bool apply_exclusions) const {
+    AnonymizeRequest request{.loaded = _resolve_loaded_document_for_input(source_text),
+                             .source_text = source_text};
+    const QSettings settings;
+    QStringList enabled;
+    for (const QString &name : core::detectors::get_entity_types_for_selected_languages(&settings)) {
+        if (keys::value(settings, keys::ENTITY_ENABLED, name).toBool())
+            enabled.append(name);
+    }
+    request.options.enabled_entity_types = enabled;
+    if (apply_exclusions) {
+        request.options.excluded_mappings = mapping_viewer_->get_excluded_mappings();
+        request.options.excluded_categories = mapping_viewer_->get_excluded_categories();
+    }
+    request.options.permanent_exclusions = ExclusionsPage::get_permanent_exclusions();
+    request.options.forced_words = mapping_viewer_->get_forced_words();
+    request.options.permanent_forced_words = ForcedPage::get_permanent_forced();
 
-        const QStringList selected_languages = core::get_working_languages();
-        const QString primary_language =
-            selected_languages.isEmpty() ? QStringLiteral("it") : selected_languages.front();
-        std::optional<QString> override_language;
-        const std::shared_ptr<core::detectors::EntityDetector> detector = anonymizer_->detector();
-        if (detector)
-            override_language = detector->get_override_language();
+    const QStringList selected_languages = core::get_working_languages();
+    request.primary_language =
+        selected_languages.isEmpty() ? QStringLiteral("it") : selected_languages.front();
+    request.override_language = anonymizer_->detector()->get_override_language();
+    request.steps = {t(QStringLiteral("busy.step.language")),
+                     t(QStringLiteral("busy.step.detect")),
+                     t(QStringLiteral("busy.step.forms"))};
+    return request;
+}
 
-        if (input_source_kind_ == u"document")
-            current_loaded_document_ = loaded;
-
-        // Detection and anonymization run on a worker thread; the window only repaints.
-        std::optional<AnonymizedDocument> result;
-        core::Anonymizer &anonymizer = *anonymizer_;
-        run_off_gui_thread([&] {
-            options.language = primary_language;
-            if (override_language && !override_language->isEmpty()) {
-                options.language = *override_language;
-            } else if (detector) {
-                try {
-                    options.language = detector->detect_language(source_text, primary_language);
-                } catch (const std::exception &) {
-                    options.language = primary_language;
-                }
-            }
-            AnonymizedDocument anonymized =
-                core::anonymize_loaded_document(loaded, anonymizer, options);
-            const ScrubOptions scrub{options.excluded_mappings | options.permanent_exclusions,
-                                     options.excluded_categories};
-            const std::vector<core::Mapping> &mappings = anonymizer.session()->iter_mappings();
-            anonymized.markdown_text =
-                scrub_rendered_markdown(anonymized.markdown_text, mappings, scrub);
-            anonymized.rich_text_html =
-                scrub_rendered_html(anonymized.rich_text_html, mappings, scrub);
-            result = std::move(anonymized);
+std::optional<AnonymizeOutcome> MainWindow::run_anonymize_request(const AnonymizeRequest &request) {
+    // The work runs on a copy of the session, so that a cancelled run leaves no alias behind
+    // and the window's session changes only when the run completes.
+    auto scratch_session = std::make_shared<core::Session>(*session_);
+    auto scratch = std::make_shared<core::Anonymizer>(scratch_session, anonymizer_->alias_provider(),
+                                                      anonymizer_->detector());
+    auto document = std::make_shared<std::optional<AnonymizedDocument>>();
+    const bool completed = run_cancellable_off_gui_thread(
+        this, t(QStringLiteral("busy.anonymize_title")),
+        [request, scratch, document](WorkProgress &progress) {
+            *document = anonymize_off_gui_thread(request, *scratch, progress);
         });
-        current_anonymized_document_ = std::move(result);
+    if (!completed || !*document)
+        return std::nullopt;
+    return AnonymizeOutcome{request.loaded, std::move(**document), std::move(*scratch_session)};
+}
 
-        _update_input_mode_selector();
-        _render_input_preview();
-        _render_anonymized_output();
-        _show_document_warnings(current_anonymized_document_->warnings,
-                                t(QStringLiteral("dialog.anon_warnings.title")));
-        _refresh_mapping_views();
-        _update_status();
-        if (apply_exclusions) {
-            const qsizetype excluded_count = mapping_viewer_->get_excluded_mappings().size();
-            statusBar()->showMessage(
-                QStringLiteral("\u2713 Variazioni applicate all'anonimizzazione (") +
-                    QString::number(excluded_count) + QStringLiteral(" esclusioni)"),
-                3000);
-        }
-    } catch (const std::exception &e) {
-        prompter().critical(this, t(QStringLiteral("msg.anonymize_error_title")),
-                            t(QStringLiteral("msg.anonymize_error"),
-                              {{QStringLiteral("error"), base::error_message(e)}}));
+void MainWindow::show_anonymize_outcome(AnonymizeOutcome outcome, bool apply_exclusions) {
+    *session_ = std::move(outcome.session);
+    if (input_source_kind_ == u"document")
+        current_loaded_document_ = outcome.loaded;
+    current_anonymized_document_ = std::move(outcome.document);
+
+    _update_input_mode_selector();
+    _render_input_preview();
+    _render_anonymized_output();
+    _show_document_warnings(current_anonymized_document_->warnings,
+                            t(QStringLiteral("dialog.anon_warnings.title")));
+    _refresh_mapping_views();
+    _update_status();
+    if (apply_exclusions) {
+        const qsizetype excluded_count = mapping_viewer_->get_excluded_mappings().size();
+        statusBar()->showMessage(QStringLiteral("\u2713 Variazioni applicate all'anonimizzazione (") +
+                                     QString::number(excluded_count) +
+                                     QStringLiteral(" esclusioni)"),
+                                 3000);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/i18n.h"
 #include "ui/drop_zone/drop_zone.h"
+#include "ui/drop_zone/editor_file_drops.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,6 +78,9 @@ QWidget *MainWindow::_build_left_panel() {
     input_edit_->setPlaceholderText(t(QStringLiteral("placeholder.input")));
     connect_guarded(input_edit_, &QTextEdit::textChanged,
                     [this] { _on_input_editor_text_changed(); });
+    // The placeholder invites a drop on the editor too: files go where the zone sends them.
+    connect(new EditorFileDrops(input_edit_), &EditorFileDrops::files_dropped, input_drop_,
+            &DropZone::files_dropped);
     layout->addWidget(input_edit_, 2);
 
     _update_input_mode_selector();

@@ -41,7 +41,7 @@ void MainWindow::_load_files(const QStringList &paths) {
         const WaitCursor wait;
         const QString not_supported = t(QStringLiteral("msg.type_not_supported"));
         const MainWindowServices &services = services_;
-        run_off_gui_thread([&read, &paths, &services, &not_supported] {
+        run_off_gui_thread(this, [&read, &paths, &services, &not_supported] {
             for (const QString &path : paths) {
                 if (!services.is_supported(path)) {
                     read.errors.append(file_name(path) + QStringLiteral(": ") + not_supported);
@@ -112,7 +112,7 @@ void MainWindow::_load_response_files(const QStringList &paths) {
         QString text;
         const MainWindowServices &services = services_;
         const QString path = paths.front();
-        run_off_gui_thread([&text, &services, &path] { text = services.read_document(path); });
+        run_off_gui_thread(this, [&text, &services, &path] { text = services.read_document(path); });
         response_edit_->setPlainText(text);
     } catch (const std::exception &e) {
         prompter().warning(this, t(QStringLiteral("msg.error")),

@@ -175,7 +175,10 @@ void MainWindow::_update_anon_stack() {
     if (!anon_stack_)
         return;
     const bool has_output = anon_output_ && !base::text::strip(anon_output_->toPlainText()).isEmpty();
-    anon_stack_->setCurrentIndex(has_output ? 1 : 0);
+    // The content page holds the mapping too: a loaded session is reviewed there before
+    // anything is anonymized.
+    const bool has_mapping = session_ && session_->mapping_count() > 0;
+    anon_stack_->setCurrentIndex(has_output || has_mapping ? 1 : 0);
 }
 
 bool MainWindow::_can_save_preserved_docx() const {

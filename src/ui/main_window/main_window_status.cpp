@@ -16,6 +16,7 @@
 #include <QTableWidget>
 
 #include <array>
+#include <vector>
 
 namespace ui {
 
@@ -25,7 +26,9 @@ namespace keys = config::settings_keys;
 void MainWindow::_build_status() {
     status_footer_ = new components::StatusFooter;
     status_footer_->setObjectName(QStringLiteral("status_footer"));
-    statusBar()->addPermanentWidget(status_footer_, 1);
+    // Without stretch: the status bar shows its timed messages in the width that its permanent
+    // widgets leave.
+    statusBar()->addPermanentWidget(status_footer_);
     _update_status();
 }
 
@@ -59,17 +62,24 @@ void MainWindow::_update_deanon_button_state() {
 void MainWindow::_refresh_mapping_views() {
     mapping_viewer_->refresh(session_);
     _refresh_deanon_mapping_table();
+    _update_anon_stack();
 }
 
 void MainWindow::_refresh_deanon_mapping_table() {
     deanon_mapping_table_->setRowCount(0);
+    std::vector<const core::Mapping *> rows;
     QSet<QString> shown;
     for (const core::Mapping &mapping : session_->iter_mappings()) {
         if (shown.contains(mapping.original))
             continue;
         shown.insert(mapping.original);
-        const int row = deanon_mapping_table_->rowCount();
-        deanon_mapping_table_->insertRow(row);
+        rows.push_back(&mapping);
+    }
+    // All rows at once: inserting them one by one lays the table out again each time.
+    deanon_mapping_table_->setUpdatesEnabled(false);
+    deanon_mapping_table_->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        const core::Mapping &mapping = *rows[static_cast<size_t>(row)];
         auto *type = new QTableWidgetItem(core::detectors::get_entity_label(mapping.entity_type));
         type->setData(Qt::UserRole, mapping.entity_type);
         type->setToolTip(mapping.entity_type);
@@ -78,6 +88,7 @@ void MainWindow::_refresh_deanon_mapping_table() {
         deanon_mapping_table_->setItem(row, 1, new QTableWidgetItem(mapping.original));
         deanon_mapping_table_->setItem(row, 2, new QTableWidgetItem(mapping.alias));
     }
+    deanon_mapping_table_->setUpdatesEnabled(true);
 }
 
 void MainWindow::_show_document_warnings(const QStringList &warnings, const QString &title) {

@@ -3,6 +3,7 @@
 #include "core/i18n.h"
 #include "ui/components/empty_state.h"
 #include "ui/drop_zone/drop_zone.h"
+#include "ui/drop_zone/editor_file_drops.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
 
 #include <QAction>
@@ -196,7 +197,9 @@ QWidget *MainWindow::_build_anon_content() {
     splitter->addWidget(mapping_pane);
     splitter->setCollapsible(0, true);
     splitter->setCollapsible(1, true);
-    splitter->setSizes({520, 260});
+    // The mapping pane's controls around its table take about 230 px: this share leaves the
+    // table eight rows to review at the designed window size.
+    splitter->setSizes({220, 520});
     return splitter;
 }
 
@@ -216,6 +219,8 @@ QWidget *MainWindow::_build_deanon_tab() {
     response_edit_ = new QTextEdit;
     response_edit_->setObjectName(QStringLiteral("response_edit"));
     response_edit_->setPlaceholderText(t(QStringLiteral("msg.input_empty_deanonymize")));
+    connect(new EditorFileDrops(response_edit_), &EditorFileDrops::files_dropped, response_drop_,
+            &DropZone::files_dropped);
     layout->addWidget(response_edit_, 2);
 
     layout->addWidget(panel_header(t(QStringLiteral("label.active_map"))));
@@ -232,7 +237,8 @@ QWidget *MainWindow::_build_deanon_tab() {
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->setSectionResizeMode(2, QHeaderView::Stretch);
-    layout->addWidget(deanon_mapping_table_, 1);
+    // The largest share of the height, so that the table shows eight rows at the designed size.
+    layout->addWidget(deanon_mapping_table_, 5);
 
     auto *toolbar = new QToolBar;
     toolbar->setMovable(false);

@@ -6,6 +6,7 @@
 #include "core/filters_logger.h"
 #include "core/i18n.h"
 #include "core/models_manager.h"
+#include "ui/app/busy_work.h"
 #include "ui/preferences/dialog.h"
 #include "ui/prompter/prompter.h"
 #include "ui/setup_wizard/setup_wizard.h"
@@ -29,6 +30,9 @@ void MainWindow::_on_preferences() {
         SetupWizard wizard(this);
         prompter().run_dialog(wizard);
     }
+    // A cancelled anonymization may still read the models that the clean-up and the reload
+    // replace.
+    wait_for_cancelled_work();
     _check_and_cleanup_obsolete_models();
     if (anonymizer_ && services_.reload_detector)
         anonymizer_->set_detector(services_.reload_detector());

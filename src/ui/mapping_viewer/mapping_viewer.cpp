@@ -4,9 +4,9 @@
 #include "core/detectors/entity_catalogue.h"
 #include "core/i18n.h"
 #include "ui/app/guarded.h"
+#include "ui/mapping_viewer/centred_check_delegate.h"
 #include "ui/prompter/prompter.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -49,11 +50,14 @@ void MappingViewer::build_ui() {
 
     category_label_ = new QLabel(t("mapping.category_excl_label"));
     layout->addWidget(category_label_);
-    category_layout_ = new QGridLayout;
+    // The grid's own widget, so that it can give up columns when it gets narrow.
+    category_area_ = new QWidget;
+    category_layout_ = new QGridLayout(category_area_);
+    category_layout_->setContentsMargins(0, 0, 0, 0);
     category_layout_->setHorizontalSpacing(16);
     category_layout_->setVerticalSpacing(6);
-    category_layout_->setColumnStretch(5, 1);
-    layout->addLayout(category_layout_);
+    category_area_->installEventFilter(new CategoryGridReflow(this));
+    layout->addWidget(category_area_);
 
     layout->addWidget(new QLabel(t("mapping.forced_label")));
     auto *forced_row = new QHBoxLayout;
@@ -78,6 +82,7 @@ void MappingViewer::build_ui() {
     connect(table_, &QTableWidget::itemChanged, this,
             guarded([this](QTableWidgetItem *item) { on_item_changed(item); }));
     QHeaderView *header = table_->horizontalHeader();
+    table_->setItemDelegateForColumn(EXCLUDE_COLUMN, new CentredCheckDelegate(table_));
     header->setSectionResizeMode(EXCLUDE_COLUMN, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(TYPE_COLUMN, QHeaderView::Interactive);
     // Wide enough for the longer labels on one line; the user may resize it.
@@ -114,50 +119,36 @@ void MappingViewer::refresh(std::shared_ptr<core::Session> session) {
     const QSet<QString> permanent = _load_permanent_exclusions();
 
     const QScopedValueRollback<bool> quiet(refreshing_, true);
-    drop_rows();
+    table_->setRowCount(0);
     if (!session_)
         return;
+    std::vector<const core::Mapping *> rows;
     QSet<QString> shown;
-    // Rows are appended in bulk: one row count change instead of one per mapping keeps a large
-    // import's refresh linear.
-    table_->setUpdatesEnabled(false);
     for (const core::Mapping &mapping : session_->iter_mappings()) {
         if (shown.contains(mapping.original))
             continue;
         shown.insert(mapping.original);
-        add_row(mapping, permanent);
+        rows.push_back(&mapping);
     }
-    table_->setUpdatesEnabled(true);
-}
-
-void MappingViewer::drop_rows() {
-    // Deleting the cell widgets here, last row first (the cheap end of the viewport's list of
-    // children), is much cheaper than letting the table hand each one to a deferred deletion:
-    // replacing a table of 20,000 rows took 9.5 s that way, 2 s this way (Debug build).
+    // All rows at once, with updates suspended: a view lays out its rows again on every row
+    // inserted, which made filling the table quadratic in its rows.
     table_->setUpdatesEnabled(false);
-    for (int row = table_->rowCount() - 1; row >= 0; --row)
-        delete table_->cellWidget(row, EXCLUDE_COLUMN);
-    table_->setRowCount(0);
+    table_->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+        fill_row(row, *rows[static_cast<size_t>(row)], permanent);
     table_->setUpdatesEnabled(true);
 }
 
-void MappingViewer::add_row(const core::Mapping &mapping, const QSet<QString> &permanent) {
-    const int row = table_->rowCount();
-    table_->insertRow(row);
-
-    auto *box = new QCheckBox;
-    box->setChecked(is_excluded(mapping.original, mapping.entity_type, permanent));
-    connect(box, &QCheckBox::toggled, this,
-            guarded([this, original = mapping.original](bool checked) {
-                on_exclusion_changed(original, checked);
-            }));
-    auto *cell = new QWidget;
-    auto *cell_layout = new QHBoxLayout(cell);
-    cell_layout->setContentsMargins(0, 0, 0, 0);
-    cell_layout->addStretch(1);
-    cell_layout->addWidget(box);
-    cell_layout->addStretch(1);
-    table_->setCellWidget(row, EXCLUDE_COLUMN, cell);
+void MappingViewer::fill_row(int row, const core::Mapping &mapping,
+                             const QSet<QString> &permanent) {
+    // The Exclude box is the item's own check box, not a widget per row: thousands of cell
+    // widgets make every layout and scroll of the table slow.
+    auto *exclude = new QTableWidgetItem;
+    exclude->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    exclude->setCheckState(is_excluded(mapping.original, mapping.entity_type, permanent)
+                               ? Qt::Checked
+                               : Qt::Unchecked);
+    table_->setItem(row, EXCLUDE_COLUMN, exclude);
 
     QTableWidgetItem *type_item =
         read_only_item(core::detectors::get_entity_label(mapping.entity_type));
@@ -172,9 +163,8 @@ void MappingViewer::add_row(const core::Mapping &mapping, const QSet<QString> &p
     table_->setItem(row, ALIAS_COLUMN, alias_item);
 }
 
-QCheckBox *MappingViewer::exclude_checkbox(int row) const {
-    QWidget *cell = table_->cellWidget(row, EXCLUDE_COLUMN);
-    return cell ? cell->findChild<QCheckBox *>() : nullptr;
+QTableWidgetItem *MappingViewer::exclude_item(int row) const {
+    return table_->item(row, EXCLUDE_COLUMN);
 }
 
 void MappingViewer::reset_forced_words() {
@@ -196,7 +186,14 @@ void MappingViewer::refuse_alias(QTableWidgetItem *item, const QString &shown,
 }
 
 void MappingViewer::on_item_changed(QTableWidgetItem *item) {
-    if (refreshing_ || item->column() != ALIAS_COLUMN || !session_)
+    if (refreshing_ || !session_)
+        return;
+    if (item->column() == EXCLUDE_COLUMN) {
+        if (const QTableWidgetItem *original_item = table_->item(item->row(), ORIGINAL_COLUMN))
+            on_exclusion_changed(original_item->text(), item->checkState() == Qt::Checked);
+        return;
+    }
+    if (item->column() != ALIAS_COLUMN)
         return;
     const QTableWidgetItem *original_item = table_->item(item->row(), ORIGINAL_COLUMN);
     const QTableWidgetItem *type_item = table_->item(item->row(), TYPE_COLUMN);

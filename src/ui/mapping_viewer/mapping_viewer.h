@@ -25,6 +25,16 @@ class QTableWidgetItem;
 
 namespace ui {
 
+// Places the category boxes again when the grid's width changes.
+class CategoryGridReflow : public QObject {
+public:
+    explicit CategoryGridReflow(class MappingViewer *viewer);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class MappingViewer *viewer_;
+};
+
 class MappingViewer : public QWidget {
     Q_OBJECT
 public:
@@ -47,8 +57,8 @@ public:
     QCheckBox *category_checkbox(const QString &entity_type) const {
         return category_checkboxes_.value(entity_type);
     }
-    // The Exclude box of a table row, or null.
-    QCheckBox *exclude_checkbox(int row) const;
+    // The item of a table row whose check box is the row's Exclude box, or null.
+    QTableWidgetItem *exclude_item(int row) const;
 
     // The handlers of the buttons and the context menu, public so that tests drive them.
     void _on_add_forced_word();
@@ -74,8 +84,11 @@ private:
     void build_ui();
     QList<QString> detected_entity_types() const;
     void rebuild_category_filters(const QStringList &entity_types);
-    void drop_rows();
-    void add_row(const core::Mapping &mapping, const QSet<QString> &permanent);
+    // Places the category boxes in as many columns as fit the grid's width, five at most, so
+    // that no label is cut; `force` places them again even when the count has not changed.
+    void place_category_boxes(bool force);
+    friend class CategoryGridReflow;
+    void fill_row(int row, const core::Mapping &mapping, const QSet<QString> &permanent);
     bool is_excluded(const QString &original, const QString &entity_type,
                      const QSet<QString> &permanent) const;
     void on_item_changed(QTableWidgetItem *item);
@@ -94,7 +107,9 @@ private:
     bool refreshing_ = false;
 
     QLabel *category_label_ = nullptr;
+    QWidget *category_area_ = nullptr;
     QGridLayout *category_layout_ = nullptr;
+    int category_columns_ = 0;
     QMap<QString, QCheckBox *> category_checkboxes_;
     QStringList entity_types_;
     QLineEdit *forced_input_ = nullptr;

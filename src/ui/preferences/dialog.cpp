@@ -8,6 +8,7 @@
 #include "ui/preferences/pages/languages.h"
 #include "ui/preferences/pages/ner_models.h"
 #include "ui/preferences/preferences_stage.h"
+#include "ui/theme/theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -65,7 +66,7 @@ int page_index(const QString &page_name) {
 }  // namespace
 
 PreferencesDialog::PreferencesDialog(QWidget *parent, const QString &initial_page)
-    : QDialog(parent) {
+    : QDialog(parent), theme_at_open_(theme::user_pref()) {
     setWindowTitle(core::t(QStringLiteral("prefs.title")));
     setMinimumSize(680, 480);
     resize(760, 520);
@@ -118,6 +119,7 @@ void PreferencesDialog::build_ui() {
     auto *ok = new QPushButton(core::t(QStringLiteral("btn.ok")), footer);
     ok->setObjectName(QStringLiteral("ok_button"));
     ok->setProperty("role", QStringLiteral("primary"));
+    ok->setDefault(true);  // Enter saves, as in any dialog
     connect(ok, &QPushButton::clicked, this, &PreferencesDialog::on_save);
     footer_layout->addWidget(ok);
     column->addWidget(footer);
@@ -141,6 +143,13 @@ void PreferencesDialog::on_save() {
     }
     stage.commit();
     accept();
+}
+
+void PreferencesDialog::reject() {
+    // The appearance page shows a theme at once; cancelling the dialog takes it back.
+    if (theme::user_pref() != theme_at_open_)
+        theme::set_user_pref(theme_at_open_);
+    QDialog::reject();
 }
 
 void open_preferences(QWidget *parent, const QString &page) {

@@ -2,7 +2,8 @@
 
 // The preferences dialog: a navigation list, the pages, and Cancel and OK. On OK every page
 // stages its values; only when none refused are they written, all together. A refusal or Cancel
-// leaves the settings store as it was, except for what a page applies at once (the theme).
+// leaves the settings store as it was, except for the word lists that their pages store at once;
+// the theme that the appearance page shows at once goes back on Cancel.
 
 #include <QDialog>
 #include <QList>
@@ -36,6 +37,8 @@ public:
     const QList<QWidget *> &pages() const { return page_widgets_; }
     // The page of the key, or null.
     QWidget *page(const QString &page_name) const;
+    // Cancel, Escape and the close button: the theme in force when the dialog opened comes back.
+    void reject() override;
 
 private:
     void build_ui();
@@ -44,6 +47,7 @@ private:
     QList<std::function<bool(PreferencesStage &)>> page_saves_;
     QListWidget *nav_ = nullptr;
     QStackedWidget *stack_ = nullptr;
+    const QString theme_at_open_;
 };
 
 // Runs the dialog at `page`; the result is not looked at.

@@ -79,6 +79,7 @@ void SetupWizard::build_ui() {
     next_btn_ = new QPushButton(t(QStringLiteral("wizard.btn.next")));
     next_btn_->setObjectName(QStringLiteral("wizard_next_btn"));
     next_btn_->setProperty("role", QStringLiteral("primary"));
+    next_btn_->setDefault(true);  // Enter moves on from every step
     connect(next_btn_, &QPushButton::clicked, this, guarded([this] { go_next(); }));
     footer->addWidget(next_btn_);
     layout->addLayout(footer);

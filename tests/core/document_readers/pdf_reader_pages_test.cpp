@@ -70,11 +70,11 @@ protected:
     QTemporaryDir dir_;
 };
 
-// 20,000 listings of one text page took 32 s and 1.4 GB.
+// 20,000 listings of one text page took 32 s and 1.4 GB; 100,000 ran past 90 s.
 TEST_F(PdfPagesTest, ATextPageListedManyTimesIsReadOnce) {
     const QString path = write(
         "repeated.pdf", pdf_listing({"Il conduttore Mario Rossi paga l affitto di marzo"},
-                                    std::vector<int>(20000, 0)));
+                                    std::vector<int>(100000, 0)));
     QElapsedTimer clock;
     clock.start();
     const PeakMemoryGrowth memory;
@@ -83,7 +83,7 @@ TEST_F(PdfPagesTest, ATextPageListedManyTimesIsReadOnce) {
     if (memory.available()) EXPECT_LT(memory.megabytes(), 200);
     EXPECT_EQ(doc.plain_text, "Il conduttore Mario Rossi paga l affitto di marzo");
     EXPECT_EQ(doc.warnings.first(),
-              "Il PDF elenca le stesse pagine più volte (19999 voci ripetute): ogni pagina è "
+              "Il PDF elenca le stesse pagine più volte (99999 voci ripetute): ogni pagina è "
               "stata letta una volta.");
 }
 

@@ -1,5 +1,6 @@
 // The table, the alias edit and the exclusions by row and by category.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -109,10 +110,10 @@ TEST_F(ViewerTest, RowBoxesChangeOnlyTheExcludedOriginals) {
     session_->register_("LOCATION", "Milano", "Torino");
     MappingViewer &v = viewer();
     QSignalSpy spy(&v, &MappingViewer::exclusion_changed);
-    v.exclude_checkbox(0)->setChecked(true);
+    v.exclude_item(0)->setCheckState(Qt::Checked);
     QSet<QString> taken = v.get_excluded_mappings();
     EXPECT_EQ(taken, QSet<QString>{"Mario Rossi"});
-    v.exclude_checkbox(0)->setChecked(false);
+    v.exclude_item(0)->setCheckState(Qt::Unchecked);
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(0), (QList<QVariant>{"Mario Rossi", true}));
     EXPECT_EQ(spy.at(1), (QList<QVariant>{"Mario Rossi", false}));
@@ -120,13 +121,13 @@ TEST_F(ViewerTest, RowBoxesChangeOnlyTheExcludedOriginals) {
     EXPECT_EQ(taken, QSet<QString>{"Mario Rossi"}) << "a returned set is a copy";
 
     // An excluded original outlives a new session and comes back ticked.
-    v.exclude_checkbox(1)->setChecked(true);
+    v.exclude_item(1)->setCheckState(Qt::Checked);
     auto other = std::make_shared<core::Session>();
     v.refresh(other);
     EXPECT_EQ(v.get_excluded_mappings(), QSet<QString>{"Milano"});
     other->register_("LOCATION", "Milano", "Roma");
     v.refresh(other);
-    EXPECT_TRUE(v.exclude_checkbox(0)->isChecked());
+    EXPECT_TRUE(v.exclude_item(0)->checkState() == Qt::Checked);
     EXPECT_EQ(spy.count(), 3) << "refresh emits nothing";
 }
 
@@ -137,18 +138,18 @@ TEST_F(ViewerTest, CategoryBoxTicksItsRowsWithoutExcludingTheirOriginals) {
     MappingViewer &v = viewer();
     QSignalSpy rows(&v, &MappingViewer::exclusion_changed);
     QSignalSpy categories(&v, &MappingViewer::category_exclusion_changed);
-    v.exclude_checkbox(row_of("Anna"))->setChecked(true);
+    v.exclude_item(row_of("Anna"))->setCheckState(Qt::Checked);
     v.category_checkbox("PERSON")->setChecked(true);
-    EXPECT_TRUE(v.exclude_checkbox(row_of("Mario Rossi"))->isChecked());
-    EXPECT_FALSE(v.exclude_checkbox(row_of("Milano"))->isChecked());
+    EXPECT_TRUE(v.exclude_item(row_of("Mario Rossi"))->checkState() == Qt::Checked);
+    EXPECT_FALSE(v.exclude_item(row_of("Milano"))->checkState() == Qt::Checked);
     EXPECT_EQ(v.get_excluded_categories(), QSet<QString>{"PERSON"});
     EXPECT_EQ(v.get_excluded_mappings(), QSet<QString>{"Anna"});
     ASSERT_EQ(categories.count(), 1);
     EXPECT_EQ(categories.at(0), (QList<QVariant>{"PERSON", true}));
 
     v.category_checkbox("PERSON")->setChecked(false);
-    EXPECT_FALSE(v.exclude_checkbox(row_of("Mario Rossi"))->isChecked());
-    EXPECT_TRUE(v.exclude_checkbox(row_of("Anna"))->isChecked()) << "excluded by its own box";
+    EXPECT_FALSE(v.exclude_item(row_of("Mario Rossi"))->checkState() == Qt::Checked);
+    EXPECT_TRUE(v.exclude_item(row_of("Anna"))->checkState() == Qt::Checked) << "excluded by its own box";
     EXPECT_EQ(rows.count(), 1) << "only the user's own toggle";
 
     // A session without the type drops it; its box is unchecked when the type comes back.
@@ -182,6 +183,40 @@ TEST_F(ViewerTest, CategoryGridHoldsFiveBoxesARowOrThePlaceholder) {
     EXPECT_EQ(placeholder->text(), t("mapping.no_categories"));
     EXPECT_EQ(placeholder->property("role").toString(), "muted");
     EXPECT_EQ(v.table()->rowCount(), 0);
+}
+
+// A narrow viewer (a small screen, or a scale factor of 2) puts fewer boxes in a row rather than
+// cut their labels; a wide one goes back to five.
+TEST_F(ViewerTest, CategoryBoxesWrapRatherThanBeCut) {
+    const QStringList types{"PERSON", "LOCATION", "ORGANIZATION", "DATE_TIME", "EMAIL_ADDRESS",
+                            "PHONE_NUMBER", "IBAN_CODE", "IT_FISCAL_CODE", "CREDIT_CARD", "URL"};
+    for (const QString &type : types)
+        session_->register_(type, "x" + type, "y" + type);
+    MappingViewer &v = viewer();
+    v.show();
+    auto *grid = v.findChild<QGridLayout *>();
+    const auto rows_used = [&] {
+        int rows = 0;
+        for (const QString &type : types) {
+            int row = -1, column = -1, row_span = 0, column_span = 0;
+            grid->getItemPosition(grid->indexOf(v.category_checkbox(type)), &row, &column,
+                                  &row_span, &column_span);
+            rows = std::max(rows, row + 1);
+        }
+        return rows;
+    };
+    for (const int width : {1400, 420, 1400}) {
+        v.resize(width, 600);
+        QApplication::processEvents();
+        for (const QString &type : types) {
+            const QCheckBox *box = v.category_checkbox(type);
+            EXPECT_GE(box->width(), box->sizeHint().width()) << width << " " << qPrintable(type);
+        }
+        if (width > 1000)
+            EXPECT_EQ(rows_used(), 2) << width;
+        else
+            EXPECT_GT(rows_used(), 2) << width;
+    }
 }
 
 }  // namespace

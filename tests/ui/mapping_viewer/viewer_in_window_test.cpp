@@ -51,7 +51,7 @@ TEST_F(ViewerInWindowTest, AnExcludedFindingStaysInClearOnceTheVariationsAreAppl
     const QString milano_alias = *w.session()->get_alias("LOCATION", "Milano");
     EXPECT_FALSE(output->toPlainText().contains("Mario Rossi"));
 
-    viewer->exclude_checkbox(row_of(viewer, "Mario Rossi"))->setChecked(true);
+    viewer->exclude_item(row_of(viewer, "Mario Rossi"))->setCheckState(Qt::Checked);
     EXPECT_EQ(w.statusBar()->currentMessage(), t("msg.variations_updated"));
     EXPECT_FALSE(output->toPlainText().contains("Mario Rossi")) << "not regenerated yet";
 

@@ -63,7 +63,7 @@ TEST_F(ViewerTest, SelectedOriginalsJoinThePermanentListSortedAndStayAfterAResta
     for (const char *original : {"Mario Rossi", "Milano", "alfa"})
         session_->register_("PERSON", original, QString(original) + "-alias");
     MappingViewer &v = viewer();
-    EXPECT_TRUE(v.exclude_checkbox(row_of("Milano"))->isChecked()) << "permanent rows are ticked";
+    EXPECT_TRUE(v.exclude_item(row_of("Milano"))->checkState() == Qt::Checked) << "permanent rows are ticked";
     QSignalSpy spy(&v, &MappingViewer::permanent_exclusions_changed);
 
     v._on_add_selected_to_permanent_exclusions();
@@ -98,7 +98,7 @@ TEST_F(ViewerTest, SelectedOriginalsJoinThePermanentListSortedAndStayAfterAResta
     MappingViewer restarted;
     restarted.refresh(session_);
     for (int row = 0; row < restarted.table()->rowCount(); ++row)
-        EXPECT_TRUE(restarted.exclude_checkbox(row)->isChecked()) << row;
+        EXPECT_TRUE(restarted.exclude_item(row)->checkState() == Qt::Checked) << row;
 }
 
 TEST_F(ViewerTest, WordListPagesStoreEachChangeOnTheirOwnKey) {

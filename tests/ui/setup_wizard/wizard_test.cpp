@@ -4,6 +4,7 @@
 #include "ui/setup_wizard/setup_wizard.h"
 
 #include "base/errors.h"
+#include "core/downloads_internal.h"
 #include "loopback_http_server.h"
 #include "setup_test_support.h"
 #include "ui/setup_wizard/pending_downloads.h"
@@ -141,6 +142,49 @@ TEST_F(WizardTest, ClosingAWizardWithARunningDownloadCancelsAndWaits) {
     ASSERT_TRUE(wizard->steps()[0]->is_busy());
     wizard.reset();  // would abort the program if the thread outlived its page
     EXPECT_TRUE(prompter_->asked.empty()) << "a run ended by closing is not reported";
+}
+
+// Offline, the downloads step is no dead end: after the failure it offers a retry and names the
+// models folder and the file a model unpacked by hand must give; put there, the retry finds
+// nothing left to download and the wizard can go on.
+TEST_F(WizardTest, AFailedDownloadOffersARetryAndWhereToPutTheModelByHand) {
+    auto &timing = core::downloads_internal::download_timing();
+    const auto waits = timing.waits;
+    timing.waits.clear();
+    set_config("SPACY_IT_MODEL_URL", server_.url("/it.whl"));  // no route: every request fails
+    QSettings().setValue("languages/working", QStringList{"it"});
+    runtime_installed = true;
+    ocr_languages.clear();
+    SetupWizard wizard;
+    wizard.show();
+    ASSERT_EQ(wizard.steps().size(), 2) << "downloads first, as on the start after a failure";
+    SetupStep *downloads = wizard.steps()[0];
+    QTRY_VERIFY_WITH_TIMEOUT(prompter_->asked.size() == 1u && !downloads->is_busy(), 20000);
+    EXPECT_EQ(prompter_->asked[0].what, "critical");
+    auto *retry = downloads->findChild<QPushButton *>("download_retry_btn");
+    auto *hint = downloads->findChild<QLabel *>("download_manual_hint");
+    ASSERT_TRUE(retry && hint);
+    EXPECT_TRUE(retry->isVisible());
+    EXPECT_TRUE(retry->isEnabled());
+    EXPECT_TRUE(hint->isVisible());
+    const QString models = QDir::toNativeSeparators(core::user_models_dir());
+    EXPECT_TRUE(hint->text().contains(models)) << qPrintable(hint->text());
+    EXPECT_TRUE(hint->text().contains(QDir::toNativeSeparators(
+        models + "/it_core_news_lg/it_core_news_lg-3.7.0/config.cfg")));
+    EXPECT_FALSE(button(wizard, "wizard_next_btn")->isEnabled());
+
+    retry->click();  // still offline: it fails again, and says so again
+    QTRY_VERIFY_WITH_TIMEOUT(prompter_->asked.size() == 2u && !downloads->is_busy(), 20000);
+    EXPECT_TRUE(retry->isVisible());
+
+    install_italian_model();
+    retry->click();
+    EXPECT_TRUE(downloads->is_complete());
+    EXPECT_TRUE(button(wizard, "wizard_next_btn")->isEnabled());
+    EXPECT_FALSE(retry->isVisible());
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(server_.requests("/it.whl"), 2);
+    timing.waits = waits;
 }
 
 // Tasks for the pending-downloads dialog that wait until `release` is set or the run is

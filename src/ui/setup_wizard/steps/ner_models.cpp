@@ -1,9 +1,11 @@
 #include "ui/setup_wizard/steps/ner_models.h"
 
 #include "core/i18n.h"
+#include "core/models_manager.h"
 #include "ui/app/guarded.h"
 #include "ui/prompter/prompter.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,6 +44,16 @@ NerModelsStep::NerModelsStep(QWidget *parent) : SetupStep(parent) {
     no_tasks_label_->setProperty("role", QStringLiteral("success"));
     no_tasks_label_->hide();
     layout->addWidget(no_tasks_label_);
+    manual_label_ = new QLabel;
+    manual_label_->setObjectName(QStringLiteral("download_manual_hint"));
+    manual_label_->setWordWrap(true);
+    manual_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(manual_label_);
+    retry_btn_ = new QPushButton(t(QStringLiteral("btn.retry_download")));
+    retry_btn_->setObjectName(QStringLiteral("download_retry_btn"));
+    connect(retry_btn_, &QPushButton::clicked, this, guarded([this] { activate(); }));
+    layout->addWidget(retry_btn_);
+    show_way_out(false);
 }
 
 NerModelsStep::~NerModelsStep() { stop(); }
@@ -57,6 +69,7 @@ void NerModelsStep::show_progress(bool visible) {
 void NerModelsStep::activate() {
     if (is_busy())
         return;
+    show_way_out(false);
     QList<SetupTask> tasks = build_setup_tasks();
     if (tasks.isEmpty()) {
         no_tasks_label_->setText(QStringLiteral("Tutti i componenti sono già installati."));
@@ -118,10 +131,31 @@ void NerModelsStep::on_done() {
     emit step_complete();
 }
 
+void NerModelsStep::show_way_out(bool visible) {
+    QStringList expected;
+    if (visible) {
+        const QDir models(core::user_models_dir());
+        for (const core::ModelInfo &model : core::missing_models())
+            expected.append(QDir::toNativeSeparators(models.filePath(
+                model.name + u'/' + model.name + u'-' + model.version + QStringLiteral("/config.cfg"))));
+    }
+    manual_label_->setText(
+        expected.isEmpty()
+            ? QString()
+            : t(QStringLiteral("wizard.manual_model_hint"),
+                {{"folder", QDir::toNativeSeparators(core::user_models_dir())},
+                 {"files", expected.join(u'\n')}}));
+    manual_label_->setVisible(!expected.isEmpty());
+    retry_btn_->setVisible(visible);
+    if (visible)
+        retry_btn_->setFocus();
+}
+
 void NerModelsStep::on_failed(const QString &reason) {
     cancel_btn_->setEnabled(false);
     if (closing_)
         return;
+    show_way_out(true);
     prompter().critical(this, t(QStringLiteral("dialog.model_download.failed_title")),
                         t(QStringLiteral("msg.setup_failed_reason"), {{"reason", reason}}));
 }

@@ -2,7 +2,8 @@
 
 // Downloads what is missing: each activation builds the setup tasks afresh and runs them on a
 // worker thread, with the current task, its progress, the overall progress and a cancel button.
-// Complete when nothing is missing or the run finished.
+// Complete when nothing is missing or the run finished. After a failed run (no network, say) it
+// offers a retry and says where models can be put by hand.
 
 #include "ui/setup_wizard/download_thread.h"
 #include "ui/setup_wizard/steps/setup_step.h"
@@ -35,6 +36,8 @@ private:
     void on_failed(const QString &reason);
     void on_cancel();
     void show_progress(bool visible);
+    // The retry button and the words on installing the missing models by hand.
+    void show_way_out(bool visible);
 
     bool complete_ = false;
     bool closing_ = false;  // the page is going away: the run's end is no longer reported
@@ -45,6 +48,8 @@ private:
     QLabel *total_label_;
     QPushButton *cancel_btn_;
     QLabel *no_tasks_label_;
+    QPushButton *retry_btn_;
+    QLabel *manual_label_;
 };
 
 }  // namespace ui

@@ -1,0 +1,33 @@
+#pragma once
+
+// One run of the anonymize flow as it crosses to the worker thread and back: what the window
+// collected for it, and what the run made.
+
+#include "core/anonymizer.h"
+#include "core/document_readers/document_models.h"
+#include "core/session.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace ui {
+
+struct AnonymizeRequest {
+    core::document_readers::LoadedDocument loaded;
+    QString source_text;
+    core::AnonymizeOptions options{};  // everything but the language
+    QString primary_language{};
+    std::optional<QString> override_language{};
+    // What the busy indicator shows: detecting the language, anonymizing, the formatted forms.
+    std::array<QString, 3> steps{};
+};
+
+struct AnonymizeOutcome {
+    core::document_readers::LoadedDocument loaded;
+    core::document_readers::AnonymizedDocument document;
+    core::Session session;  // the window's session with the run's new pairs
+};
+
+}  // namespace ui
