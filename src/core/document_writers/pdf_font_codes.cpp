@@ -38,6 +38,51 @@ uint32_t code_of(const std::string &bytes) {
     return code;
 }
 
+// Unicode text of a glyph name: the Adobe Glyph List, "uniXXXX", "uXXXX", with a ".suffix"
+// dropped and "a_b" ligatures spelt out; empty when unknown.
+QString text_of_glyph_name(const std::string &full_name) {
+    std::string name = full_name.substr(0, full_name.find('.'));
+    if (name.empty()) return {};
+    if (name.find('_') != std::string::npos) {
+        QString text;
+        size_t start = 0;
+        while (start <= name.size()) {
+            const size_t end = std::min(name.find('_', start), name.size());
+            const QString part = text_of_glyph_name(name.substr(start, end - start));
+            if (part.isEmpty()) return {};
+            text += part;
+            start = end + 1;
+        }
+        return text;
+    }
+    const auto names = glyph_names();
+    const auto found = std::lower_bound(names.begin(), names.end(), name, [](const GlyphName &entry, const std::string &key) {
+        return std::strcmp(entry.name, key.c_str()) < 0;
+    });
+    if (found != names.end() && name == found->name) return QString::fromUcs4(&found->unicode, 1);
+    const auto hex_text = [](const std::string &digits) -> QString {
+        if (digits.empty() || digits.size() % 4 != 0 || digits.size() > 24) return {};
+        std::u32string code_points;
+        for (size_t i = 0; i < digits.size(); i += 4) {
+            bool ok = false;
+            const uint value = QString::fromLatin1(digits.substr(i, 4)).toUInt(&ok, 16);
+            if (!ok || (value >= 0xD800 && value <= 0xDFFF)) return {};
+            code_points.push_back(char32_t(value));
+        }
+        return QString::fromStdU32String(code_points);
+    };
+    if (name.starts_with("uni")) return hex_text(name.substr(3));
+    if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u') {
+        bool ok = false;
+        const uint value = QString::fromLatin1(name.substr(1)).toUInt(&ok, 16);
+        if (ok && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
+            const char32_t code_point = value;
+            return QString::fromUcs4(&code_point, 1);
+        }
+    }
+    return {};
+}
+
 // The tokens of a CMap that a ToUnicode map needs: hex strings, names, brackets, keywords.
 struct CMapToken {
     enum Kind { Hex, Open, Close, Word } kind;
@@ -89,16 +134,11 @@ std::vector<CMapToken> cmap_tokens(const std::string &data) {
     return tokens;
 }
 
-// The letters of the codes that a ToUnicode CMap lists; the code length in bytes from its
-// codes.
-void read_to_unicode(QPDFObjectHandle stream, std::unordered_map<uint32_t, QString> &text_of_code,
-                     int &code_bytes) {
+// The letters of the codes that a ToUnicode CMap lists.
+void read_to_unicode(QPDFObjectHandle stream, std::unordered_map<uint32_t, QString> &text_of_code) {
     const std::shared_ptr<Buffer> buffer = stream.getStreamData(qpdf_dl_generalized);
     const std::string data(reinterpret_cast<const char *>(buffer->getBuffer()), buffer->getSize());
     const std::vector<CMapToken> tokens = cmap_tokens(data);
-    const auto note_length = [&](const std::string &code) {
-        if (code_bytes == 0 && (code.size() == 1 || code.size() == 2)) code_bytes = int(code.size());
-    };
     const auto add = [&](uint32_t code, const QString &text) {
         if (text_of_code.size() < kMaxMappedCodes) text_of_code[code] = text;
     };
@@ -106,7 +146,6 @@ void read_to_unicode(QPDFObjectHandle stream, std::unordered_map<uint32_t, QStri
         if (tokens[i].kind != CMapToken::Word) continue;
         if (tokens[i].value == "beginbfchar") {
             for (++i; i + 1 < tokens.size() && tokens[i].kind == CMapToken::Hex; i += 2) {
-                note_length(tokens[i].value);
                 if (tokens[i + 1].kind == CMapToken::Hex)
                     add(code_of(tokens[i].value), from_utf16be(tokens[i + 1].value));
                 else if (tokens[i + 1].kind == CMapToken::Word && tokens[i + 1].value.starts_with('/'))
@@ -116,7 +155,6 @@ void read_to_unicode(QPDFObjectHandle stream, std::unordered_map<uint32_t, QStri
         } else if (tokens[i].value == "beginbfrange") {
             for (++i; i + 2 < tokens.size() && tokens[i].kind == CMapToken::Hex &&
                       tokens[i + 1].kind == CMapToken::Hex;) {
-                note_length(tokens[i].value);
                 const uint32_t low = code_of(tokens[i].value);
                 const uint32_t high = std::min(code_of(tokens[i + 1].value), low + uint32_t(kMaxMappedCodes));
                 if (tokens[i + 2].kind == CMapToken::Hex) {
@@ -162,49 +200,6 @@ std::mutex &freetype_mutex() {
 }
 
 }  // namespace
-
-QString text_of_glyph_name(const std::string &full_name) {
-    std::string name = full_name.substr(0, full_name.find('.'));
-    if (name.empty()) return {};
-    if (name.find('_') != std::string::npos) {
-        QString text;
-        size_t start = 0;
-        while (start <= name.size()) {
-            const size_t end = std::min(name.find('_', start), name.size());
-            const QString part = text_of_glyph_name(name.substr(start, end - start));
-            if (part.isEmpty()) return {};
-            text += part;
-            start = end + 1;
-        }
-        return text;
-    }
-    const auto names = glyph_names();
-    const auto found = std::lower_bound(names.begin(), names.end(), name, [](const GlyphName &entry, const std::string &key) {
-        return std::strcmp(entry.name, key.c_str()) < 0;
-    });
-    if (found != names.end() && name == found->name) return QString::fromUcs4(&found->unicode, 1);
-    const auto hex_text = [](const std::string &digits) -> QString {
-        if (digits.empty() || digits.size() % 4 != 0 || digits.size() > 24) return {};
-        std::u32string code_points;
-        for (size_t i = 0; i < digits.size(); i += 4) {
-            bool ok = false;
-            const uint value = QString::fromLatin1(digits.substr(i, 4)).toUInt(&ok, 16);
-            if (!ok || (value >= 0xD800 && value <= 0xDFFF)) return {};
-            code_points.push_back(char32_t(value));
-        }
-        return QString::fromStdU32String(code_points);
-    };
-    if (name.starts_with("uni")) return hex_text(name.substr(3));
-    if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u') {
-        bool ok = false;
-        const uint value = QString::fromLatin1(name.substr(1)).toUInt(&ok, 16);
-        if (ok && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
-            const char32_t code_point = value;
-            return QString::fromUcs4(&code_point, 1);
-        }
-    }
-    return {};
-}
 
 struct PdfFontCodes::Face {
     std::string data;  // FreeType reads the font from here while the face lives
@@ -259,8 +254,7 @@ PdfFontCodes::PdfFontCodes(QPDFObjectHandle font) : font_(font) {
             }
         }
         QPDFObjectHandle to_unicode = font.getKey("/ToUnicode");
-        int listed_bytes = 0;
-        if (to_unicode.isStream()) read_to_unicode(to_unicode, text_of_code_, listed_bytes);
+        if (to_unicode.isStream()) read_to_unicode(to_unicode, text_of_code_);
     } else {
         code_bytes_ = 1;
         type3_ = name_is(subtype, "/Type3");
@@ -293,8 +287,7 @@ PdfFontCodes::PdfFontCodes(QPDFObjectHandle font) : font_(font) {
             if (!text.isEmpty()) text_of_code_[code] = text;
         }
         QPDFObjectHandle to_unicode = font.getKey("/ToUnicode");
-        int listed_bytes = 0;
-        if (to_unicode.isStream()) read_to_unicode(to_unicode, text_of_code_, listed_bytes);
+        if (to_unicode.isStream()) read_to_unicode(to_unicode, text_of_code_);
         QPDFObjectHandle first_char = font.getKey("/FirstChar");
         QPDFObjectHandle widths = font.getKey("/Widths");
         if (first_char.isInteger() && widths.isArray()) {
@@ -327,6 +320,15 @@ PdfFontCodes::PdfFontCodes(QPDFObjectHandle font) : font_(font) {
         if (letters.size() == 1) codes_of_letter_[letters[0]].push_back(code);
     }
     for (auto &[letter, codes] : codes_of_letter_) std::sort(codes.begin(), codes.end());
+    if (code_bytes_ == 1) {
+        byte_glyphs_.resize(256);
+        for (uint32_t code = 0; code < 256; ++code) {
+            const auto text = text_of_code_.find(code);
+            const auto width = widths_.find(code);
+            byte_glyphs_[code] = {text == text_of_code_.end() ? QString() : text->second,
+                                  width == widths_.end() ? default_width_ : width->second};
+        }
+    }
 }
 
 PdfFontCodes::~PdfFontCodes() = default;
@@ -335,13 +337,19 @@ std::vector<PdfFontCodes::Glyph> PdfFontCodes::decode(const std::string &bytes) 
     std::vector<Glyph> glyphs;
     if (code_bytes_ == 0) return glyphs;
     glyphs.reserve(bytes.size() / size_t(code_bytes_));
+    if (code_bytes_ == 1) {
+        for (size_t offset = 0; offset < bytes.size(); ++offset) {
+            const auto &[text, width] = byte_glyphs_[uint8_t(bytes[offset])];
+            glyphs.push_back(Glyph{offset, 1, text, width, bytes[offset] == ' '});
+        }
+        return glyphs;
+    }
     for (size_t offset = 0; offset + size_t(code_bytes_) <= bytes.size(); offset += size_t(code_bytes_)) {
         const uint32_t code = code_of(bytes.substr(offset, size_t(code_bytes_)));
         const auto text = text_of_code_.find(code);
         const auto width = widths_.find(code);
         glyphs.push_back(Glyph{offset, size_t(code_bytes_), text == text_of_code_.end() ? QString() : text->second,
-                               width == widths_.end() ? default_width_ : width->second,
-                               code_bytes_ == 1 && code == 32});
+                               width == widths_.end() ? default_width_ : width->second, false});
     }
     return glyphs;
 }

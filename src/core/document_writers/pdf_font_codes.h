@@ -49,6 +49,7 @@ private:
     std::unordered_map<uint32_t, std::string> glyph_name_of_code_;  // simple fonts
     std::unordered_map<char32_t, std::vector<uint32_t>> codes_of_letter_;
     std::unordered_map<uint32_t, double> widths_;
+    std::vector<std::pair<QString, double>> byte_glyphs_;  // text and width per code of a one-byte font
     double default_width_ = 0;
     bool widths_listed_ = false;  // simple fonts with /Widths: codes outside it have no width
     bool embedded_ = false;
@@ -60,9 +61,5 @@ private:
     mutable std::unique_ptr<Face> face_;
     mutable bool face_loaded_ = false;
 };
-
-// Unicode text of a glyph name: the Adobe Glyph List, "uniXXXX", "uXXXX", with a ".suffix"
-// dropped and "a_b" ligatures spelt out; empty when unknown.
-QString text_of_glyph_name(const std::string &name);
 
 }  // namespace core::document_writers

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/python_regex.h"
 #include "base/text.h"
+#include "core/document_readers/pdf_reader_text_quality.h"
 #include "core/document_writers/pdf_text_layer.h"
 
 #include <QBuffer>
@@ -149,7 +150,8 @@ bool OriginalSearch::holds(const QString &text, qsizetype triple) const {
     return may_hold(text, triple) && patterns_[triple].match(base::regex_subject(text)).hasMatch();
 }
 
-MappingTriples originals_held_by_pdf(const QString &pdf_path, const MappingTriples &triples) {
+MappingTriples originals_held_by_pdf(const QString &pdf_path, const MappingTriples &triples,
+                                     QList<int> *undecodable_pages) {
     const OriginalSearch search(triples);
     QBuffer upright;
     upright.setData(upright_copy(pdf_path));
@@ -163,6 +165,8 @@ MappingTriples originals_held_by_pdf(const QString &pdf_path, const MappingTripl
     std::vector<bool> held(triples.size(), false);
     for (int page = 0; page < document->pageCount(); ++page) {
         const QString text = page_text(*document, page);
+        if (undecodable_pages != nullptr && document_readers::is_undecodable_text(text))
+            undecodable_pages->append(page);
         for (size_t index = 0; index < triples.size(); ++index) {
             if (!held[index] && search.holds(text, qsizetype(index))) held[index] = true;
         }

@@ -51,7 +51,10 @@ private:
 };
 
 // The triples whose originals the text layer of the PDF holds on any page, in their order.
-// Throws RuntimeError when the file cannot be read.
-MappingTriples originals_held_by_pdf(const QString &pdf_path, const MappingTriples &triples);
+// When given, `undecodable_pages` receives the 0-based pages whose text layer does not decode
+// (read in the same pass: extracting a page's text is the costly part). Throws RuntimeError
+// when the file cannot be read.
+MappingTriples originals_held_by_pdf(const QString &pdf_path, const MappingTriples &triples,
+                                     QList<int> *undecodable_pages = nullptr);
 
 }  // namespace core::document_writers

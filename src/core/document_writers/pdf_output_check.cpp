@@ -9,6 +9,8 @@
 
 #include <QPdfDocument>
 
+#include <algorithm>
+
 namespace core::document_writers {
 
 namespace {
@@ -32,8 +34,12 @@ PdfSourceFacts read_source_facts(const QString &source_pdf_path, const MappingTr
     PdfSourceFacts facts;
     facts.pages = open_pdf_document(source_pdf_path)->pageCount();
     if (triples.empty()) return facts;  // nothing to find
-    facts.held = originals_held_by_pdf(source_pdf_path, triples);
-    facts.ocr_pages = _pages_needing_ocr(source_pdf_path);
+    QList<int> undecodable;
+    facts.held = originals_held_by_pdf(source_pdf_path, triples, &undecodable);
+    facts.ocr_pages = _pages_showing_pictures(source_pdf_path);
+    for (int page : undecodable)
+        if (!facts.ocr_pages.contains(page)) facts.ocr_pages.append(page);
+    std::sort(facts.ocr_pages.begin(), facts.ocr_pages.end());
     return facts;
 }
 

@@ -37,6 +37,7 @@ private:
 struct Element {
     bool is_string;
     std::string bytes;  // a string's bytes, or a number as written
+    double number = 0;  // a kerning gap's value
 };
 
 // One operator that shows text, with its operand taken apart.
@@ -173,7 +174,8 @@ PdfTextRewriter::Outcome PdfTextRewriter::rewrite(const std::vector<QPDFObjectHa
                 if (shown.object.isArray()) {
                     for (auto &item : shown.object.getArrayAsVector())
                         entry.elements.push_back(item.isString() ? Element{true, item.getStringValue()}
-                                                                 : Element{false, item.unparse()});
+                                                                 : Element{false, item.unparse(),
+                                                                           item.isNumber() ? item.getNumericValue() : 0});
                 } else if (shown.object.isString()) {
                     entry.elements.push_back({true, shown.object.getStringValue()});
                 } else {
@@ -197,7 +199,7 @@ PdfTextRewriter::Outcome PdfTextRewriter::rewrite(const std::vector<QPDFObjectHa
                 for (size_t element = 0; element < entry.elements.size(); ++element) {
                     const Element &item = entry.elements[element];
                     if (!item.is_string) {
-                        const double kern = std::atof(item.bytes.c_str());
+                        const double kern = item.number;
                         advance -= kern / 1000 * state.size * state.scale;
                         if (-kern / 1000 > kWordGap) add_blank();
                         continue;

@@ -12,6 +12,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include <algorithm>
+
 namespace core::document_writers {
 
 bool _pdf_has_visible_content(const QString &pdf_path) {
@@ -32,8 +34,7 @@ bool _pdf_has_visible_content(const QString &pdf_path) {
     }
 }
 
-QList<int> _pages_needing_ocr(const QString &pdf_path) {
-    const auto document = open_pdf_document(pdf_path);
+QList<int> _pages_showing_pictures(const QString &pdf_path) {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     try {
@@ -42,15 +43,26 @@ QList<int> _pages_needing_ocr(const QString &pdf_path) {
         throw base::RuntimeError(QStringLiteral("PDF non leggibile (%1): %2").arg(QString::fromUtf8(error.what()), pdf_path));
     }
     const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
-    QList<int> needing;
-    for (int page = 0; page < document->pageCount(); ++page) {
+    QList<int> showing;
+    for (size_t page = 0; page < pages.size(); ++page) {
         bool pictures = true;
         try {
-            pictures = size_t(page) >= pages.size() || !walk_page_graphics(pages[page]).image_boxes.isEmpty();
+            pictures = !walk_page_graphics(pages[page]).image_boxes.isEmpty();
         } catch (const base::RuntimeError &) {
         }
-        if (pictures || document_readers::is_undecodable_text(page_text(*document, page))) needing.append(page);
+        if (pictures) showing.append(int(page));
     }
+    return showing;
+}
+
+QList<int> _pages_needing_ocr(const QString &pdf_path) {
+    const auto document = open_pdf_document(pdf_path);
+    QList<int> needing = _pages_showing_pictures(pdf_path);
+    for (int page = 0; page < document->pageCount(); ++page) {
+        if (!needing.contains(page) && document_readers::is_undecodable_text(page_text(*document, page)))
+            needing.append(page);
+    }
+    std::sort(needing.begin(), needing.end());
     return needing;
 }
 

@@ -10,10 +10,14 @@ namespace core::document_writers {
 // never throws.
 bool _pdf_has_visible_content(const QString &pdf_path);
 
+// The 0-based pages that draw a picture (a scan under an invisible text layer, a photo on a
+// text page), or are too damaged to tell: their text layer does not say all that they show.
+// Throws RuntimeError when the file cannot be read.
+QList<int> _pages_showing_pictures(const QString &pdf_path);
+
 // The 0-based pages on which no text layer says where an original stands, so that only OCR
-// can find it: pages that draw a picture (a scan under an invisible text layer, a photo on a
-// text page), pages whose text layer does not decode, and pages too damaged to tell. Throws
-// RuntimeError when the file cannot be read.
+// can find it: those of `_pages_showing_pictures` and those whose text layer does not decode.
+// Throws RuntimeError when the file cannot be read.
 QList<int> _pages_needing_ocr(const QString &pdf_path);
 
 }  // namespace core::document_writers

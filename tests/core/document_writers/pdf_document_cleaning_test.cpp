@@ -1,5 +1,6 @@
 #include "core/document_writers/pdf_object_search.h"
 #include "core/document_writers/pdf_stream_writer.h"
+#include "core/document_writers/pdf_writer.h"
 
 #include "../document_readers/qstring_printer.h"
 #include "base/errors.h"
@@ -173,6 +174,17 @@ TEST_F(DocumentLevel, NothingOfTheOriginalsIsLeftInTheFile) {
     // The page, four in the Info dictionary, XMP, two in the note, the free text and its
     // appearance, the link, the field and its appearance, the outline, four structure texts.
     EXPECT_EQ(result_, 18);
+}
+
+TEST_F(DocumentLevel, AutoKeepsTheCleanedStreamCopy) {
+    // The whole check of the output reads the objects too; the cleaned copy passes it.
+    const QString text = QStringLiteral("Pratica di Luca Ferri con Sara Neri (NRESRA80A41F205X), luca.ferri@example.org");
+    const document_readers::AnonymizedDocument anonymized(text, text, QString(), std::nullopt,
+                                                          {document_readers::OutputMode::PLAIN});
+    const QString output = dir_->filePath("auto.pdf");
+    const auto result = write_anonymized_pdf(dir_->filePath("source.pdf"), anonymized, output, mappings(), "auto");
+    EXPECT_EQ(result.strategy, QStringLiteral("stream-replacement"));
+    EXPECT_TRUE(originals_in_decoded_objects(output, mappings()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
