@@ -294,7 +294,7 @@ TEST_F(PreferencesEndToEndTest, AfterOkTheNextAnonymizationUsesTheChosenLanguage
     EXPECT_FALSE(output.contains("[PERSONA_")) << output.toStdString();
 
     // ... and the next one takes the chosen style.
-    prompter_->buttons = {QMessageBox::Yes};
+    prompter_->buttons = {QMessageBox::Discard};  // the mappings of the first session
     w._on_new_session();
     output = anonymize(w, text);
     EXPECT_TRUE(output.startsWith("[PERSONA_")) << output.toStdString();

@@ -94,6 +94,7 @@ TEST_F(SessionTest, AFileThatIsNoSessionLeavesEverythingAsItWas) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a token");
     junk.close();
+    prompter_->buttons.push_back(QMessageBox::Discard);
     prompter_->paths.push_back({path});
     w._on_load_session();
     EXPECT_EQ(w.session()->id(), id);
@@ -104,12 +105,74 @@ TEST_F(SessionTest, AFileThatIsNoSessionLeavesEverythingAsItWas) {
 
 TEST_F(SessionTest, NewSessionAnsweredNoChangesNothing) {
     MainWindow &w = anonymized_window();
+    prompter_->paths.push_back({dir_.filePath("saved.vmsession")});
+    ASSERT_TRUE(w._on_save_session());
     const QString id = w.session()->id();
     prompter_->buttons.push_back(QMessageBox::No);
     w._on_new_session();
     EXPECT_EQ(w.session()->id(), id);
     EXPECT_EQ(prompter_->asked.back().title, t("msg.confirm_title"));
     EXPECT_FALSE(child<QTextEdit>("anon_output")->toPlainText().isEmpty());
+}
+
+// Replacing a session whose mappings were never saved asks as closing does: Cancel keeps it,
+// Save writes it first, Discard drops it.
+TEST_F(SessionTest, ReplacingAnUnsavedSessionAsksFirst) {
+    const QString loadable = dir_.filePath("other.vmsession");
+    core::Session other;
+    other.register_("PERSON", "Anna Verdi", "Carla Neri");
+    other.save_encrypted(loadable, services_.session_key());
+
+    const struct {
+        const char *action;
+        QMessageBox::StandardButton answer;
+        bool replaced;
+        bool saved_first;
+    } cases[] = {
+        {"new", QMessageBox::Cancel, false, false}, {"load", QMessageBox::Cancel, false, false},
+        {"new", QMessageBox::Discard, true, false}, {"load", QMessageBox::Discard, true, false},
+        {"new", QMessageBox::Save, true, true},     {"load", QMessageBox::Save, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " answered " + std::to_string(c.answer));
+        window_.reset();
+        prompter_->asked.clear();
+        prompter_->paths.clear();
+        MainWindow &w = anonymized_window();
+        const QString id = w.session()->id();
+        const bool load = QLatin1String(c.action) == QLatin1String("load");
+        const QString saved = dir_.filePath(QString::number(c.answer) + c.action + ".vmsession");
+        prompter_->buttons.push_back(c.answer);
+        if (c.saved_first)
+            prompter_->paths.push_back({saved});
+        if (load)
+            prompter_->paths.push_back({loadable});
+        if (load)
+            w._on_load_session();
+        else
+            w._on_new_session();
+
+        ASSERT_FALSE(prompter_->asked.empty());
+        EXPECT_EQ(prompter_->asked[0].title, t("msg.unsaved_session_title"));
+        EXPECT_EQ(prompter_->asked[0].text, t("msg.unsaved_session"));
+        EXPECT_EQ(w.session()->id() != id, c.replaced);
+        EXPECT_EQ(w.session()->mapping_count(), !c.replaced ? 2 : load ? 1 : 0);
+        EXPECT_EQ(QFile::exists(saved), c.saved_first);
+        if (!c.replaced) {
+            EXPECT_EQ(prompter_->asked.size(), 1u) << "no file dialog after Cancel";
+            EXPECT_FALSE(child<QTextEdit>("anon_output")->toPlainText().isEmpty());
+        }
+        if (c.saved_first) {
+            core::Session written = core::Session::load_encrypted(saved, services_.session_key());
+            EXPECT_EQ(written.id(), id);
+            EXPECT_EQ(written.mapping_count(), 2);
+        }
+    }
+
+    // The session that a load brought in is the saved one: closing asks nothing.
+    const size_t asked = prompter_->asked.size();
+    EXPECT_TRUE(close_accepted(*window_));
+    EXPECT_EQ(prompter_->asked.size(), asked);
 }
 
 TEST_F(SessionTest, PreservedSaveEntriesFollowTheNewSession) {
@@ -128,7 +191,7 @@ TEST_F(SessionTest, PreservedSaveEntriesFollowTheNewSession) {
     ASSERT_NE(pdf, nullptr);
     EXPECT_TRUE(pdf->isEnabled());
     EXPECT_TRUE(pdf->actions().first()->isEnabled());
-    prompter_->buttons.push_back(QMessageBox::Yes);
+    prompter_->buttons.push_back(QMessageBox::Discard);
     w._on_new_session();
     EXPECT_FALSE(pdf->isEnabled());
     EXPECT_FALSE(pdf->actions().first()->isEnabled());
@@ -204,7 +267,7 @@ TEST_F(SessionTest, NewSessionsTakeTheStoredAliasStyleAndAnUnknownOneIsPlausible
     EXPECT_TRUE(w.session()->get_alias("PERSON", "Mario Rossi")->contains("PERSONA"));
 
     QSettings().setValue("anon/alias_style", "no-such-style");
-    prompter_->buttons.push_back(QMessageBox::Yes);
+    prompter_->buttons.push_back(QMessageBox::Discard);
     w._on_new_session();
     child<QTextEdit>("input_edit")->setPlainText("Mario Rossi");
     w._on_anonymize();

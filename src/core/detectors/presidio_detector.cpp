@@ -104,8 +104,9 @@ void PresidioDetector::load_pipelines() {
         if (!path) path = installed_model_path(ITALIAN_MODEL());
         if (!path) {
             throw base::RuntimeError(QStringLiteral(
-                "Modelli linguistici non trovati. Esegui prima il download dal menu Strumenti → "
-                "Scarica modelli, o reinstalla l'app."));
+                "Modelli linguistici non trovati. Riavvia l'app per scaricarli con la "
+                "configurazione iniziale (menu Strumenti → Esegui configurazione...), o "
+                "reinstalla l'app."));
         }
         store(*nlp_models_, loaded, QStringLiteral("it"), services_.load_pipeline(*path));
     }

@@ -139,17 +139,9 @@ void MainWindow::closeEvent(QCloseEvent *event) {
         event->ignore();
         return;
     }
-    if (_has_unsaved_mappings()) {
-        const QMessageBox::StandardButton answer = prompter().message(
-            this, Prompter::Kind::Question, t(QStringLiteral("msg.unsaved_session_title")),
-            t(QStringLiteral("msg.unsaved_session")),
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-        const bool may_close = answer == QMessageBox::Discard ||
-                               (answer == QMessageBox::Save && _on_save_session());
-        if (!may_close) {
-            event->ignore();
-            return;
-        }
+    if (!_may_drop_session()) {
+        event->ignore();
+        return;
     }
     event->accept();
 }

@@ -163,6 +163,9 @@ public:
     void _on_export_mappings();
     // Whether the session holds mappings that no saved or loaded file has.
     bool _has_unsaved_mappings() const;
+    // Before the current session is replaced or the window closes: true when it holds no
+    // unsaved mapping, or the user saved it or chose to discard it.
+    bool _may_drop_session();
 
     // --- tabs (main_window_tabs.cpp), NER language and anonymize flow (main_window_anonymize.cpp) ---
     QTabWidget *_build_right_tabs();

@@ -53,6 +53,16 @@ bool MainWindow::_has_unsaved_mappings() const {
            !same_mappings(session_->iter_mappings(), saved_mappings_);
 }
 
+bool MainWindow::_may_drop_session() {
+    if (!_has_unsaved_mappings())
+        return true;
+    const QMessageBox::StandardButton answer = prompter().message(
+        this, Prompter::Kind::Question, t(QStringLiteral("msg.unsaved_session_title")),
+        t(QStringLiteral("msg.unsaved_session")),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    return answer == QMessageBox::Discard || (answer == QMessageBox::Save && _on_save_session());
+}
+
 void MainWindow::_new_session() {
     install_session(std::make_shared<core::Session>());
     _apply_saved_ner_override();
@@ -69,9 +79,15 @@ void MainWindow::_new_session() {
 }
 
 void MainWindow::_on_new_session() {
-    if (prompter().question(this, t(QStringLiteral("msg.confirm_title")),
-                            t(QStringLiteral("msg.confirm_new_session"))) != QMessageBox::Yes)
+    // Unsaved mappings get the question that closing asks; it confirms the new session too.
+    if (_has_unsaved_mappings()) {
+        if (!_may_drop_session())
+            return;
+    } else if (prompter().question(this, t(QStringLiteral("msg.confirm_title")),
+                                   t(QStringLiteral("msg.confirm_new_session"))) !=
+               QMessageBox::Yes) {
         return;
+    }
     _new_session();
     input_edit_->clear();
     anon_output_->clear();
@@ -116,6 +132,8 @@ bool MainWindow::_on_save_session() {
 }
 
 void MainWindow::_on_load_session() {
+    if (!_may_drop_session())
+        return;
     const QString path = prompter().open_file_name(
         this, t(QStringLiteral("dialog.load_session.title")), QString(),
         t(QStringLiteral("dialog.save_session.filter")));

@@ -1,6 +1,7 @@
 #include "ui/mapping_viewer/mapping_viewer.h"
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "core/detectors/entity_catalogue.h"
 #include "core/i18n.h"
 #include "ui/app/guarded.h"
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,19 @@ constexpr int EXCLUDE_COLUMN = 0;
 constexpr int TYPE_COLUMN = 1;
 constexpr int ORIGINAL_COLUMN = 2;
 constexpr int ALIAS_COLUMN = 3;
+// Shorter aliases match inside ordinary words when an answer is turned back.
+constexpr qsizetype MIN_ALIAS_LENGTH = 3;
+
+// An original of the session that `alias` equals or holds: such an alias would write that
+// original into every anonymized text.
+std::optional<QString> original_inside(const core::Session &session, const QString &alias) {
+    for (const core::Mapping &mapping : session.iter_mappings()) {
+        const QString original = mapping.original.trimmed();
+        if (!original.isEmpty() && alias.contains(original))
+            return original;
+    }
+    return std::nullopt;
+}
 
 QString t(const char *key, const base::FormatArgs &args = {}) {
     return core::t(QString::fromLatin1(key), args);
@@ -221,6 +236,17 @@ void MappingViewer::on_item_changed(QTableWidgetItem *item) {
     }
     if (new_alias == *current)
         return;
+    if (base::text::cp_length(new_alias) < MIN_ALIAS_LENGTH) {
+        prompter().warning(this, t("msg.error"), t("mapping.alias_too_short"));
+        show_stored_alias(item, *current);
+        return;
+    }
+    if (const std::optional<QString> leaked = original_inside(*session_, new_alias)) {
+        prompter().warning(this, t("msg.error"),
+                           t("mapping.alias_holds_original", {{QStringLiteral("original"), *leaked}}));
+        show_stored_alias(item, *current);
+        return;
+    }
     QString stored;
     try {
         stored = session_->update_alias(entity_type, original, new_alias);

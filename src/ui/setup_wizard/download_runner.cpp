@@ -111,11 +111,17 @@ DownloadWorker::DownloadWorker(QList<SetupTask> tasks) : tasks_(std::move(tasks)
 }
 
 void DownloadWorker::run() {
+    double cumulative = 0.0;
+    // A failed task's download may have filled its share of the overall bar: after a failure
+    // the bar counts the finished tasks only.
+    const auto fail = [this, &cumulative](const QString &reason) {
+        emit overall_progress(int(cumulative / total_weight_ * 100.0));
+        emit failed(reason);
+    };
     try {
-        double cumulative = 0.0;
         for (const SetupTask &task : tasks_) {
             if (cancel_event_.is_set()) {
-                emit failed(QStringLiteral("Annullato dall'utente"));
+                fail(QStringLiteral("Annullato dall'utente"));
                 return;
             }
             emit task_started(task.name);
@@ -135,10 +141,10 @@ void DownloadWorker::run() {
         emit finished_ok();
     } catch (const base::Error &error) {
         std::cerr << "setup task failed: " << error.message().toStdString() << '\n';
-        emit failed(error.message());
+        fail(error.message());
     } catch (const std::exception &error) {
         std::cerr << "setup task failed: " << error.what() << '\n';
-        emit failed(QString::fromUtf8(error.what()));
+        fail(QString::fromUtf8(error.what()));
     }
 }
 

@@ -141,8 +141,9 @@ TEST_F(Detector, FallsBackToItalianAndFailsWhenNothingIsInstalled) {
             try { PresidioDetector{env.services()}; } catch (const base::RuntimeError &e) {
                 EXPECT_EQ(
                     e.message(),
-                    QStringLiteral("Modelli linguistici non trovati. Esegui prima il download "
-                                   "dal menu Strumenti → Scarica modelli, o reinstalla l'app."));
+                    QStringLiteral("Modelli linguistici non trovati. Riavvia l'app per "
+                                   "scaricarli con la configurazione iniziale (menu Strumenti → "
+                                   "Esegui configurazione...), o reinstalla l'app."));
                 throw;
             },
             base::RuntimeError);

@@ -89,6 +89,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "Dora"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// An alias that would put an original into the anonymized text, or rewrite ordinary words when
+// an answer is turned back, is refused with a message and the stored alias stays.
+TEST_F(ViewerTest, AnAliasHoldingAnOriginalOrTooShortIsRefused) {
+    session_->replace_mappings({{"PERSON", "Mario Rossi", "Bruno Neri"},
+                                {"LOCATION", "Milano", "Torino"},
+                                {"PERSON", "  Anna Verdi ", "Carla"}});
+    const struct {
+        const char *typed;
+        QString message;
+    } refused[] = {
+        {"Milano", t("mapping.alias_holds_original", {{"original", "Milano"}})},
+        {"Mario Rossi", t("mapping.alias_holds_original", {{"original", "Mario Rossi"}})},
+        {"Via Milano 3", t("mapping.alias_holds_original", {{"original", "Milano"}})},
+        {"Anna Verdi", t("mapping.alias_holds_original", {{"original", "Anna Verdi"}})},
+        {"Ma", t("mapping.alias_too_short")},
+        {" Lu ", t("mapping.alias_too_short")},
+        {"\U0001F600\U0001F600", t("mapping.alias_too_short")},  // two code points
+    };
+    MappingViewer &v = viewer();
+    QSignalSpy spy(&v, &MappingViewer::alias_changed);
+    const int row = row_of("Mario Rossi");
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.typed);
+        prompter_->asked.clear();
+        v.table()->item(row, 3)->setText(QString::fromUtf8(c.typed));
+        ASSERT_EQ(prompter_->asked.size(), 1u);
+        EXPECT_EQ(prompter_->asked[0].what, "warning");
+        EXPECT_EQ(prompter_->asked[0].text, c.message);
+        EXPECT_EQ(session_->get_alias("PERSON", "Mario Rossi"), "Bruno Neri");
+        EXPECT_EQ(alias_cell(row), "Bruno Neri");
+    }
+    EXPECT_EQ(spy.count(), 0);
+
+    // Three characters, and names that only resemble an original, are aliases like any other.
+    for (const char *accepted : {"Ugo", "Milan", "mario rossi"}) {
+        prompter_->asked.clear();
+        v.table()->item(row, 3)->setText(accepted);
+        EXPECT_TRUE(prompter_->asked.empty()) << accepted;
+        EXPECT_EQ(session_->get_alias("PERSON", "Mario Rossi"), accepted);
+    }
+    EXPECT_EQ(spy.count(), 3);
+}
+
 TEST_F(ViewerTest, AnEditTheSessionCannotStoreIsRefusedAndTheCellShowsTheStoredAlias) {
     session_->register_("PERSON", "Mario Rossi", "Bruno");
     MappingViewer &v = viewer();

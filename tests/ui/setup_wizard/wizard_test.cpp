@@ -144,6 +144,43 @@ TEST_F(WizardTest, ClosingAWizardWithARunningDownloadCancelsAndWaits) {
     EXPECT_TRUE(prompter_->asked.empty()) << "a run ended by closing is not reported";
 }
 
+// A model archive that holds another package only: the run fails with the reason, the page does
+// not claim the model, nothing of the archive stays, and the model is still asked for.
+TEST_F(WizardTest, AnArchiveWithoutTheModelIsAFailedInstall) {
+    const QString wheel = dir_.filePath("other.whl");
+    ASSERT_TRUE(test_support::write_zip(
+        wheel, test_support::pipeline_wheel(
+                   QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"), "other_pkg",
+                   "1.0")));
+    QFile file(wheel);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    server_.route("/it.whl", {HttpResponse::ok(file.readAll())});
+    set_config("SPACY_IT_MODEL_URL", server_.url("/it.whl"));
+    QSettings().setValue("languages/working", QStringList{"it"});
+    runtime_installed = true;
+    ocr_languages.clear();
+
+    SetupWizard wizard;
+    ASSERT_EQ(wizard.steps().size(), 2) << "downloads, finish";
+    SetupStep *downloads = wizard.steps()[0];
+    QTRY_COMPARE_WITH_TIMEOUT(prompter_->asked.size(), 1u, 20000);
+    EXPECT_EQ(prompter_->asked[0].what, "critical");
+    EXPECT_EQ(prompter_->asked[0].text,
+              core::t("msg.setup_failed_reason",
+                      {{"reason", "Il file scaricato per 'it_core_news_lg' non contiene la "
+                                  "cartella del modello it_core_news_lg: nessun modello è stato "
+                                  "installato."}}));
+    QTRY_VERIFY(!downloads->is_busy());
+    EXPECT_FALSE(downloads->is_complete());
+    EXPECT_FALSE(button(wizard, "wizard_next_btn")->isEnabled());
+    EXPECT_EQ(downloads->findChild<QProgressBar *>("download_detail_bar")->value(), 0);
+    EXPECT_EQ(downloads->findChild<QProgressBar *>("download_overall_bar")->value(), 0);
+    EXPECT_TRUE(QDir(core::user_models_dir())
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
+    EXPECT_TRUE(SetupWizard::needs_wizard());
+}
+
 // Offline, the downloads step is no dead end: after the failure it offers a retry and names the
 // models folder and the file a model unpacked by hand must give; put there, the retry finds
 // nothing left to download and the wizard can go on.

@@ -152,6 +152,7 @@ void NerModelsStep::show_way_out(bool visible) {
 }
 
 void NerModelsStep::on_failed(const QString &reason) {
+    detail_bar_->setValue(0);  // the failed task installed nothing
     cancel_btn_->setEnabled(false);
     if (closing_)
         return;
