@@ -3,7 +3,8 @@
 # same files, in one run: Italian letters and records from tools/gen_detect_bench_texts.py (the
 # 5 MB text is the first 5 MB of its 10 MB one), the tiny Italian test pipeline, a throw-away
 # home folder. Batch mode is timed as a whole process, start-up included; the window from the
-# press of the anonymize button to the result on screen.
+# press of the anonymize button to the result on screen, with the longest time its event loop
+# stood still meanwhile.
 #
 #   bench/window_bench/window_bench.sh [BUILD_DIR]
 #
@@ -26,6 +27,7 @@ python3 tools/gen_detect_bench_texts.py --out "$WORK/texts" >/dev/null
 head -c 5000000 "$WORK/texts/it_10mb.txt" | sed '$d' >"$WORK/texts/it_5mb.txt"
 TEXTS=("$WORK/texts/it_1mb.txt" "$WORK/texts/it_5mb.txt")
 
+# Batch mode and the window in turn on each text, so that both see the same load of the machine.
 for text in "${TEXTS[@]}"; do
   start=$(date +%s.%N)
   "$BUILD/bin/velmora" --batch --out "$WORK/out" --format txt "$text" 2>"$WORK/batch.log" || {
@@ -37,5 +39,5 @@ for text in "${TEXTS[@]}"; do
   rm -rf "$WORK/out"
   awk -v name="$(basename "$text")" -v s="$start" -v e="$end" \
     'BEGIN { printf "batch   %-12s %8.2f s\n", name, e - s }'
+  "$BUILD/bin/window_bench" "$text" 2> >(grep -v propagateSizeHints >&2)
 done
-"$BUILD/bin/window_bench" "${TEXTS[@]}"
