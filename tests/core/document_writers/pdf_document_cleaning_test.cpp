@@ -90,6 +90,7 @@ void write_full_of_names(const QString &path) {
     QPDFObjectHandle form = QPDFObjectHandle::parse("<< /DA (/Helv 0 Tf 0 g) >>");
     form.replaceKey("/Fields", QPDFObjectHandle::newArray({field}));
     form.replaceKey("/DR", resources);
+    form.replaceKey("/XFA", stream(pdf, "<xfa:datasets><nome>Mario Rossi</nome></xfa:datasets>"));
     root.replaceKey("/AcroForm", form);
     QPDFObjectHandle outlines = object(pdf, "<< /Type /Outlines /Count 1 >>");
     QPDFObjectHandle bookmark = object(pdf, "<< >>");
@@ -172,8 +173,9 @@ TEST_F(DocumentLevel, NothingOfTheOriginalsIsLeftInTheFile) {
     for (const char *original : {"rossi", "bianchi", "bncgli85l43l219j"}) EXPECT_FALSE(dump.contains(original)) << original;
     EXPECT_TRUE(pdf_checks::qpdf_check(dir_->filePath("out.pdf")));
     // The page, four in the Info dictionary, XMP, two in the note, the free text and its
-    // appearance, the link, the field and its appearance, the outline, four structure texts.
-    EXPECT_EQ(result_, 18);
+    // appearance, the link, the field, its appearance and XFA data, the outline, four structure
+    // texts.
+    EXPECT_EQ(result_, 19);
 }
 
 TEST_F(DocumentLevel, AutoKeepsTheCleanedStreamCopy) {
@@ -219,6 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(stream_text(field.getKey("/AP").getKey("/N")),
                                "/Tx BMC BT /Helv 12 Tf 2 5 Td (Luca Ferri) Tj ET EMC\n");
                  }},
+        KindCase{"xfa_form_data", [](QPDF &pdf) {
+                     EXPECT_EQ(stream_text(pdf.getRoot().getKey("/AcroForm").getKey("/XFA")),
+                               "<xfa:datasets><nome>Luca Ferri</nome></xfa:datasets>");
+                 }},
         KindCase{"outline", [](QPDF &pdf) {
                      EXPECT_EQ(pdf.getRoot().getKey("/Outlines").getKey("/First").getKey("/Title").getUTF8Value(),
                                "Capitolo su Luca Ferri");
@@ -242,6 +248,42 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FALSE(QPDFPageDocumentHelper(pdf).getAllPages().front().getObjectHandle().hasKey("/Thumb"));
                  }}),
     [](const auto &info) { return std::string(info.param.kind); });
+
+TEST(AppearanceCleaning, AnAppearanceWhoseFontCannotShowTheAliasGoes) {
+    QTemporaryDir dir;
+    {
+        QPDF pdf;
+        pdf.emptyPDF();
+        QPDFObjectHandle resources = QPDFObjectHandle::parse(
+            "<< /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>");
+        QPDFObjectHandle page = object(pdf, "<< /Type /Page /MediaBox [0 0 612 792] >>");
+        page.replaceKey("/Contents", stream(pdf, "BT ET\n"));
+        QPDFObjectHandle look = stream(pdf, "BT /Helv 12 Tf 2 5 Td (Mario Rossi) Tj ET\n",
+                                       "<< /Type /XObject /Subtype /Form /BBox [0 0 200 20] >>");
+        look.getDict().replaceKey("/Resources", resources);
+        QPDFObjectHandle field = object(pdf, "<< /Type /Annot /Subtype /Widget /FT /Tx /T (nome) /Rect [72 400 272 420] >>");
+        field.replaceKey("/V", text("Mario Rossi"));
+        field.replaceKey("/AP", QPDFObjectHandle::newDictionary());
+        field.getKey("/AP").replaceKey("/N", look);
+        page.replaceKey("/Annots", QPDFObjectHandle::newArray({field}));
+        QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
+        QPDFObjectHandle form = QPDFObjectHandle::newDictionary();
+        form.replaceKey("/Fields", QPDFObjectHandle::newArray({field}));
+        pdf.getRoot().replaceKey("/AcroForm", form);
+        QPDFWriter writer(pdf, QFile::encodeName(dir.filePath("form.pdf")).constData());
+        writer.write();
+    }
+    // "Ł" is outside WinAnsi: the value can be rewritten, its appearance cannot.
+    const MappingTriples triples{{"PERSON", "Mario Rossi", "Łukasz Nowak"}};
+    write_anonymized_pdf_stream(dir.filePath("form.pdf"), dir.filePath("out.pdf"), triples);
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(dir.filePath("out.pdf")).constData());
+    QPDFObjectHandle field = pdf.getRoot().getKey("/AcroForm").getKey("/Fields").getArrayItem(0);
+    EXPECT_EQ(field.getKey("/V").getUTF8Value(), "Łukasz Nowak");
+    EXPECT_FALSE(field.hasKey("/AP"));
+    EXPECT_TRUE(pdf.getRoot().getKey("/AcroForm").getKey("/NeedAppearances").isBool());
+    EXPECT_TRUE(originals_in_decoded_objects(dir.filePath("out.pdf"), triples).empty());
+}
 
 TEST(ObjectSearch, FindsTheOriginalsInEveryEncodingOfAnObject) {
     QTemporaryDir dir;
