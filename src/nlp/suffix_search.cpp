@@ -1,7 +1,7 @@
 #include "nlp/suffix_search.h"
 
 #include "base/errors.h"
-#include "nlp/reversed_pattern.h"
+#include "nlp/suffix_alternatives.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 // The tokenizer's suffix search (Python's suffix_search(text): the leftmost match of
 // alternatives that each end in "$") at a cost that does not grow with the text's length
-// beyond the suffix found; see nlp/reversed_pattern.h. A pattern that cannot be taken apart is
+// beyond the suffix found; see nlp/suffix_alternatives.h. A pattern that cannot be taken apart is
 // searched as it stands.
 
 #include "nlp/python_regex.h"

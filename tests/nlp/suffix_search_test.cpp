@@ -1,6 +1,6 @@
 #include "nlp/suffix_search.h"
 
-#include "nlp/reversed_pattern.h"
+#include "nlp/suffix_alternatives.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "nlp/reversed_pattern.h"
+#include "nlp/suffix_alternatives.h"
 
 #include <algorithm>
 #include <string>
