@@ -1,8 +1,12 @@
 #include "core/text_replacement.h"
 
 #include "base/text.h"
+#include "core/detectors/text_normalizer.h"
 #include "core/document_readers/html_escape.h"
 
+#include <QChar>
+
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -55,28 +59,67 @@ std::optional<std::pair<char32_t, qsizetype>> reference_at(const QString &html, 
     return std::make_pair(*ch, semicolon + 1 - at);
 }
 
-// The characters of a text and where each starts; in HTML a character reference is one
-// character.
-void decode(const QString &text, TextForm form, std::vector<char32_t> &chars,
-            std::vector<qsizetype> &begins) {
-    chars.reserve(static_cast<size_t>(text.size()));
-    begins.reserve(static_cast<size_t>(text.size()) + 1);
+// The characters of a text, less the invisible format characters, with where each starts and
+// ends in `text`; in HTML a character reference is one character. `char_at_cp` (plain text
+// only) gives for every code point, and the end, the index of the first character at or after
+// it.
+struct Decoded {
+    std::vector<char32_t> chars;
+    std::vector<qsizetype> begins;
+    std::vector<qsizetype> ends;
+    std::vector<size_t> char_at_cp;
+};
+
+Decoded decode(const QString &text, TextForm form) {
+    Decoded d;
+    d.chars.reserve(static_cast<size_t>(text.size()));
+    d.begins.reserve(static_cast<size_t>(text.size()));
+    d.ends.reserve(static_cast<size_t>(text.size()));
+    if (form == TextForm::PLAIN) d.char_at_cp.reserve(static_cast<size_t>(text.size()) + 1);
     for (qsizetype i = 0; i < text.size();) {
-        begins.push_back(i);
+        char32_t c = 0;
+        qsizetype length = 1;
         if (form == TextForm::HTML && text[i] == QLatin1Char('&')) {
             if (const auto reference = reference_at(text, i)) {
-                chars.push_back(reference->first);
-                i += reference->second;
-                continue;
+                c = reference->first;
+                length = reference->second;
             }
         }
-        const bool pair =
-            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        chars.push_back(pair ? QChar::surrogateToUcs4(text[i], text[i + 1])
-                             : char32_t(text[i].unicode()));
-        i += pair ? 2 : 1;
+        if (length == 1) {
+            const bool pair =
+                text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
+            length = pair ? 2 : 1;
+        }
+        if (form == TextForm::PLAIN) d.char_at_cp.push_back(d.chars.size());
+        if (!detectors::is_invisible_format_char(c)) {
+            d.chars.push_back(c);
+            d.begins.push_back(i);
+            d.ends.push_back(i + length);
+        }
+        i += length;
     }
-    begins.push_back(text.size());
+    if (form == TextForm::PLAIN) d.char_at_cp.push_back(d.chars.size());
+    return d;
+}
+
+std::u32string needle_chars(const QString &needle) {
+    std::u32string chars = base::text::to_u32(needle);
+    std::erase_if(chars, detectors::is_invisible_format_char);
+    return chars;
+}
+
+bool is_word_char(char32_t c) {
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+// Whether the occurrence [start, end) of `needle` stands as a whole word in `chars`.
+bool whole_word_at(const std::vector<char32_t> &chars, size_t start, size_t end,
+                   const std::u32string &needle) {
+    if (is_word_char(needle.front()) && start > 0 && is_word_char(chars[start - 1])) return false;
+    if (is_word_char(needle.back()) && end < chars.size() && is_word_char(chars[end]))
+        return false;
+    return true;
 }
 
 // Every place where each needle occurs in `chars`, overlapping ones included, by needle and
@@ -165,67 +208,110 @@ private:
     std::unordered_map<std::uint64_t, int> edges_;
 };
 
-// Replaced ranges of characters, disjoint, by start.
+// Replaced ranges of characters, disjoint, by (start, end); each with the stretch of the text
+// it replaces.
 class Blocked {
 public:
-    bool overlaps(size_t start, size_t end) const {
-        auto it = ranges_.lower_bound(end);
-        return it != ranges_.begin() && (--it)->second.end > start;
-    }
-    void add(size_t start, size_t end, const QString *inserted) {
-        ranges_[start] = {end, inserted};
-    }
-
     struct Range {
-        size_t end;
         const QString *inserted;
+        qsizetype text_begin;
+        qsizetype text_end;
     };
-    const std::map<size_t, Range> &ranges() const { return ranges_; }
+
+    bool overlaps(size_t start, size_t end) const {
+        auto it = ranges_.lower_bound({end, 0});
+        return it != ranges_.begin() && (--it)->first.second > start;
+    }
+    void add(size_t start, size_t end, Range range) { ranges_[{start, end}] = range; }
+    const std::map<std::pair<size_t, size_t>, Range> &ranges() const { return ranges_; }
 
 private:
-    std::map<size_t, Range> ranges_;
+    std::map<std::pair<size_t, size_t>, Range> ranges_;
 };
 
 }  // namespace
 
 QString replace_in_order(const QString &text, const std::vector<Replacement> &replacements,
-                         TextForm form) {
-    std::vector<char32_t> chars;
-    std::vector<qsizetype> begins;  // where each character starts in `text`, plus its end
-    decode(text, form, chars, begins);
+                         TextForm form, const ReplacementRules &rules) {
+    Q_ASSERT(rules.spans.empty() || form == TextForm::PLAIN);
+    const Decoded d = decode(text, form);
 
     std::vector<std::u32string> needles;
     std::vector<QString> inserted;
     needles.reserve(replacements.size());
     inserted.reserve(replacements.size());
     for (const Replacement &r : replacements) {
-        needles.push_back(base::text::to_u32(r.needle));
+        needles.push_back(needle_chars(r.needle));
         inserted.push_back(form == TextForm::HTML ? document_readers::html_escape(r.replacement)
                                                   : r.replacement);
     }
 
-    const std::vector<std::vector<size_t>> starts = NeedleFinder(needles).find(chars, needles);
     Blocked blocked;
+    if (!rules.spans.empty()) {
+        const base::text::OffsetMap offsets(text);
+        for (const SpanReplacement &span : rules.spans) {
+            blocked.add(d.char_at_cp[span.start], d.char_at_cp[span.end],
+                        {&span.replacement, offsets.to_utf16(span.start),
+                         offsets.to_utf16(span.end)});
+        }
+    }
+    const std::vector<std::vector<size_t>> starts = NeedleFinder(needles).find(d.chars, needles);
     // Taking each needle's occurrences left to right, an occurrence that overlaps one taken
     // before, of this needle or an earlier one, is passed over.
     for (size_t k = 0; k < needles.size(); ++k) {
         for (const size_t start : starts[k]) {
             const size_t end = start + needles[k].size();
-            if (!blocked.overlaps(start, end)) blocked.add(start, end, &inserted[k]);
+            if (rules.whole_words && !whole_word_at(d.chars, start, end, needles[k])) continue;
+            if (!blocked.overlaps(start, end))
+                blocked.add(start, end, {&inserted[k], d.begins[start], d.ends[end - 1]});
         }
     }
     if (blocked.ranges().empty()) return text;
 
     QString out;
     out.reserve(text.size());
-    size_t copied = 0;  // characters of `text` written so far
-    for (const auto &[start, range] : blocked.ranges()) {
-        out += QStringView(text).mid(begins[copied], begins[start] - begins[copied]);
+    qsizetype copied = 0;  // units of `text` written so far
+    for (const auto &[chars, range] : blocked.ranges()) {
+        out += QStringView(text).mid(copied, range.text_begin - copied);
         out += *range.inserted;
-        copied = range.end;
+        copied = range.text_end;
     }
-    out += QStringView(text).mid(begins[copied]);
+    out += QStringView(text).mid(copied);
     return out;
+}
+
+std::vector<Replacement> mapping_replacements(const std::vector<Mapping> &mappings,
+                                              const QSet<QString> &excluded_originals,
+                                              const QSet<QString> &excluded_categories,
+                                              const std::optional<QStringList> &enabled_types) {
+    std::vector<const Mapping *> ordered;
+    ordered.reserve(mappings.size());
+    for (const Mapping &mapping : mappings) {
+        if (mapping.original.isEmpty() || excluded_originals.contains(mapping.original) ||
+            excluded_categories.contains(mapping.entity_type))
+            continue;
+        if (enabled_types && !enabled_types->contains(mapping.entity_type) &&
+            mapping.entity_type != QStringLiteral("FORCED"))
+            continue;
+        ordered.push_back(&mapping);
+    }
+    std::vector<Replacement> replacements;
+    replacements.reserve(ordered.size());
+    for (const Mapping *mapping : ordered)
+        replacements.push_back({mapping->original, mapping->alias});
+    // An original of several words also written without its blanks ("Giovanna<ZWSP>Ferraresi",
+    // a phone number or an IBAN written compact) is the same original.
+    for (const Mapping *mapping : ordered) {
+        QString joined = mapping->original;
+        joined.removeIf([](QChar c) { return c.isSpace(); });
+        if (!joined.isEmpty() && joined.size() != mapping->original.size())
+            replacements.push_back({joined, mapping->alias});
+    }
+    std::stable_sort(replacements.begin(), replacements.end(),
+                     [](const Replacement &a, const Replacement &b) {
+                         return base::text::cp_length(a.needle) > base::text::cp_length(b.needle);
+                     });
+    return replacements;
 }
 
 }  // namespace core

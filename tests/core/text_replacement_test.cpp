@@ -47,6 +47,67 @@ TEST(TextReplacementTest, InsertedTextIsNeverSearchedAgain) {
     EXPECT_EQ(replace_in_order("aaa", {{"aa", "b"}}, TextForm::PLAIN), QStringLiteral("ba"));
 }
 
+TEST(TextReplacementTest, WholeWordsAndInvisibleCharacters) {
+    struct Case {
+        const char *text;
+        const char *needle;
+        bool whole_words;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Rossi Rossini xRossi Rossi, (Rossi)", "Rossi", true, "Z Rossini xRossi Z, (Z)"},
+        {"Rossi Rossini", "Rossi", false, "Z Zni"},
+        {"02 1234 56789 e 02 1234 5678.", "02 1234 5678", true, "02 1234 56789 e Z."},
+        {"Rossé Rosse", "Rosse", true, "Rossé Z"},  // a combining mark is part of it
+        {"a+39 333 b", "+39 333", true, "aZ b"},  // the needle's "+" needs no boundary
+        // Soft hyphen, zero-width space and joiner inside a word hide nothing; inside the
+        // match they go with it, beside it they stay.
+        {"Fer­ra​re‍si", "Ferraresi", true, "Z"},
+        {"​Ferraresi­ ok", "Ferraresi", true, "​Z­ ok"},
+        {"Ferraresi", "Ferra­resi", true, "Z"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(replace_in_order(QString::fromUtf8(c.text), {{QString::fromUtf8(c.needle), "Z"}},
+                                   TextForm::PLAIN, {.whole_words = c.whole_words}),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(TextReplacementTest, SpansGoFirstAndAreNotSearchedAgain) {
+    // Code points: the emoji counts one.
+    const QString text = QStringLiteral("😀 Anna Rossi e Anna; Rossi");
+    const ReplacementRules rules{.whole_words = true,
+                                 .spans = {{2, 12, "Anna Bianchi"}, {21, 21, "!"}}};
+    EXPECT_EQ(replace_in_order(text, {{"Anna", "Sara"}, {"Rossi", "Verdi"}}, TextForm::PLAIN,
+                               rules),
+              QStringLiteral("😀 Anna Bianchi e Sara; !Verdi"));
+}
+
+TEST(TextReplacementTest, MappingsBecomeNeedlesLongestFirstAlsoWithoutTheirBlanks) {
+    const std::vector<Mapping> mappings = {{"PERSON", "Anna", "A1"},
+                                           {"PERSON", "Giovanna Ferraresi", "G1"},
+                                           {"IBAN_CODE", "IT60 X054", "I1"},
+                                           {"LOCATION", "Roma", "R1"},
+                                           {"FORCED", "Acme", "F1"},
+                                           {"PERSON", "", "E1"}};
+    const auto needles = [](const std::vector<Replacement> &replacements) {
+        QStringList out;
+        for (const Replacement &r : replacements) out << r.needle + "=" + r.replacement;
+        return out;
+    };
+    EXPECT_EQ(needles(mapping_replacements(mappings, {}, {})),
+              (QStringList{"Giovanna Ferraresi=G1", "GiovannaFerraresi=G1", "IT60 X054=I1",
+                           "IT60X054=I1", "Anna=A1", "Roma=R1", "Acme=F1"}));
+    EXPECT_EQ(needles(mapping_replacements(mappings, {"Anna"}, {"IBAN_CODE"},
+                                           QStringList{"LOCATION"})),
+              (QStringList{"Roma=R1", "Acme=F1"}));
+    EXPECT_EQ(replace_in_order(QStringLiteral("Giovanna​Ferraresi e GiovannaFerraresi"),
+                               mapping_replacements(mappings, {}, {}), TextForm::PLAIN,
+                               {.whole_words = true}),
+              QStringLiteral("G1 e G1"));
+}
+
 // The plain meaning of the operation: each needle in turn, left to right over the characters
 // not replaced before.
 QString replace_one_by_one(const QString &text, const std::vector<Replacement> &replacements) {

@@ -121,6 +121,21 @@ QString AliasProvider::generate(const QString &entity_type, const QString &origi
     return _make_plausible(entity_type, original, language_code);
 }
 
+QString AliasProvider::generate(const QString &entity_type, const QString &original,
+                                const QString &language_code, const AliasTaken &taken) {
+    if (style_ == AliasStyle::REMOVE) return QString();
+    if (style_ != AliasStyle::PLACEHOLDER) {
+        for (int draw = 0; draw < kDraws; ++draw) {
+            QString alias = generate(entity_type, original, language_code);
+            if (!taken(alias)) return alias;
+        }
+    }
+    QString alias = _make_placeholder(entity_type);
+    for (int draw = 1; draw < kDraws && taken(alias); ++draw)
+        alias = _make_placeholder(entity_type);
+    return alias;
+}
+
 fakedata::Faker &AliasProvider::_get_faker(const QString &language_code) {
     const QString locale = faker_locale(language_code, default_locale_);
     auto it = fakers_.find(locale);

@@ -169,5 +169,35 @@ TEST(AliasProviderTest, LanguageChoosesTheFakeDataLocale) {
     }
 }
 
+TEST(AliasProviderTest, DrawsAgainWhileTheAliasIsTakenThenGivesAFreePlaceholder) {
+    // A twin provider shows the draws the first one makes.
+    AliasProvider twin(AliasStyle::PLAUSIBLE, 3);
+    QStringList draws;
+    for (int i = 0; i < AliasProvider::kDraws; ++i) draws << twin.generate("LOCATION", "Carpi");
+
+    AliasProvider provider(AliasStyle::PLAUSIBLE, 3);
+    const QStringList refused = draws.mid(0, 3);
+    EXPECT_EQ(provider.generate("LOCATION", "Carpi", "it",
+                                [&](const QString &alias) { return refused.contains(alias); }),
+              draws[3]);
+
+    AliasProvider exhausted(AliasStyle::PLAUSIBLE, 3);
+    int asked = 0;
+    const auto all_but_second_placeholder = [&](const QString &alias) {
+        ++asked;
+        return alias != QStringLiteral("[LUOGO_2]");
+    };
+    EXPECT_EQ(exhausted.generate("LOCATION", "Carpi", "it", all_but_second_placeholder),
+              QStringLiteral("[LUOGO_2]"));
+    EXPECT_EQ(asked, AliasProvider::kDraws + 2);
+
+    // Bounded even when nothing is free; the removal style's empty alias is never refused.
+    const auto everything = [](const QString &) { return true; };
+    EXPECT_EQ(AliasProvider(AliasStyle::PLACEHOLDER).generate("PERSON", "Anna", "it", everything),
+              QStringLiteral("[PERSONA_%1]").arg(AliasProvider::kDraws));
+    EXPECT_EQ(AliasProvider(AliasStyle::REMOVE).generate("PERSON", "Anna", "it", everything),
+              QString());
+}
+
 }  // namespace
 }  // namespace core::detectors
