@@ -106,6 +106,19 @@ TEST(DocumentOutputsTest, HtmlFormMatchesCharacterReferencesAndEscapesAliases) {
                              "O&#x27;Neil</p>"));
 }
 
+// An original written with formatting inside it ("<b>Mario</b> Rossi", as a DOCX run break
+// gives it) does not show in the HTML form; its formatting stays.
+TEST(DocumentOutputsTest, HtmlFormReplacesAnOriginalThatFormattingSplits) {
+    const QString plain = QStringLiteral("Firma: Mario Rossi, Milano");
+    Fixture f({finding(plain, "Mario Rossi", "PERSON")});
+    const LoadedDocument loaded(
+        plain, "", "<p>Firma: <b>Mario</b> <i>Ro</i>ssi, Milano</p>", "docx", "/x", true);
+    const auto result = anonymize_loaded_document(loaded, f.anonymizer);
+    const QString alias = f.session->get_alias("PERSON", "Mario Rossi").value();
+    EXPECT_EQ(result.rich_text_html,
+              QStringLiteral("<p>Firma: <b>") + alias + QStringLiteral("</b><i></i>, Milano</p>"));
+}
+
 // An alias put in for a longer original is never rewritten by a shorter original it holds, so
 // the rich forms say what the plain text says.
 TEST(DocumentOutputsTest, InsertedAliasesAreNotReplacedAgain) {

@@ -2,6 +2,8 @@
 
 #include "base/text.h"
 
+#include <QElapsedTimer>
+
 #include <random>
 
 #include <gtest/gtest.h>
@@ -154,6 +156,76 @@ TEST(TextReplacementTest, AgreesWithReplacingOneNeedleAfterAnother) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(replace_in_order(text, replacements, TextForm::PLAIN),
                   replace_one_by_one(text, replacements));
+    }
+}
+
+// HTML: an original or alias written with inline formatting inside it is found, and the tags it
+// held stay, the text put in before the first closing one; attribute values are searched on their own, also in a tag
+// that a match keeps; other tags keep texts apart.
+TEST(TextReplacementTest, HtmlMatchesThroughInlineFormattingAndKeepsItsTags) {
+    struct Case {
+        const char *html;
+        const char *expected;  // nullptr: unchanged
+    };
+    const Case cases[] = {
+        {"Cara <b>Mckenzie</b> Pollard,", "Cara <b>Giovanna Ferraresi</b>,"},
+        {"<span style=\" font-weight:600;\">Mckenzie</span> Pollard",
+         "<span style=\" font-weight:600;\">Giovanna Ferraresi</span>"},
+        {"Cara Mckenzie <b>Pollard</b>,", "Cara <b>Giovanna Ferraresi</b>,"},
+        {"Mck<i>enzie Poll</i>ard!", "<i>Giovanna Ferraresi</i>!"},
+        {"<b>Mckenzie</b> <i>Pollard</i>", "<b>Giovanna Ferraresi</b><i></i>"},
+        {"Mckenzie<!-- x --> Pollard", "<!-- x -->Giovanna Ferraresi"},
+        {"<b title=\"Mckenzie Pollard\">Mckenzie</b> Pollard",
+         "<b title=\"Giovanna Ferraresi\">Giovanna Ferraresi</b>"},
+        {"Mckenzie <a href=\"https://x.it/Mckenzie Pollard\">Pollard</a>",
+         "<a href=\"https://x.it/Giovanna Ferraresi\">Giovanna Ferraresi</a>"},
+        {"3 < Mckenzie Pollard", "3 < Giovanna Ferraresi"},
+        {"Mckenzie</p><p>Pollard", nullptr},
+        {"Mckenzie<br />Pollard", nullptr},
+        {"<td>Mckenzie </td><td>Pollard</td>", nullptr},
+        {"<i title=\"Mckenzie \"><i title=\"Pollard\">", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.html);
+        const QString html = QString::fromUtf8(c.html);
+        EXPECT_EQ(replace_in_order(html, {{"Mckenzie Pollard", "Giovanna Ferraresi"}},
+                                   TextForm::HTML),
+                  c.expected ? QString::fromUtf8(c.expected) : html);
+    }
+}
+
+// A text full of '<' that close nothing, or of comments that never end, costs one pass.
+TEST(TextReplacementTest, UnclosedTagsKeepTheHtmlSearchLinear) {
+    for (const QString &unit : {QStringLiteral("<b Mario "), QStringLiteral("<!-- Mario ")}) {
+        const QString html = unit.repeated(100000);
+        QElapsedTimer clock;
+        clock.start();
+        const QString result = replace_in_order(html, {{"Mario", "Luca"}}, TextForm::HTML);
+        EXPECT_LT(clock.elapsed(), 3000) << unit.toStdString();
+        EXPECT_EQ(result.count(QStringLiteral("Luca")), 100000);
+    }
+}
+
+TEST(TextReplacementTest, NeedlesThatALineEndOrAParagraphSplitsAreReportedMissed) {
+    const std::vector<Replacement> replacements = {{"Mckenzie Pollard", "G"}, {"Dario", "E"}};
+    struct Case {
+        const char *text;
+        TextForm form;
+        std::vector<size_t> missed;
+    };
+    const Case cases[] = {
+        {"Mckenzie Pollard e Dario", TextForm::PLAIN, {}},
+        {"Mckenzie\nPollard e Dario", TextForm::PLAIN, {0}},
+        {"Mckenzie  Pollard, Mckenzie Pollard", TextForm::PLAIN, {0}},
+        {"Da\nrio", TextForm::PLAIN, {}},
+        {"<p>Mckenzie</p>\n<p>Pollard</p>", TextForm::HTML, {0}},
+        {"Mckenzie<br />Pollard", TextForm::HTML, {0}},
+        {"<b>Mckenzie</b> Pollard", TextForm::HTML, {}},
+        {"<a title=\"Mckenzie\nPollard\">Dario</a>", TextForm::HTML, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(needles_missed(QString::fromUtf8(c.text), replacements, c.form), c.missed);
     }
 }
 

@@ -199,5 +199,32 @@ TEST(AliasProviderTest, DrawsAgainWhileTheAliasIsTakenThenGivesAFreePlaceholder)
               QString());
 }
 
+TEST(AliasProviderTest, PhoneAliasesKeepTheOriginalsPrefix) {
+    struct Case {
+        const char *original;
+        const char *prefix;  // what every alias starts with, then a digit
+    };
+    const Case cases[] = {{"+39 348 765 4321", "+39 "},
+                          {"348 765 4321", ""},
+                          {"06 9856 4345", ""},
+                          {"0039 06 1234 5678", "0039 "},
+                          {"+393487654321", "+39"},
+                          {"+39-02-1234-5678", "+39-"}};
+    AliasProvider provider(AliasStyle::PLAUSIBLE, 11);
+    for (const Case &c : cases) {
+        for (const char *type : {"IT_PHONE", "PHONE_NUMBER"}) {
+            for (int draw = 0; draw < 30; ++draw) {
+                const QString alias = provider.generate(type, c.original);
+                SCOPED_TRACE(c.original + std::string(" -> ") + alias.toStdString());
+                EXPECT_TRUE(alias.startsWith(QLatin1StringView(c.prefix)));
+                const QString rest = alias.mid(qsizetype(strlen(c.prefix)));
+                EXPECT_TRUE(!rest.isEmpty() && rest[0].isDigit());
+                EXPECT_FALSE(rest.contains(u'+'));
+                EXPECT_FALSE(rest.startsWith(QStringLiteral("0039")));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace core::detectors
