@@ -26,7 +26,7 @@ QString fixed(double value, int decimals) {
 
 PendingDownloadsDialog::PendingDownloadsDialog(QList<SetupTask> tasks, QWidget *parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Velmora \u2014 Download"));
+    setWindowTitle(t(QStringLiteral("pending.window_title")));
     setMinimumWidth(460);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);

@@ -148,7 +148,7 @@ void LanguagesPage::rebuild_ner_languages() {
     ner_language_combo_->clear();
     ner_language_combo_->addItem(t(QStringLiteral("settings.auto_detect")), QString());
     for (const core::LanguageModel &language : core::working_language_objects())
-        ner_language_combo_->addItem(language.name, language.code);
+        ner_language_combo_->addItem(components::language_name(language), language.code);
     const int index = ner_language_combo_->findData(selected);
     ner_language_combo_->setCurrentIndex(index >= 0 ? index : 0);
 }

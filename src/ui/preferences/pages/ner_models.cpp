@@ -34,6 +34,7 @@ void reset_transformer_checks() {
 namespace {
 
 using ner_models_internal::transformer_checks;
+using components::language_name;
 using components::variant_text;
 using core::t;
 
@@ -69,7 +70,8 @@ void NerModelsPage::build_ui() {
         const QString code = language.code;
         if (!working.contains(code))
             continue;
-        auto *header = new QLabel(QStringLiteral("<b>%1</b>").arg(language.name), content);
+        auto *header =
+            new QLabel(QStringLiteral("<b>%1</b>").arg(language_name(language)), content);
         auto *combo = new QComboBox(content);
         combo->setObjectName(QStringLiteral("ner_variant_") + code);
         for (const core::ModelVariant &variant : core::get_model_variants_for_language(code)) {
