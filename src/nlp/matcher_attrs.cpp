@@ -179,11 +179,14 @@ bool like_url(const QString &text) {
 }
 
 MatcherTokens::MatcherTokens(const Doc &doc, QString lang, const MatchAttrSet &used)
-    : doc_(doc), lang_(std::move(lang)), ent_types_(doc.tokens.size()),
-      ent_iob_(doc.tokens.size(), doc.ents_set ? 2 : 0) {
-    for (int a = 0; a < kMatchAttrCount; ++a) slot_[std::size_t(a)] = used[std::size_t(a)] ? slots_++ : -1;
+    : doc_(doc), lang_(std::move(lang)) {
+    for (int a = 0; a < kMatchAttrCount; ++a)
+        slot_[std::size_t(a)] = used[std::size_t(a)] ? slots_++ : -1;
     ids_.resize(doc.tokens.size() * std::size_t(slots_));
     known_.resize(ids_.size());
+    if (!used[std::size_t(MatchAttr::EntType)] && !used[std::size_t(MatchAttr::EntIob)]) return;
+    ent_types_.resize(doc.tokens.size());
+    ent_iob_.assign(doc.tokens.size(), doc.ents_set ? 2 : 0);
     for (const Entity &e : doc.ents) {
         for (int i = e.start_token; i < e.end_token; ++i) {
             ent_types_[std::size_t(i)] = e.label;

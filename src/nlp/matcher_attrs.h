@@ -58,8 +58,10 @@ private:
 
     const Doc &doc_;
     QString lang_;
-    std::vector<QString> ent_types_;  // by token; empty outside entities
-    std::vector<int> ent_iob_;        // spaCy's codes: 0 unset, 1 I, 2 O, 3 B
+    // By token, when some pattern reads them: the entity label (empty outside entities) and
+    // spaCy's IOB code (0 unset, 1 I, 2 O, 3 B).
+    std::vector<QString> ent_types_;
+    std::vector<int> ent_iob_;
     std::array<int, kMatchAttrCount> slot_{};  // of each used attribute in a token's values
     int slots_ = 0;
     mutable std::vector<std::uint64_t> ids_;

@@ -47,9 +47,10 @@ bool is_retry(Action a) {
 }
 
 // One token through every live state, as spaCy's transition_states does.
-void transition(std::vector<State> &states, std::vector<TokenMatch> &matches,
-                const MatcherTokens &tokens, int token) {
-    std::vector<State> added;
+// added: scratch space for the states a token opens.
+void transition(std::vector<State> &states, std::vector<State> &added,
+                std::vector<TokenMatch> &matches, const MatcherTokens &tokens, int token) {
+    added.clear();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < states.size(); ++i) {
         const State state = states[i];
@@ -116,9 +117,10 @@ std::vector<TokenMatch> find_token_matches(const std::vector<MatcherPattern> &pa
                                            const MatcherTokens &tokens, int token_count) {
     std::vector<TokenMatch> matches;
     std::vector<State> states;
+    std::vector<State> added;
     for (int i = 0; i < token_count; ++i) {
         for (const MatcherPattern &p : patterns) states.push_back({&p, 0, i, 0});
-        transition(states, matches, tokens, i);
+        transition(states, added, matches, tokens, i);
     }
     finish(states, matches);
     std::erase_if(matches, [](const TokenMatch &m) { return m.end == m.start; });
