@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
+#include "base/path_bytes.h"
 #include "config/settings.h"
 #include "core/downloads_internal.h"
 
@@ -70,7 +71,7 @@ void remove_temporary(const QString &path) {
 class TemporaryFile {
 public:
     explicit TemporaryFile(const QString &path) : path_(path) {
-        descriptor_ = ::open(QFile::encodeName(path).constData(),
+        descriptor_ = ::open(base::encode_path(path).constData(),
                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (descriptor_ < 0) base::throw_os_error(errno, path_);
     }

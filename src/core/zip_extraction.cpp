@@ -1,6 +1,7 @@
 #include "core/zip_extraction.h"
 
 #include "base/atomic_write.h"
+#include "base/path_bytes.h"
 #include "base/paths.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ QString archive_name(const QString &path) { return QFileInfo(path).fileName(); }
 Archive open_archive(const QString &path) {
     int code = 0;
     zip_t *archive =
-        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        zip_open(base::encode_path(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (archive == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);

@@ -1,5 +1,7 @@
 #include "core/zip_extraction.h"
 
+#include "base/path_bytes.h"
+
 #include "scratch_files.h"
 #include "small_file_system.h"
 #include "zip_fixture.h"
@@ -11,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -149,6 +153,14 @@ TEST_F(ZipExtractionTest, AFullDiskFailsWithItsReasonAndLeavesNothing) {
             << error.message().toStdString();
     }
     EXPECT_EQ(tree(folder), QStringList{});
+}
+
+TEST_F(ZipExtractionTest, AnArchiveNameThatIsNoUtf8IsOpened) {
+    ASSERT_TRUE(write_zip(archive(), {{"pkg/a.txt", "dentro", {}}}));
+    const QByteArray odd = QFile::encodeName(dir_.path()) + "/archivio\xff.zip";
+    ASSERT_EQ(::rename(QFile::encodeName(archive()).constData(), odd.constData()), 0);
+    core::extract_zip_archive(base::decode_path(odd), target());
+    EXPECT_EQ(read_file(QDir(target()).filePath("pkg/a.txt")), "dentro");
 }
 
 TEST_F(ZipExtractionTest, FilesThatAreNoZipArchives) {

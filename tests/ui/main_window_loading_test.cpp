@@ -70,6 +70,15 @@ TEST_F(LoadingTest, SeveralFilesMakeOneMixedDocument) {
               "\U0001F5C2\uFE0F " + t("label.source_documents", {{"count", 3}}));
 }
 
+// A document of several files kept none of their readers' warnings (pages not read, pages
+// read by OCR): each is kept, named by its file.
+TEST_F(LoadingTest, SeveralFilesKeepTheirReadersWarnings) {
+    MainWindow &w = window({"/d/a.txt", "/d/c.pdf"});
+    ASSERT_TRUE(w.current_loaded_document().has_value());
+    EXPECT_EQ(w.current_loaded_document()->warnings, QStringList{"c.pdf: Testo letto con OCR"});
+    EXPECT_EQ(w.statusBar()->currentMessage(), QString::fromUtf8("\u26A0 c.pdf: Testo letto con OCR"));
+}
+
 TEST_F(LoadingTest, TypedTextIsMergedIntoThePlainTextOnly) {
     MainWindow &w = window();
     child<QTextEdit>("input_edit")->setPlainText("  typed  ");

@@ -1,5 +1,6 @@
 #include "core/document_readers/pdf_reader_pages.h"
 
+#include "base/path_bytes.h"
 #include "config/settings.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ std::optional<std::vector<QPDFObjGen>> listed_page_objects(const QString &path, 
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     try {
-        pdf.processFile(QFile::encodeName(path).constData());
+        pdf.processFile(base::encode_path(path).constData());
         std::vector<QPDFObjGen> pages;
         std::set<QPDFObjGen> walked;
         std::vector<QPDFObjectHandle> pending{pdf.getRoot().getKey("/Pages")};

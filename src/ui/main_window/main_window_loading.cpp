@@ -61,9 +61,13 @@ void MainWindow::_load_files(const QStringList &paths) {
 
     QStringList plain_sections;
     QStringList markdown_sections;
+    QStringList warnings;  // each reader's, named by its file, for a document of several
     for (qsizetype i = 0; i < read.paths.size(); ++i) {
         const LoadedDocument &document = read.documents[static_cast<size_t>(i)];
         const QString name = file_name(read.paths[i]);
+        for (const QString &warning : document.warnings)
+            if (!base::text::strip(warning).isEmpty())
+                warnings.append(name + QStringLiteral(": ") + base::text::strip(warning));
         if (!document.plain_text.isEmpty())
             plain_sections.append(QStringLiteral("# --- ") + name + QStringLiteral(" ---\n") +
                                   document.plain_text);
@@ -87,7 +91,7 @@ void MainWindow::_load_files(const QStringList &paths) {
                 combined_markdown = combined_plain;
             current_loaded_document_ = LoadedDocument(combined_plain, combined_markdown, QString(),
                                                       QStringLiteral("mixed"), std::nullopt,
-                                                      false, {});
+                                                      false, warnings);
         }
         current_anonymized_document_.reset();
         _show_document_warnings(current_loaded_document_->warnings);
