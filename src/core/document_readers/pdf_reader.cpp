@@ -314,7 +314,7 @@ OcrShortfall read_pictures_by_ocr(QPdfDocument &document, const QString &path, D
     for (const int page : selected)
         if (!base::text::strip(pages.texts[page]).isEmpty()) with_text.append(page);
     OcrShortfall shortfall;
-    const QHash<int, QList<QRectF>> boxes = picture_boxes(path, with_text);
+    const QHash<int, QList<QRectF>> boxes = picture_boxes(path, document.pageCount(), with_text);
     for (const int page : with_text) {
         if (!boxes.contains(page)) continue;
         const std::optional<QImage> picture = pictures_only(document, page, boxes[page]);

@@ -3,6 +3,7 @@
 #include "base/errors.h"
 #include "base/path_bytes.h"
 #include "core/document_readers/pdf_content_walker.h"
+#include "core/document_readers/pdf_reader_pages.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -55,17 +56,28 @@ QList<QRectF> page_picture_boxes(QPDFPageObjectHelper page) {
 
 }  // namespace
 
-QHash<int, QList<QRectF>> picture_boxes(const QString &path, const QList<int> &pages) {
+QHash<int, QList<QRectF>> picture_boxes(const QString &path, int page_count,
+                                        const QList<int> &pages) {
     QHash<int, QList<QRectF>> found;
     if (pages.isEmpty()) return found;
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     try {
         pdf.processFile(base::encode_path(path).constData());
-        const std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(pdf).getAllPages();
+        // By the page tree's listing, which matches the renderer's pages; a tree that lists one
+        // page many times would make qpdf copy it as many times.
+        std::vector<QPDFPageObjectHelper> listed;
+        if (const auto objects = listed_page_objects(pdf, page_count)) {
+            for (const QPDFObjGen &object : *objects) listed.emplace_back(pdf.getObject(object));
+        }
+        const auto direct = [](const QPDFPageObjectHelper &page) {
+            return !page.getObjectHandle().isIndirect();
+        };
+        if (listed.empty() || std::any_of(listed.begin(), listed.end(), direct))
+            listed = QPDFPageDocumentHelper(pdf).getAllPages();
         for (const int page : pages) {
-            if (std::size_t(page) >= all.size()) continue;
-            const QList<QRectF> boxes = page_picture_boxes(all[std::size_t(page)]);
+            if (std::size_t(page) >= listed.size()) continue;
+            const QList<QRectF> boxes = page_picture_boxes(listed[std::size_t(page)]);
             if (!boxes.isEmpty()) found.insert(page, boxes);
         }
     } catch (const QPDFExc &) {

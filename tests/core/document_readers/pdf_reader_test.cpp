@@ -1,5 +1,6 @@
 #include "core/document_readers/pdf_reader.h"
 #include "core/document_readers/pdf_reader_internal.h"
+#include "core/document_readers/pdf_reader_pictures.h"
 #include "core/document_readers/pdf_reader_text_quality.h"
 
 #include "../document_writers/writer_pdf_fixtures.h"
@@ -167,6 +168,31 @@ TEST_F(PdfReaderTest, ReadsThePicturesOfTextPagesAfterTheirText) {
         const LoadedDocument doc = load_pdf_document(file);
         EXPECT_EQ(doc.plain_text, c.text) << c.name;
         EXPECT_EQ(doc.warnings, c.warnings) << c.name;
+    }
+}
+
+// The picture is cut from the page as shown: a turned page shows it elsewhere.
+TEST_F(PdfReaderTest, PictureBoxesAreWhereTheRenderedPageShowsThem) {
+    pdf_fixtures::write_text_and_picture_pdf(path("upright.pdf"), {"Testo"}, {"Luigi Verdi"},
+                                             QRectF(72, 200, 300, 60));
+    writer_pdf_fixtures::write_rotated_copy(path("upright.pdf"), path("turned.pdf"), 90);
+    const double width = 595.276;
+    const double height = 841.89;
+    struct Case {
+        const char *name;
+        QRectF expected;
+    };
+    for (const Case &c :
+         {Case{"upright.pdf", QRectF(72 / width, 200 / height, 300 / width, 60 / height)},
+          // Turned clockwise: the page's left edge is now its top.
+          Case{"turned.pdf", QRectF((height - 260) / height, 72 / width, 60 / height, 300 / width)}}) {
+        const QList<QRectF> boxes = picture_boxes(path(c.name), 1, {0}).value(0);
+        ASSERT_EQ(boxes.size(), 1) << c.name;
+        for (const auto &[found, wanted] :
+             {std::pair{boxes[0].left(), c.expected.left()}, std::pair{boxes[0].top(), c.expected.top()},
+              std::pair{boxes[0].width(), c.expected.width()},
+              std::pair{boxes[0].height(), c.expected.height()}})
+            EXPECT_NEAR(found, wanted, 0.01) << c.name;
     }
 }
 
