@@ -51,7 +51,14 @@ function(velmora_test name)
   target_compile_definitions(test_${name} PRIVATE
     VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
+  # A test that holds a text's cost to a time limit ("...LinearTime") runs alone: beside a full
+  # parallel run its wall-clock time says more about the machine's load than about the code.
   gtest_discover_tests(test_${name}
+    TEST_FILTER "-*LinearTime*"
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(test_${name}
+    TEST_FILTER "*LinearTime*"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" RUN_SERIAL TRUE)
 endfunction()

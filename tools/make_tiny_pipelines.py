@@ -10,10 +10,15 @@ in the core pipeline's order (shared tok2vec, tagger and/or morphologizer, parse
 ruler, rule or edit tree lemmatizer, ner, and a disabled senter), trained on synthetic parses,
 tags, features and lemmas.
 
-Output: tests/fixtures/nlp/pipelines/<lang>_{sm,md,full}like/ (the pipeline folder) and, inside
+A fourth form, for English only, has no parser: its sentence starts come from an enabled senter
+(with a tok2vec of its own, as in the core pipelines), and two attribute rulers use every
+predicate and quantifier of spaCy's token patterns.
+
+Output: tests/fixtures/nlp/pipelines/<lang>_{sm,md,full}like/ (en_grammarlike too) (the pipeline folder) and, inside
 each, expected.json with spaCy's tokens and entities on tests/fixtures/nlp/text/<lang>.txt (and,
 for the full pipelines, every token's head, dependency, sentence start, POS, tag, morphology and
-lemma). The three forms of a language share one tokenizer: md and full hold a relative link to
+lemma); the sm pipelines also get punct_runs.json, spaCy's tokens on runs of every punctuation
+character the tokenizer's rules name. The three forms of a language share one tokenizer: md and full hold a relative link to
 the sm pipeline's file, so the repository stores it once.
 
 Needs spaCy 3.7 (pip install "spacy>=3.7,<3.8").
@@ -184,7 +189,7 @@ SENT_START = {True: 1, False: -1, None: 0}  # Token.is_sent_start -> spaCy's sen
 
 def expected_output(nlp, text):
     doc = nlp(text)
-    if "parser" in nlp.pipe_names:
+    if "parser" in nlp.pipe_names or "senter" in nlp.pipe_names:
         return {
             "spacy_version": spacy.__version__,
             "pipeline": nlp.pipe_names,
@@ -417,6 +422,191 @@ def make_full_pipeline(lang, text, out_dir):
     write_expected(out_dir, text)
 
 
+# Attribute rules with every predicate and quantifier of spaCy's token patterns, for a pipeline
+# without a parser whose sentence starts come from an enabled senter. The first ruler runs on
+# the tagger's tags; the second, after the ner, reads entities, POS, morphology and lemmas.
+GRAMMAR_RULES = [
+    {"patterns": [[{"TAG": {"IN": ["NN", "NNS"]}, "LOWER": {"NOT_IN": ["meeting"]}}]],
+     "attrs": {"POS": "NOUN", "MORPH": "Number=Sing"}},
+    {"patterns": [[{"TAG": {"REGEX": "^NNP"}}]], "attrs": {"POS": "PROPN"}},
+    {"patterns": [[{"LOWER": {"REGEX": "^n'?t$"}}]], "attrs": {"POS": "PART", "LEMMA": "not"}},
+    {"patterns": [[{"ORTH": {"FUZZY": "Londn"}}]], "attrs": {"LEMMA": "fuzzy"}},
+    {"patterns": [[{"LOWER": {"FUZZY1": "parris"}}]], "attrs": {"LEMMA": "fuzzy1"}},
+    {"patterns": [[{"TEXT": {"FUZZY": {"IN": ["berlim", "washingtn"]}}}]],
+     "attrs": {"LEMMA": "fuzzy-in"}},
+    {"patterns": [[{"LOWER": {"REGEX": {"IN": ["^jo", "^ma"]}}}]], "attrs": {"TAG": "REGEX-IN"}},
+    {"patterns": [[{"LOWER": {"REGEX": {"NOT_IN": ["[aeiou]", "[0-9]"]}, "IS_ALPHA": True}}]],
+     "attrs": {"TAG": "REGEX-NOT-IN"}},
+    {"patterns": [[{"LENGTH": {">=": 10}}]], "attrs": {"MORPH": "Length=Long"}},
+    {"patterns": [[{"LENGTH": {"<": 2}, "IS_PUNCT": True}]], "attrs": {"TAG": "PUNCT1"}},
+    {"patterns": [[{"LENGTH": {"==": 4}, "IS_TITLE": True}]], "attrs": {"MORPH": "Length=Four"}},
+    {"patterns": [[{"LENGTH": {"!=": 3}, "LIKE_NUM": True}]], "attrs": {"POS": "NUM"}},
+    {"patterns": [[{"LENGTH": {">": 15}}]], "attrs": {"TAG": "LONG"}},
+    {"patterns": [[{"LENGTH": {"<=": 2}, "IS_ALPHA": True}]], "attrs": {"LEMMA": "short"}},
+    {"patterns": [[{"IS_TITLE": True}, {"IS_TITLE": True, "OP": "+"}]], "index": -1,
+     "attrs": {"MORPH": "Title=Run"}},
+    {"patterns": [[{"LOWER": "the"}, {"OP": "*"}, {"LOWER": {"IN": ["meeting", "total", "bbc"]}}]],
+     "index": -1, "attrs": {"LEMMA": "the-star"}},
+    {"patterns": [[{"LOWER": {"IN": ["in", "at", "to"]}}, {"LOWER": "the", "OP": "?"},
+                   {"IS_TITLE": True}]], "index": -1, "attrs": {"TAG": "OPTIONAL"}},
+    {"patterns": [[{"IS_PUNCT": True, "OP": "!"}, {"ORTH": ","}]], "attrs": {"TAG": "NEGATED"}},
+    {"patterns": [[{"IS_ALPHA": True, "OP": "{2}"}, {"ORTH": "."}]], "index": 1,
+     "attrs": {"LEMMA": "exactly-two"}},
+    {"patterns": [[{"IS_PUNCT": True}, {"IS_ALPHA": True, "OP": "{1,3}"}, {"IS_PUNCT": True}]],
+     "attrs": {"TAG": "ONE-TO-THREE"}},
+    {"patterns": [[{"IS_LOWER": True, "OP": "{2,}"}, {"IS_TITLE": True}]], "index": -1,
+     "attrs": {"MORPH": "After=Lowers"}},
+    {"patterns": [[{"LIKE_NUM": True}, {"IS_PUNCT": True, "OP": "{,2}"}, {"LIKE_NUM": True}]],
+     "index": -1, "attrs": {"LEMMA": "number-run"}},
+    {"patterns": [[{"LIKE_EMAIL": True}]], "attrs": {"LEMMA": "email"}},
+    {"patterns": [[{"LIKE_URL": True}]], "attrs": {"LEMMA": "url"}},
+    {"patterns": [[{"IS_CURRENCY": True}]], "attrs": {"POS": "SYM"}},
+    {"patterns": [[{"IS_BRACKET": True}], [{"IS_QUOTE": True}]], "attrs": {"TAG": "BRACKET-OR-QUOTE"}},
+    {"patterns": [[{"IS_LEFT_PUNCT": True}]], "attrs": {"MORPH": "Side=Left"}},
+    {"patterns": [[{"IS_RIGHT_PUNCT": True}]], "attrs": {"MORPH": "Side=Right"}},
+    {"patterns": [[{"IS_ASCII": False}]], "attrs": {"MORPH": "Ascii=No"}},
+    {"patterns": [[{"IS_UPPER": True, "LENGTH": {">=": 2}}]], "attrs": {"TAG": "UPPER"}},
+    {"patterns": [[{"IS_STOP": True, "SPACY": False}]], "attrs": {"TAG": "STOP-NO-SPACE"}},
+    {"patterns": [[{"IS_SPACE": True}]], "attrs": {"POS": "SPACE"}},
+    {"patterns": [[{"IS_DIGIT": True, "SHAPE": "dddd"}]], "attrs": {"LEMMA": "four-digits"}},
+    {"patterns": [[{"PREFIX": "S", "SUFFIX": "ity"}], [{"NORM": "not"}]], "attrs": {"LEMMA": "prefix-suffix-norm"}},
+    {"patterns": [[{"LIKE_NUM": True, "IS_DIGIT": False}]], "attrs": {"TAG": "NUMBER-LIKE"}},
+    {"patterns": [[{"TAG": {"IS_SUBSET": ["NN", "NNS", "NNP"]}, "IS_SENT_START": True}]],
+     "attrs": {"LEMMA": "noun-starts"}},
+    {"patterns": [[{"TAG": {"INTERSECTS": ["VBZ", "VBZS"]}}]], "attrs": {"MORPH": "VerbForm=Fin"}},
+    {"patterns": [[{"TAG": {"IS_SUPERSET": ["IN"]}}]], "attrs": {"POS": "ADP"}},
+    {"patterns": [[{"SENT_START": True}]], "attrs": {"MORPH": "Sent=Start"}},
+    {"patterns": [[{"ENT_IOB": "", "MORPH": "", "LOWER": "and"}]], "attrs": {"POS": "CCONJ"}},
+    {"patterns": [[{"LOWER": {"IN": ["dr.", "mr."]}}, {"IS_TITLE": True, "OP": "?"}]],
+     "index": -1, "attrs": {"LEMMA": "title-optional"}},
+    {"patterns": [[{"ORTH": "("}, {"IS_PUNCT": False, "OP": "*"}]], "index": -1,
+     "attrs": {"TAG": "IN-PARENS"}},
+    {"patterns": [[{"IS_DIGIT": True}, {"IS_PUNCT": True, "OP": "*"},
+                   {"IS_DIGIT": True, "OP": "?"}]], "index": -1, "attrs": {"MORPH": "Digits=Run"}},
+    {"patterns": [[{"LOWER": "fine"}, {"OP": "*"}]], "index": -1, "attrs": {"TAG": "TO-THE-END"}},
+]
+AFTER_NER_RULES = [
+    {"patterns": [[{"ENT_TYPE": "PERSON"}]], "attrs": {"LEMMA": "person"}},
+    {"patterns": [[{"ENT_IOB": "B", "ENT_TYPE": {"IN": ["GPE", "ORG"]}}]], "attrs": {"TAG": "B-ENT"}},
+    {"patterns": [[{"ENT_IOB": "O", "POS": "PROPN"}]], "attrs": {"TAG": "OUTSIDE-PROPN"}},
+    {"patterns": [[{"MORPH": {"IS_SUPERSET": ["Number=Sing"]}}]], "attrs": {"TAG": "SING"}},
+    {"patterns": [[{"MORPH": {"IS_SUBSET": ["Number=Sing", "Length=Long"]}, "IS_TITLE": True}]],
+     "attrs": {"LEMMA": "subset"}},
+    {"patterns": [[{"MORPH": {"INTERSECTS": ["Length=Four", "Length=Long"]}}]],
+     "attrs": {"POS": "X"}},
+    {"patterns": [[{"MORPH": "Title=Run"}], [{"MORPH": {"IN": ["Side=Left", "Side=Right"]}}]],
+     "attrs": {"LEMMA": "morph-value"}},
+    {"patterns": [[{"POS": "PROPN"}, {"POS": "PROPN", "OP": "*"}, {"ORTH": {"IN": [",", "."]}}]],
+     "attrs": {"MORPH": "Before=Punct"}},
+    {"patterns": [[{"LEMMA": {"REGEX": "^(?:is|the)$"}}]], "attrs": {"POS": "DET"}},
+    {"patterns": [[{"ORTH": {"FUZZY": "Pxrs"}}], [{"LOWER": {"FUZZY2": "stamford"}}]],
+     "attrs": {"LEMMA": "fuzzy-short"}},
+]
+
+
+def senter_config():
+    """The core pipelines' senter: a tagger on a small tok2vec of its own."""
+    return {"model": {
+        "@architectures": "spacy.Tagger.v2", "nO": None, "normalize": False,
+        "tok2vec": {"@architectures": "spacy.Tok2Vec.v2",
+                    "embed": {"@architectures": "spacy.MultiHashEmbed.v2", "width": 16,
+                              "attrs": ["NORM", "PREFIX", "SUFFIX", "SHAPE", "SPACY"],
+                              "rows": [1000, 500, 500, 500, 50], "include_static_vectors": False},
+                    "encode": {"@architectures": "spacy.MaxoutWindowEncoder.v2", "width": 16,
+                               "depth": 2, "window_size": 1, "maxout_pieces": 2}}}}
+
+
+def report_rule_matches(nlp, text):
+    """Prints the rules that match nothing on the text (they test nothing)."""
+    doc = nlp.make_doc(text)
+    for name, proc in nlp.pipeline:
+        if proc.__class__.__name__ == "AttributeRuler":
+            matched = {nlp.vocab.strings[m_id] for m_id, _, _ in proc.matcher(doc, allow_missing=True)}
+            unmatched = [i for i in range(len(proc.attrs)) if str(i) not in matched]
+            print(f"  {name}: rules without a match: {unmatched}")
+        doc = proc(doc)
+
+
+def make_grammar_pipeline(lang, text, out_dir):
+    fix_random_seed(0)
+    rng = random.Random(f"{lang}-grammar")
+    nlp = spacy.blank(lang)
+    train = full_examples(nlp, lang, 200, rng)
+    nlp.add_pipe("tok2vec", config=shared_tok2vec_config())
+    nlp.add_pipe("tagger", config=tagger_model())
+    nlp.add_pipe("senter", config=senter_config())
+    nlp.add_pipe("ner", config=ner_config(False))
+    optimizer = nlp.initialize(lambda: train)
+    for _ in range(15):
+        rng.shuffle(train)
+        for start in range(0, len(train), 16):
+            nlp.update(train[start:start + 16], sgd=optimizer, drop=0.1)
+    nlp.add_pipe("attribute_ruler", after="senter").add_patterns(GRAMMAR_RULES)
+    lemmatizer = nlp.add_pipe("lemmatizer", config={"mode": "rule"}, after="attribute_ruler")
+    lemmatizer.initialize(lookups=rule_lookups(lang))
+    nlp.add_pipe("attribute_ruler", name="entity_rules", last=True).add_patterns(AFTER_NER_RULES)
+    nlp.meta["name"] = "tiny_grammarlike"
+    nlp.meta["version"] = "0.0.1"
+    if out_dir.exists():
+        shutil.rmtree(out_dir)
+    out_dir.parent.mkdir(parents=True, exist_ok=True)
+    nlp.to_disk(out_dir)
+    report_rule_matches(spacy.load(out_dir), text)
+    write_expected(out_dir, text)
+
+
+# Runs of every punctuation or symbol character the tokenizer's rules name, alone and next to
+# a letter or a digit (the rules' lookbehinds), short, past the length from which the runtime
+# searches suffixes backwards and past the one from which it tries matches at the start on a
+# growing window; and a few alternating pairs.
+RUN_PAIRS = ["-.", ".-", ".,", "'`", "%-", "!?", "),"]
+RUN_RECIPES = [["", 1, ""], ["", 2, ""], ["", 3, ""], ["", 70, ""], ["", 150, ""],
+               ["a", 70, ""], ["1", 70, ""], ["", 70, "a"], ["A", 3, ""], ["x", 90, "x"],
+               ["", 300, ""], ["1", 300, "a"]]
+
+
+def rule_characters(nlp):
+    """The punctuation and symbol characters written in the prefix, suffix and infix patterns
+    (escapes decoded, ranges not expanded)."""
+    import re
+    import unicodedata
+    chars = set()
+    for pattern in (nlp.tokenizer.prefix_search, nlp.tokenizer.suffix_search,
+                    nlp.tokenizer.infix_finditer):
+        if pattern is None:
+            continue
+        text = pattern.__self__.pattern
+        text = re.sub(r"\\u([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)), text)
+        text = re.sub(r"\\U([0-9A-Fa-f]{8})", lambda m: chr(int(m.group(1), 16)), text)
+        chars |= {c for c in text if unicodedata.category(c)[0] in "PS"}
+    return sorted(chars)
+
+
+def run_lengths(values):
+    """[[value, repeats], ...]"""
+    out = []
+    for v in values:
+        if out and out[-1][0] == v:
+            out[-1][1] += 1
+        else:
+            out.append([v, 1])
+    return out
+
+
+def write_punct_runs(nlp, out_dir):
+    """One line per unit: the unit and, per recipe, its tokens' lengths as [length, repeats]."""
+    units = rule_characters(nlp) + RUN_PAIRS
+    lines = []
+    for unit in units:
+        cases = [run_lengths([len(t) for t in nlp.make_doc(before + unit * count + after)])
+                 for before, count, after in RUN_RECIPES]
+        lines.append(json.dumps([unit, cases], ensure_ascii=False, separators=(",", ":")))
+    header = json.dumps({"spacy_version": spacy.__version__, "recipes": RUN_RECIPES})
+    (out_dir / "punct_runs.json").write_text(
+        '{"header": ' + header + ',\n"units": [\n' + ",\n".join(lines) + "\n]}\n",
+        encoding="utf-8")
+
+
 def write_json(path, value):
     path.write_text(json.dumps(value, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
 
@@ -456,8 +646,12 @@ def share_tokenizer(out_dir, canonical_dir):
     own.symlink_to(Path("..") / canonical_dir.name / "tokenizer")
 
 
-def write_expected(out_dir, text):
-    write_json(out_dir / "expected.json", expected_output(spacy.load(out_dir), text))
+def write_expected(out_dir, text, runs_only=False):
+    nlp = spacy.load(out_dir)
+    if not runs_only:
+        write_json(out_dir / "expected.json", expected_output(nlp, text))
+    if out_dir.name.endswith("_smlike"):
+        write_punct_runs(nlp, out_dir)
 
 
 def main():
@@ -466,19 +660,26 @@ def main():
     parser.add_argument("--out-dir", type=Path, default=ROOT / "tests/fixtures/nlp/pipelines")
     parser.add_argument("--expected-only", action="store_true",
                         help="keep the trained pipelines, rewrite only their expected.json")
-    parser.add_argument("--only", help="comma-separated kinds to write (smlike,mdlike,fulllike)")
+    parser.add_argument("--runs-only", action="store_true",
+                        help="keep everything, rewrite only the sm pipelines' punct_runs.json")
+    parser.add_argument("--only", help="comma-separated kinds to write "
+                                       "(smlike,mdlike,fulllike,grammarlike)")
     args = parser.parse_args()
     for lang in DATA:
         text = (args.text_dir / f"{lang}.txt").read_text(encoding="utf-8")
-        for kind in (args.only or "smlike,mdlike,fulllike").split(","):
+        for kind in (args.only or "smlike,mdlike,fulllike,grammarlike").split(","):
+            if kind == "grammarlike" and lang != "en":
+                continue  # one language shows the grammar
             out_dir = args.out_dir / f"{lang}_{kind}"
-            if args.expected_only:
-                write_expected(out_dir, text)
+            if args.expected_only or args.runs_only:
+                write_expected(out_dir, text, runs_only=args.runs_only)
             elif kind == "fulllike":
                 make_full_pipeline(lang, text, out_dir)
+            elif kind == "grammarlike":
+                make_grammar_pipeline(lang, text, out_dir)
             else:
                 make_pipeline(lang, kind == "mdlike", text, out_dir)
-            if not args.expected_only:
+            if not (args.expected_only or args.runs_only):
                 share_tokenizer(out_dir, args.out_dir / f"{lang}_smlike")
             print(out_dir, "written")
 

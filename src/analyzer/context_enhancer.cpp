@@ -3,7 +3,6 @@
 #include "base/text.h"
 
 #include <algorithm>
-#include <optional>
 #include <unordered_map>
 
 namespace analyzer {
@@ -21,13 +20,12 @@ std::ptrdiff_t match_token(const std::vector<NlpToken> &tokens, qsizetype start)
 
 // What every result of one analysis shares. Results crowd into the same tokens (a run such as
 // "1.1.1.1…" is one token holding thousands of results, after thousands of punctuation tokens),
-// so each token's lemma is lower-cased and searched once per recognizer, and the walk back
-// steps from one token that counts to the one before it, skipping the rest in one step: the
-// cost stays linear in the text.
+// so each token's lemma is searched once per recognizer, and the walk back steps from one token
+// that counts to the one before it, skipping the rest in one step: the cost stays linear in the
+// text.
 class Tokens {
 public:
-    explicit Tokens(const std::vector<NlpToken> &tokens)
-        : tokens_(tokens), lower_lemmas_(tokens.size()) {
+    explicit Tokens(const std::vector<NlpToken> &tokens) : tokens_(tokens) {
         previous_counted_.reserve(tokens.size());
         std::ptrdiff_t last = -1;
         for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -53,7 +51,7 @@ private:
         auto &answers = answers_[&recognizer];
         const auto [at, added] = answers.try_emplace(token, false);
         if (added) {
-            const QString &lemma = lower_lemma(token);
+            const QString lemma = base::text::lower(tokens_[token].lemma);
             at->second = std::any_of(recognizer.context().begin(), recognizer.context().end(),
                                      [&](const QString &word) {
                                          return lemma.contains(base::text::lower(word));
@@ -62,15 +60,8 @@ private:
         return at->second;
     }
 
-    const QString &lower_lemma(std::size_t token) {
-        std::optional<QString> &lower = lower_lemmas_[token];
-        if (!lower) lower = base::text::lower(tokens_[token].lemma);
-        return *lower;
-    }
-
     const std::vector<NlpToken> &tokens_;
     std::vector<std::ptrdiff_t> previous_counted_;  // per token, the last counted one up to it
-    std::vector<std::optional<QString>> lower_lemmas_;
     std::unordered_map<const EntityRecognizer *, std::unordered_map<std::size_t, bool>> answers_;
 };
 

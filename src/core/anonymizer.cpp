@@ -3,13 +3,16 @@
 
 #include "base/python_regex.h"
 #include "base/text.h"
+#include "core/anonymizer_taken_aliases.h"
 #include "core/detectors/presidio_detector.h"
+#include "core/text_replacement.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -124,12 +127,62 @@ std::vector<DetectedEntity> _resolve_overlaps(const std::vector<DetectedEntity> 
     return accepted;
 }
 
-QString Anonymizer::alias_for(const DetectedEntity &finding, const QString &language) {
+std::vector<DetectedEntity> _cover_overlaps(const std::vector<DetectedEntity> &entities,
+                                            const QString &text) {
+    // The overlap rule picks the winners, and so each stretch's type and alias; no character of
+    // a finding it dropped may stay in clear, so each group of findings linked by overlaps
+    // becomes one finding over all of them with the type and score of its first winner (a
+    // person found over "348 765" of "+39 348 765 4321" takes the whole number).
+    const std::vector<DetectedEntity> accepted = _resolve_overlaps(entities);
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    ranges.reserve(entities.size());
+    for (const DetectedEntity &e : entities)
+        if (e.start() < e.end()) ranges.emplace_back(e.start(), e.end());
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<qsizetype, qsizetype>> groups;  // disjoint, by start
+    for (const auto &[start, end] : ranges) {
+        if (!groups.empty() && start < groups.back().second) {
+            groups.back().second = std::max(groups.back().second, end);
+        } else {
+            groups.emplace_back(start, end);
+        }
+    }
+
+    std::vector<DetectedEntity> covered;
+    covered.reserve(accepted.size());
+    std::set<std::size_t> grown;  // groups already given to a winner
+    std::optional<base::text::OffsetMap> offsets;
+    for (const DetectedEntity &winner : accepted) {
+        if (winner.start() == winner.end()) {
+            covered.push_back(winner);
+            continue;
+        }
+        const auto group = std::prev(std::upper_bound(
+            groups.begin(), groups.end(),
+            std::make_pair(winner.start(), std::numeric_limits<qsizetype>::max())));
+        const auto [start, end] = *group;
+        if (!grown.insert(static_cast<std::size_t>(group - groups.begin())).second) continue;
+        if (start == winner.start() && end == winner.end()) {
+            covered.push_back(winner);
+            continue;
+        }
+        if (!offsets) offsets.emplace(text);
+        const qsizetype from = offsets->to_utf16(start);
+        covered.emplace_back(winner.entity_type(), start, end,
+                             text.mid(from, offsets->to_utf16(end) - from), winner.score());
+    }
+    return covered;
+}
+
+QString Anonymizer::alias_for(const DetectedEntity &finding, const QString &language,
+                              TakenAliases &taken) {
     if (std::optional<QString> alias = session_->get_alias(finding.entity_type(), finding.text()))
         return *alias;
     const QString generated =
-        alias_provider_->generate(finding.entity_type(), finding.text(), language);
+        alias_provider_->generate(finding.entity_type(), finding.text(), language,
+                                  [&](const QString &alias) { return taken(alias); });
     session_->register_(finding.entity_type(), finding.text(), generated);
+    taken.add_original(finding.text());
     return session_->get_alias(finding.entity_type(), finding.text()).value_or(generated);
 }
 
@@ -141,30 +194,30 @@ QString Anonymizer::anonymize(const QString &text, const AnonymizeOptions &optio
         append_forced_findings(text, options, findings);
     apply_filters(options, findings);
 
-    std::vector<DetectedEntity> accepted = _resolve_overlaps(findings);
+    std::vector<DetectedEntity> accepted = _cover_overlaps(findings, text);
     std::stable_sort(
         accepted.begin(), accepted.end(),
         [](const DetectedEntity &a, const DetectedEntity &b) { return a.start() > b.start(); });
 
     // Aliases are taken from the end of the text backwards, as new pairs are registered in
-    // that order; the text is then written in one pass.
-    std::vector<QString> aliases;
-    aliases.reserve(accepted.size());
+    // that order.
+    TakenAliases taken(*session_, text);
+    std::vector<SpanReplacement> spans;
+    spans.reserve(accepted.size());
     for (const DetectedEntity &finding : accepted)
-        aliases.push_back(alias_for(finding, options.language));
+        spans.push_back(
+            {finding.start(), finding.end(), alias_for(finding, options.language, taken)});
+    std::reverse(spans.begin(), spans.end());
 
-    const base::text::OffsetMap offsets(text);
-    QString result;
-    result.reserve(text.size());
-    qsizetype copied = 0;
-    for (size_t i = accepted.size(); i-- > 0;) {
-        const qsizetype from = offsets.to_utf16(accepted[i].start());
-        result += QStringView(text).mid(copied, from - copied);
-        result += aliases[i];
-        copied = offsets.to_utf16(accepted[i].end());
-    }
-    result += QStringView(text).mid(copied);
-    return result;
+    // Where the detector missed an occurrence of an original it found elsewhere (or in an
+    // earlier text of the session), that occurrence gets the alias too: the same needles and
+    // order as the Markdown and HTML forms, as whole words, outside the replaced findings.
+    const QSet<QString> excluded = options.excluded_mappings | options.permanent_exclusions;
+    return replace_in_order(text,
+                            mapping_replacements(session_->iter_mappings(), excluded,
+                                                 options.excluded_categories,
+                                                 options.enabled_entity_types),
+                            TextForm::PLAIN, {.whole_words = true, .spans = std::move(spans)});
 }
 
 }  // namespace core

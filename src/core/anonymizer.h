@@ -18,6 +18,8 @@
 
 namespace core {
 
+class TakenAliases;
+
 struct AnonymizeOptions {
     QString language = QStringLiteral("it");
     // none: no type filter; an empty list keeps only forced findings.
@@ -58,7 +60,8 @@ public:
     void set_detector(std::shared_ptr<detectors::EntityDetector> detector);
 
 private:
-    QString alias_for(const detectors::DetectedEntity &finding, const QString &language);
+    QString alias_for(const detectors::DetectedEntity &finding, const QString &language,
+                      TakenAliases &taken);
 
     std::shared_ptr<Session> session_;
     std::shared_ptr<detectors::AliasProvider> alias_provider_;

@@ -4,6 +4,8 @@
 
 #include "core/detectors/detected_entity.h"
 
+#include <QString>
+
 #include <vector>
 
 namespace core {
@@ -12,5 +14,11 @@ namespace core {
 // dropped whole when it overlaps one accepted before it.
 std::vector<detectors::DetectedEntity> _resolve_overlaps(
     const std::vector<detectors::DetectedEntity> &entities);
+
+// The winners of _resolve_overlaps, in that order, each grown over every finding linked to it by
+// overlaps, so that together they cover every character of every finding; a group holding
+// several winners goes to the first of them. `text` is the text the offsets point into.
+std::vector<detectors::DetectedEntity> _cover_overlaps(
+    const std::vector<detectors::DetectedEntity> &entities, const QString &text);
 
 }  // namespace core

@@ -33,9 +33,7 @@ const QString &SENTINEL_CLOSE() {
 
 DeAnonymizer::DeAnonymizer(std::shared_ptr<Session> session) : session_(std::move(session)) {}
 
-QString DeAnonymizer::deanonymize(const QString &text, const DeanonymizeOptions &options) const {
-    if (text.isEmpty() || session_->mapping_count() == 0) return text;
-
+std::vector<Replacement> DeAnonymizer::replacements(const DeanonymizeOptions &options) const {
     const QHash<QString, QString> types =
         options.excluded_categories.isEmpty() ? QHash<QString, QString>() : first_types(*session_);
     std::vector<Replacement> replacements;
@@ -50,10 +48,24 @@ QString DeAnonymizer::deanonymize(const QString &text, const DeanonymizeOptions 
         if (type != types.cend() && options.excluded_categories.contains(*type)) continue;
         replacements.push_back({alias, *original});
     }
-    QString result = replace_in_order(text, replacements, options.form);
+    return replacements;
+}
+
+QString DeAnonymizer::deanonymize(const QString &text, const DeanonymizeOptions &options) const {
+    if (text.isEmpty() || session_->mapping_count() == 0) return text;
+    QString result = replace_in_order(text, replacements(options), options.form);
     result.remove(SENTINEL_OPEN());
     result.remove(SENTINEL_CLOSE());
     return result;
+}
+
+QStringList DeAnonymizer::unrestored_aliases(const QString &text,
+                                             const DeanonymizeOptions &options) const {
+    if (text.isEmpty() || session_->mapping_count() == 0) return {};
+    const std::vector<Replacement> all = replacements(options);
+    QStringList aliases;
+    for (const size_t k : needles_missed(text, all, options.form)) aliases.append(all[k].needle);
+    return aliases;
 }
 
 }  // namespace core

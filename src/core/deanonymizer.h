@@ -9,8 +9,10 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace core {
 
@@ -30,10 +32,17 @@ public:
     // Reads the session only: calls from several threads are safe while nothing changes the
     // session.
     QString deanonymize(const QString &text, const DeanonymizeOptions &options = {}) const;
+    // The aliases that deanonymize leaves somewhere in `text` because a line end, a paragraph
+    // or other blanks split them there, longest first.
+    QStringList unrestored_aliases(const QString &text,
+                                   const DeanonymizeOptions &options = {}) const;
 
     const std::shared_ptr<Session> &session() const { return session_; }
 
 private:
+    // The aliases to put back, longest first, less the excluded ones.
+    std::vector<Replacement> replacements(const DeanonymizeOptions &options) const;
+
     std::shared_ptr<Session> session_;
 };
 

@@ -1,9 +1,6 @@
 #include "core/document_outputs.h"
+#include "core/document_outputs_hidden_texts.h"
 #include "core/document_outputs_internal.h"
-
-#include "base/text.h"
-
-#include <algorithm>
 
 namespace core {
 
@@ -14,27 +11,19 @@ QString _apply_existing_mappings(const QString &text, const std::vector<Mapping>
                                  const QSet<QString> &excluded_originals,
                                  const QSet<QString> &excluded_categories, TextForm form) {
     if (text.isEmpty() || mappings.empty()) return text;
-
-    std::vector<const Mapping *> ordered;
-    ordered.reserve(mappings.size());
-    for (const Mapping &mapping : mappings) ordered.push_back(&mapping);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Mapping *a, const Mapping *b) {
-        return base::text::cp_length(a->original) > base::text::cp_length(b->original);
-    });
-
-    std::vector<Replacement> replacements;
-    for (const Mapping *mapping : ordered) {
-        if (mapping->original.isEmpty() || excluded_originals.contains(mapping->original) ||
-            excluded_categories.contains(mapping->entity_type))
-            continue;
-        replacements.push_back({mapping->original, mapping->alias});
-    }
-    return replace_in_order(text, replacements, form);
+    return replace_in_order(
+        text, mapping_replacements(mappings, excluded_originals, excluded_categories), form);
 }
 
 AnonymizedDocument anonymize_loaded_document(const LoadedDocument &loaded, Anonymizer &anonymizer,
                                              const AnonymizeOptions &anonymize_kwargs) {
     const QString plain = anonymizer.anonymize(loaded.plain_text, anonymize_kwargs);
+    // What only the rich forms hold is detected too, so that the session has its mappings; its
+    // anonymized form itself is not needed. A blank line between texts keeps them apart.
+    const QStringList hidden =
+        markdown_hidden_texts(loaded.markdown_text) + html_hidden_texts(loaded.rich_text_html);
+    if (!hidden.isEmpty())
+        anonymizer.anonymize(hidden.join(QStringLiteral("\n\n")), anonymize_kwargs);
 
     const std::vector<Mapping> &mappings = anonymizer.session()->iter_mappings();
     const QSet<QString> excluded_originals =

@@ -1,8 +1,13 @@
 #include "core/text_replacement.h"
 
 #include "base/text.h"
+#include "core/detectors/text_normalizer.h"
 #include "core/document_readers/html_escape.h"
 
+#include <QChar>
+#include <QSet>
+
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -55,28 +60,169 @@ std::optional<std::pair<char32_t, qsizetype>> reference_at(const QString &html, 
     return std::make_pair(*ch, semicolon + 1 - at);
 }
 
-// The characters of a text and where each starts; in HTML a character reference is one
-// character.
-void decode(const QString &text, TextForm form, std::vector<char32_t> &chars,
-            std::vector<qsizetype> &begins) {
-    chars.reserve(static_cast<size_t>(text.size()));
-    begins.reserve(static_cast<size_t>(text.size()) + 1);
+// Stands between texts that no needle may join: where a tag that is no inline formatting
+// (a paragraph, a line break, a cell) or one tag and the next meet. No needle holds it.
+constexpr char32_t kBreak = U'\uFFFF';
+
+// A tag of an HTML text, as units of the text: [begin, end).
+struct Tag {
+    qsizetype begin;
+    qsizetype end;
+    bool inline_formatting;
+};
+
+bool is_inline_formatting(QStringView name) {
+    static const QSet<QString> names = {
+        "a",    "abbr", "b",   "bdi",   "bdo", "big",  "cite",   "code",   "del",  "dfn",
+        "em",   "font", "i",   "ins",   "kbd", "mark", "q",      "s",      "samp", "small",
+        "span", "strike", "strong", "sub", "sup", "tt", "u", "var", "wbr"};
+    return names.contains(name.toString().toLower());
+}
+
+// Finds the tags of an HTML text, left to right. A search for the end of a tag resumes where
+// the last one stopped, so that a text full of '<' that close nothing stays linear.
+class TagScanner {
+public:
+    explicit TagScanner(const QString &html) : html_(html) {}
+
+    // The tag that starts at `at` (a '<' followed by a letter, '/', '!' or '?'), or none when
+    // the '<' is text. Comments and declarations count as inline: they show nothing.
+    std::optional<Tag> tag_at(qsizetype at) {
+        if (at + 1 >= html_.size()) return std::nullopt;
+        const QChar next = html_[at + 1];
+        if (next == u'!' || next == u'?') {
+            const bool comment = QStringView(html_).mid(at, 4) == u"<!--";
+            const qsizetype close =
+                comment ? next_of(u"-->", at + 4, comment_end_) : next_of(u">", at + 2, gt_);
+            if (close < 0) return std::nullopt;
+            return Tag{at, close + (comment ? 3 : 1), true};
+        }
+        const qsizetype name_at = at + (next == u'/' ? 2 : 1);
+        if (name_at >= html_.size() || !html_[name_at].isLetter()) return std::nullopt;
+        const qsizetype close = next_of(u">", name_at, gt_);
+        if (close < 0) return std::nullopt;
+        qsizetype name_end = name_at;
+        while (name_end < close && html_[name_end].isLetterOrNumber()) ++name_end;
+        return Tag{at, close + 1,
+                   is_inline_formatting(QStringView(html_).mid(name_at, name_end - name_at))};
+    }
+
+private:
+    static constexpr qsizetype kUnknown = -2;
+
+    // The first `what` at or after `from`; `found` keeps the last answer, which stays right for
+    // a later `from` that it does not lie before (-1: none after an earlier `from` either).
+    qsizetype next_of(QStringView what, qsizetype from, qsizetype &found) const {
+        if (found == kUnknown || (found >= 0 && found < from)) found = html_.indexOf(what, from);
+        return found;
+    }
+
+    const QString &html_;
+    qsizetype gt_ = kUnknown;
+    qsizetype comment_end_ = kUnknown;
+};
+
+// The characters of a text, less the invisible format characters, with where each starts and
+// ends in `text`; in HTML a character reference is one character. `char_at_cp` (plain text
+// only) gives for every code point, and the end, the index of the first character at or after
+// it.
+struct Decoded {
+    std::vector<char32_t> chars;
+    std::vector<qsizetype> begins;
+    std::vector<qsizetype> ends;
+    std::vector<size_t> char_at_cp;
+
+    void add(char32_t c, qsizetype begin, qsizetype end) {
+        chars.push_back(c);
+        begins.push_back(begin);
+        ends.push_back(end);
+    }
+};
+
+// What is searched: in HTML the text between the tags, through inline formatting, and apart
+// from it the inside of each tag (attribute values), one tag never joined to the next.
+// `loose` (for counting only) makes every run of blanks and breaks one blank.
+struct Searched {
+    Decoded content;
+    Decoded in_tags;
+    std::vector<Tag> tags;
+};
+
+// The character at `i` of `text` and its length in units; in HTML a reference is one.
+std::pair<char32_t, qsizetype> char_at(const QString &text, qsizetype i, TextForm form) {
+    if (form == TextForm::HTML && text[i] == QLatin1Char('&')) {
+        if (const auto reference = reference_at(text, i)) return *reference;
+    }
+    const bool pair =
+        text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+    return {pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode()),
+            pair ? 2 : 1};
+}
+
+void decode_into(Decoded &d, const QString &text, qsizetype from, qsizetype to, TextForm form) {
+    for (qsizetype i = from; i < to;) {
+        const auto [c, length] = char_at(text, i, form);
+        if (!detectors::is_invisible_format_char(c)) d.add(c, i, i + length);
+        i += length;
+    }
+}
+
+bool is_blank(char32_t c) { return c == kBreak || QChar::isSpace(c); }
+
+Searched decode(const QString &text, TextForm form, bool loose = false) {
+    Searched s;
+    Decoded &d = s.content;
+    d.chars.reserve(static_cast<size_t>(text.size()));
+    d.begins.reserve(static_cast<size_t>(text.size()));
+    d.ends.reserve(static_cast<size_t>(text.size()));
+    if (form == TextForm::PLAIN) d.char_at_cp.reserve(static_cast<size_t>(text.size()) + 1);
+    const auto add = [&d, loose](char32_t c, qsizetype begin, qsizetype end) {
+        if (loose && is_blank(c)) {
+            if (!d.chars.empty() && d.chars.back() == U' ') return;
+            c = U' ';
+        }
+        d.add(c, begin, end);
+    };
+    TagScanner scanner(text);
     for (qsizetype i = 0; i < text.size();) {
-        begins.push_back(i);
-        if (form == TextForm::HTML && text[i] == QLatin1Char('&')) {
-            if (const auto reference = reference_at(text, i)) {
-                chars.push_back(reference->first);
-                i += reference->second;
+        if (form == TextForm::HTML && text[i] == QLatin1Char('<')) {
+            if (const std::optional<Tag> tag = scanner.tag_at(i)) {
+                s.tags.push_back(*tag);
+                if (!tag->inline_formatting) add(kBreak, tag->begin, tag->end);
+                if (!loose) {
+                    decode_into(s.in_tags, text, tag->begin, tag->end, form);
+                    s.in_tags.add(kBreak, tag->end, tag->end);
+                }
+                i = tag->end;
                 continue;
             }
         }
-        const bool pair =
-            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
-        chars.push_back(pair ? QChar::surrogateToUcs4(text[i], text[i + 1])
-                             : char32_t(text[i].unicode()));
-        i += pair ? 2 : 1;
+        const auto [c, length] = char_at(text, i, form);
+        if (form == TextForm::PLAIN) d.char_at_cp.push_back(d.chars.size());
+        if (!detectors::is_invisible_format_char(c)) add(c, i, i + length);
+        i += length;
     }
-    begins.push_back(text.size());
+    if (form == TextForm::PLAIN) d.char_at_cp.push_back(d.chars.size());
+    return s;
+}
+
+std::u32string needle_chars(const QString &needle) {
+    std::u32string chars = base::text::to_u32(needle);
+    std::erase_if(chars, detectors::is_invisible_format_char);
+    return chars;
+}
+
+bool is_word_char(char32_t c) {
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+// Whether the occurrence [start, end) of `needle` stands as a whole word in `chars`.
+bool whole_word_at(const std::vector<char32_t> &chars, size_t start, size_t end,
+                   const std::u32string &needle) {
+    if (is_word_char(needle.front()) && start > 0 && is_word_char(chars[start - 1])) return false;
+    if (is_word_char(needle.back()) && end < chars.size() && is_word_char(chars[end]))
+        return false;
+    return true;
 }
 
 // Every place where each needle occurs in `chars`, overlapping ones included, by needle and
@@ -165,67 +311,191 @@ private:
     std::unordered_map<std::uint64_t, int> edges_;
 };
 
-// Replaced ranges of characters, disjoint, by start.
+// Replaced ranges of characters, disjoint, by (start, end); each with the stretch of the text
+// it replaces and the needle it stands for (none for a span).
 class Blocked {
 public:
-    bool overlaps(size_t start, size_t end) const {
-        auto it = ranges_.lower_bound(end);
-        return it != ranges_.begin() && (--it)->second.end > start;
-    }
-    void add(size_t start, size_t end, const QString *inserted) {
-        ranges_[start] = {end, inserted};
-    }
-
+    static constexpr size_t kSpan = SIZE_MAX;
     struct Range {
-        size_t end;
         const QString *inserted;
+        qsizetype text_begin;
+        qsizetype text_end;
+        size_t needle;
     };
-    const std::map<size_t, Range> &ranges() const { return ranges_; }
+
+    bool overlaps(size_t start, size_t end) const {
+        auto it = ranges_.lower_bound({end, 0});
+        return it != ranges_.begin() && (--it)->first.second > start;
+    }
+    void add(size_t start, size_t end, Range range) { ranges_[{start, end}] = range; }
+    const std::map<std::pair<size_t, size_t>, Range> &ranges() const { return ranges_; }
 
 private:
-    std::map<size_t, Range> ranges_;
+    std::map<std::pair<size_t, size_t>, Range> ranges_;
 };
+
+struct Needles {
+    std::vector<std::u32string> chars;
+    std::vector<QString> inserted;
+};
+
+Needles needles_of(const std::vector<Replacement> &replacements, TextForm form, bool loose) {
+    Needles n;
+    n.chars.reserve(replacements.size());
+    n.inserted.reserve(replacements.size());
+    for (const Replacement &r : replacements) {
+        std::u32string chars = needle_chars(r.needle);
+        if (loose) {
+            std::u32string collapsed;
+            for (const char32_t c : chars) {
+                if (!is_blank(c)) collapsed.push_back(c);
+                else if (collapsed.empty() || collapsed.back() != U' ') collapsed.push_back(U' ');
+            }
+            chars = std::move(collapsed);
+        }
+        n.chars.push_back(std::move(chars));
+        n.inserted.push_back(form == TextForm::HTML ? document_readers::html_escape(r.replacement)
+                                                    : r.replacement);
+    }
+    return n;
+}
+
+// Takes each needle's occurrences left to right; an occurrence that overlaps one taken before,
+// of this needle or an earlier one (or a span), is passed over.
+void take(Blocked &blocked, const Decoded &d, const Needles &n, const NeedleFinder &finder,
+          bool whole_words) {
+    const std::vector<std::vector<size_t>> starts = finder.find(d.chars, n.chars);
+    for (size_t k = 0; k < n.chars.size(); ++k) {
+        for (const size_t start : starts[k]) {
+            const size_t end = start + n.chars[k].size();
+            if (whole_words && !whole_word_at(d.chars, start, end, n.chars[k])) continue;
+            if (!blocked.overlaps(start, end))
+                blocked.add(start, end, {&n.inserted[k], d.begins[start], d.ends[end - 1], k});
+        }
+    }
+}
+
+std::vector<size_t> counts_of(const Blocked &blocked, size_t needles) {
+    std::vector<size_t> counts(needles, 0);
+    for (const auto &[chars, range] : blocked.ranges()) {
+        if (range.needle != Blocked::kSpan) ++counts[range.needle];
+    }
+    return counts;
+}
 
 }  // namespace
 
 QString replace_in_order(const QString &text, const std::vector<Replacement> &replacements,
-                         TextForm form) {
-    std::vector<char32_t> chars;
-    std::vector<qsizetype> begins;  // where each character starts in `text`, plus its end
-    decode(text, form, chars, begins);
+                         TextForm form, const ReplacementRules &rules) {
+    Q_ASSERT(rules.spans.empty() || form == TextForm::PLAIN);
+    const Searched s = decode(text, form);
+    const Decoded &d = s.content;
+    const Needles n = needles_of(replacements, form, /*loose=*/false);
+    const NeedleFinder finder(n.chars);
 
-    std::vector<std::u32string> needles;
-    std::vector<QString> inserted;
-    needles.reserve(replacements.size());
-    inserted.reserve(replacements.size());
-    for (const Replacement &r : replacements) {
-        needles.push_back(base::text::to_u32(r.needle));
-        inserted.push_back(form == TextForm::HTML ? document_readers::html_escape(r.replacement)
-                                                  : r.replacement);
-    }
-
-    const std::vector<std::vector<size_t>> starts = NeedleFinder(needles).find(chars, needles);
     Blocked blocked;
-    // Taking each needle's occurrences left to right, an occurrence that overlaps one taken
-    // before, of this needle or an earlier one, is passed over.
-    for (size_t k = 0; k < needles.size(); ++k) {
-        for (const size_t start : starts[k]) {
-            const size_t end = start + needles[k].size();
-            if (!blocked.overlaps(start, end)) blocked.add(start, end, &inserted[k]);
+    if (!rules.spans.empty()) {
+        const base::text::OffsetMap offsets(text);
+        for (const SpanReplacement &span : rules.spans) {
+            blocked.add(d.char_at_cp[span.start], d.char_at_cp[span.end],
+                        {&span.replacement, offsets.to_utf16(span.start),
+                         offsets.to_utf16(span.end), Blocked::kSpan});
         }
     }
-    if (blocked.ranges().empty()) return text;
+    take(blocked, d, n, finder, rules.whole_words);
+    Blocked in_tags;
+    take(in_tags, s.in_tags, n, finder, rules.whole_words);
+    if (blocked.ranges().empty() && in_tags.ranges().empty()) return text;
 
     QString out;
     out.reserve(text.size());
-    size_t copied = 0;  // characters of `text` written so far
-    for (const auto &[start, range] : blocked.ranges()) {
-        out += QStringView(text).mid(begins[copied], begins[start] - begins[copied]);
-        out += *range.inserted;
-        copied = range.end;
+    qsizetype copied = 0;  // units of `text` written so far
+    auto tag_range = in_tags.ranges().begin();
+    // Copies the text up to `to`, with the replacements found inside its tags.
+    const auto copy_to = [&](qsizetype to) {
+        for (; tag_range != in_tags.ranges().end() && tag_range->second.text_begin < to;
+             ++tag_range) {
+            const Blocked::Range &r = tag_range->second;
+            if (r.text_begin < copied) continue;
+            out += QStringView(text).mid(copied, r.text_begin - copied);
+            out += *r.inserted;
+            copied = r.text_end;
+        }
+        out += QStringView(text).mid(copied, to - copied);
+        copied = to;
+    };
+    auto tag = s.tags.begin();
+    for (const auto &[chars, range] : blocked.ranges()) {
+        copy_to(range.text_begin);
+        // The tags that a match runs across stay, and the text put in stands before the first
+        // closing one: "<b>Mario</b> Rossi" and "Mario <b>Rossi</b>" become "<b>Alias</b>", and
+        // the nesting of the tags is never changed.
+        while (tag != s.tags.end() && tag->end <= range.text_begin) ++tag;
+        bool inserted = false;
+        for (; tag != s.tags.end() && tag->begin < range.text_end; ++tag) {
+            if (!inserted && text[tag->begin + 1] == u'/') {
+                out += *range.inserted;
+                inserted = true;
+            }
+            copied = tag->begin;
+            copy_to(tag->end);
+        }
+        if (!inserted) out += *range.inserted;
+        copied = range.text_end;
     }
-    out += QStringView(text).mid(begins[copied]);
+    copy_to(text.size());
     return out;
+}
+
+std::vector<size_t> needles_missed(const QString &text,
+                                   const std::vector<Replacement> &replacements, TextForm form) {
+    const auto count = [&](bool loose) {
+        const Needles n = needles_of(replacements, form, loose);
+        Blocked blocked;
+        take(blocked, decode(text, form, loose).content, n, NeedleFinder(n.chars), false);
+        return counts_of(blocked, n.chars.size());
+    };
+    const std::vector<size_t> strict = count(false);
+    const std::vector<size_t> loose = count(true);
+    std::vector<size_t> missed;
+    for (size_t k = 0; k < replacements.size(); ++k) {
+        if (loose[k] > strict[k]) missed.push_back(k);
+    }
+    return missed;
+}
+
+std::vector<Replacement> mapping_replacements(const std::vector<Mapping> &mappings,
+                                              const QSet<QString> &excluded_originals,
+                                              const QSet<QString> &excluded_categories,
+                                              const std::optional<QStringList> &enabled_types) {
+    std::vector<const Mapping *> ordered;
+    ordered.reserve(mappings.size());
+    for (const Mapping &mapping : mappings) {
+        if (mapping.original.isEmpty() || excluded_originals.contains(mapping.original) ||
+            excluded_categories.contains(mapping.entity_type))
+            continue;
+        if (enabled_types && !enabled_types->contains(mapping.entity_type) &&
+            mapping.entity_type != QStringLiteral("FORCED"))
+            continue;
+        ordered.push_back(&mapping);
+    }
+    std::vector<Replacement> replacements;
+    replacements.reserve(ordered.size());
+    for (const Mapping *mapping : ordered)
+        replacements.push_back({mapping->original, mapping->alias});
+    // An original of several words also written without its blanks ("Giovanna<ZWSP>Ferraresi",
+    // a phone number or an IBAN written compact) is the same original.
+    for (const Mapping *mapping : ordered) {
+        QString joined = mapping->original;
+        joined.removeIf([](QChar c) { return c.isSpace(); });
+        if (!joined.isEmpty() && joined.size() != mapping->original.size())
+            replacements.push_back({joined, mapping->alias});
+    }
+    std::stable_sort(replacements.begin(), replacements.end(),
+                     [](const Replacement &a, const Replacement &b) {
+                         return base::text::cp_length(a.needle) > base::text::cp_length(b.needle);
+                     });
+    return replacements;
 }
 
 }  // namespace core

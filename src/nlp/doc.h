@@ -30,6 +30,7 @@ struct Token {
     QString pos;    // universal part of speech, "NOUN"
     QString tag;    // fine-grained tag
     QString morph;  // "Gender=Fem|Number=Sing", features in spaCy's order
+    bool morph_set = false;  // a component set morph (perhaps to no features)
     QString dep;    // dependency label; "ROOT" for a sentence root
     int head = 0;   // index of the head token; the token itself for a root
     int sent_start = 0;  // 1 starts a sentence, -1 does not, 0 unknown
@@ -47,6 +48,7 @@ struct Doc {
     QString text;
     std::vector<Token> tokens;
     std::vector<Entity> ents;
+    bool ents_set = false;  // a "ner" ran: tokens outside ents are outside any entity
 };
 
 }  // namespace nlp

@@ -60,6 +60,7 @@ void NerComponent::annotate(Doc &doc) const {
 
 void NerComponent::annotate(Doc &doc, DocRun &run) const {
     doc.ents.clear();
+    doc.ents_set = true;
     if (doc.tokens.empty()) return;
     const ParserModel &model = impl_->model;
     if (model.listens() && !run.tok2vec_rows)

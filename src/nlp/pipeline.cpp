@@ -12,6 +12,7 @@
 #include "nlp/meta.h"
 #include "nlp/ner_component.h"
 #include "nlp/rule_lemmatizer.h"
+#include "nlp/sentence_recognizer.h"
 #include "nlp/spanish_lemmatizer.h"
 #include "nlp/step_clock.h"
 #include "nlp/tagger.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 
 #if defined(__GLIBC__)
@@ -63,12 +65,8 @@ bool includes_static_vectors(const ConfigCfg &cfg, const std::string &component)
     return false;
 }
 
-// The components config.cfg's [nlp] pipeline lists and does not disable, in order; each is
-// loaded on its own thread.
-std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const QString &lang,
-                                                        const NerComponent *&ner,
-                                                        std::vector<QString> &names_out) {
-    const ConfigCfg cfg = ConfigCfg::load(dir.filePath(QStringLiteral("config.cfg")));
+// The components config.cfg's [nlp] pipeline lists and does not disable, in order.
+std::vector<std::string> enabled_components(const ConfigCfg &cfg) {
     const std::vector<std::string> names = cfg.string_list("nlp", "pipeline");
     std::vector<std::string> disabled;
     if (cfg.find("nlp", "disabled")) disabled = cfg.string_list("nlp", "disabled");
@@ -76,22 +74,74 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
     for (const std::string &name : names)
         if (std::find(disabled.begin(), disabled.end(), name) == disabled.end())
             enabled.push_back(name);
-    for (const std::string &name : enabled) names_out.push_back(QString::fromStdString(name));
+    return enabled;
+}
 
-    const QString path = dir.absolutePath();
-    // The vectors' key table takes a while to build: the components that do not read it load
-    // meanwhile, the others wait for it on their own threads.
-    std::shared_future<std::shared_ptr<const Vectors>> vectors_loading;
+using VectorsSource = std::function<std::shared_ptr<const Vectors>()>;
+
+// The vectors' key table takes a while to build: it loads on a thread of its own while the
+// components that do not read it load, and those that do wait for it.
+VectorsSource start_loading_vectors(const ConfigCfg &cfg, const QDir &dir,
+                                    const std::vector<std::string> &enabled) {
+    std::shared_future<std::shared_ptr<const Vectors>> loading;
     if (std::any_of(enabled.begin(), enabled.end(),
                     [&](const std::string &name) { return includes_static_vectors(cfg, name); })) {
-        vectors_loading =
-            std::async(std::launch::async, [vocab = dir.filePath(QStringLiteral("vocab"))] {
-                return std::shared_ptr<const Vectors>(Vectors::load(vocab));
-            });
+        loading = std::async(std::launch::async, [vocab = dir.filePath(QStringLiteral("vocab"))] {
+            return std::shared_ptr<const Vectors>(Vectors::load(vocab));
+        });
     }
-    const auto vectors = [vectors_loading] {
-        return vectors_loading.valid() ? vectors_loading.get() : nullptr;
-    };
+    return [loading] { return loading.valid() ? loading.get() : nullptr; };
+}
+
+struct ComponentSource {
+    QString path;  // the pipeline folder
+    std::string name;
+    QString lang;
+    VectorsSource vectors;
+};
+using ComponentLoader = std::unique_ptr<Component> (*)(const ComponentSource &);
+
+struct Factory {
+    const char *name;
+    ComponentLoader load;
+};
+
+const Factory kFactories[] = {
+    {"tok2vec", [](const ComponentSource &s) -> std::unique_ptr<Component> {
+         return Tok2VecComponent::load(s.path, s.name, s.vectors());
+     }},
+    {"parser", [](const ComponentSource &s) -> std::unique_ptr<Component> {
+         return DependencyParser::load(s.path, s.name, s.vectors());
+     }},
+    {"ner", [](const ComponentSource &s) -> std::unique_ptr<Component> {
+         return NerComponent::load(s.path, s.name, s.vectors());
+     }},
+    {"tagger", [](const ComponentSource &s) -> std::unique_ptr<Component> {
+         return Tagger::load(s.path, s.name, Tagger::Kind::Tagger);
+     }},
+    {"morphologizer", [](const ComponentSource &s) -> std::unique_ptr<Component> {
+         return Tagger::load(s.path, s.name, Tagger::Kind::Morphologizer);
+     }},
+    {"senter", [](const ComponentSource &s) -> std::unique_ptr<Component> {
+         return SentenceRecognizer::load(s.path, s.name, s.vectors());
+     }},
+    {"attribute_ruler", [](const ComponentSource &s) -> std::unique_ptr<Component> {
+         return AttributeRuler::load(s.path, s.name, s.lang);
+     }},
+    {"lemmatizer", [](const ComponentSource &s) -> std::unique_ptr<Component> {
+         if (SpanishLemmatizer::applies(s.path, s.name, s.lang))
+             return SpanishLemmatizer::load(s.path, s.name);
+         return RuleLemmatizer::load(s.path, s.name, s.lang);
+     }},
+    {"trainable_lemmatizer", [](const ComponentSource &s) -> std::unique_ptr<Component> {
+         return EditTreeLemmatizer::load(s.path, s.name);
+     }},
+};
+
+// Each component loads on its own thread.
+std::vector<std::future<std::unique_ptr<Component>>> start_loading(
+    const ConfigCfg &cfg, const QDir &dir, const QString &lang,
+    const std::vector<std::string> &enabled, const VectorsSource &vectors) {
     std::vector<std::future<std::unique_ptr<Component>>> loading;
     for (const std::string &name : enabled) {
         const std::string section = "components." + name;
@@ -99,55 +149,31 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
             cfg.fail(QStringLiteral("the pipeline lists \"%1\" but has no [%2]")
                          .arg(QString::fromStdString(name), QString::fromStdString(section)));
         const std::string factory = cfg.string(section, "factory");
-        if (factory == "tok2vec") {
-            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return Tok2VecComponent::load(path, name, vectors());
-            }));
-        } else if (factory == "parser") {
-            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return DependencyParser::load(path, name, vectors());
-            }));
-        } else if (factory == "ner") {
-            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return NerComponent::load(path, name, vectors());
-            }));
-        } else if (factory == "tagger" || factory == "morphologizer") {
-            const auto kind =
-                factory == "tagger" ? Tagger::Kind::Tagger : Tagger::Kind::Morphologizer;
-            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return Tagger::load(path, name, kind);
-            }));
-        } else if (factory == "attribute_ruler") {
-            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return AttributeRuler::load(path, name);
-            }));
-        } else if (factory == "lemmatizer" && SpanishLemmatizer::applies(path, name, lang)) {
-            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return SpanishLemmatizer::load(path, name);
-            }));
-        } else if (factory == "lemmatizer") {
-            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return RuleLemmatizer::load(path, name, lang);
-            }));
-        } else if (factory == "trainable_lemmatizer") {
-            loading.push_back(std::async(std::launch::async, [=]() -> std::unique_ptr<Component> {
-                return EditTreeLemmatizer::load(path, name);
-            }));
-        } else {
+        const auto found = std::find_if(std::begin(kFactories), std::end(kFactories),
+                                        [&](const Factory &f) { return factory == f.name; });
+        if (found == std::end(kFactories))
             cfg.fail(QStringLiteral("component \"%1\" uses the factory \"%2\", which is not "
                                     "supported")
                          .arg(QString::fromStdString(name), QString::fromStdString(factory)));
-        }
+        loading.push_back(std::async(std::launch::async, found->load,
+                                     ComponentSource{dir.absolutePath(), name, lang, vectors}));
     }
-    std::vector<std::unique_ptr<Component>> components;
-    for (auto &future : loading) components.push_back(future.get());
-    vectors();  // a file that does not load fails the pipeline, whoever reads it
+    return loading;
+}
+
+// Every listener of the shared tok2vec runs after it, and exactly one component is a "ner";
+// returns that one.
+const NerComponent *check_order(const ConfigCfg &cfg,
+                                const std::vector<std::unique_ptr<Component>> &components) {
+    const NerComponent *ner = nullptr;
     bool tok2vec_ran = false;
     for (const auto &component : components) {
         bool listens = false;
         if (dynamic_cast<const Tok2VecComponent *>(component.get())) tok2vec_ran = true;
         if (const auto *parser = dynamic_cast<const DependencyParser *>(component.get()))
             listens = parser->listens();
+        if (const auto *senter = dynamic_cast<const SentenceRecognizer *>(component.get()))
+            listens = senter->listens();
         if (const auto *found = dynamic_cast<const NerComponent *>(component.get())) {
             if (ner) cfg.fail(QStringLiteral("the pipeline has more than one \"ner\" component"));
             ner = found;
@@ -157,10 +183,31 @@ std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const Q
             cfg.fail(QStringLiteral("a component listens to a tok2vec that does not run before it"));
     }
     if (!ner) cfg.fail(QStringLiteral("the pipeline runs no \"ner\" component"));
+    return ner;
+}
+
+// The enabled components, in pipeline order.
+std::vector<std::unique_ptr<Component>> load_components(const QDir &dir, const QString &lang,
+                                                        const NerComponent *&ner,
+                                                        std::vector<QString> &names_out) {
+    const ConfigCfg cfg = ConfigCfg::load(dir.filePath(QStringLiteral("config.cfg")));
+    const std::vector<std::string> enabled = enabled_components(cfg);
+    for (const std::string &name : enabled) names_out.push_back(QString::fromStdString(name));
+    const VectorsSource vectors = start_loading_vectors(cfg, dir, enabled);
+    auto loading = start_loading(cfg, dir, lang, enabled, vectors);
+    std::vector<std::unique_ptr<Component>> components;
+    for (auto &future : loading) components.push_back(future.get());
+    vectors();  // a file that does not load fails the pipeline, whoever reads it
+    ner = check_order(cfg, components);
     return components;
 }
 
 }  // namespace
+
+bool is_supported_factory(std::string_view factory) {
+    return std::any_of(std::begin(kFactories), std::end(kFactories),
+                       [&](const Factory &f) { return factory == f.name; });
+}
 
 Pipeline::Pipeline(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Pipeline::~Pipeline() = default;

@@ -16,9 +16,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace nlp {
+
+// Whether a component with this factory name ("tagger", "senter", ...) can be loaded.
+bool is_supported_factory(std::string_view factory);
 
 class Pipeline {
 public:

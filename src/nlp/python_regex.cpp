@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <future>
+#include <mutex>
 
 namespace nlp {
 
@@ -99,6 +100,32 @@ MatchState &match_state() {
     return state;
 }
 
+// A pattern that backtracks once per character of a long token (a megabyte of "1.1.1...") needs
+// more JIT stack than the usual 4 MiB: such a match runs again on a stack that may grow to this.
+// The stack is only reserved up front; pages are taken as the match uses them.
+constexpr PCRE2_SIZE kLargeJitStack = PCRE2_SIZE(1) << 30;
+
+pcre2_match_context *large_stack_context() {
+    struct LargeStack {
+        pcre2_jit_stack *stack = pcre2_jit_stack_create(32 * 1024, kLargeJitStack, nullptr);
+        pcre2_match_context *context = pcre2_match_context_create(nullptr);
+        LargeStack() { pcre2_jit_stack_assign(context, nullptr, stack); }
+        ~LargeStack() {
+            pcre2_match_context_free(context);
+            pcre2_jit_stack_free(stack);
+        }
+    };
+    thread_local LargeStack state;
+    return state.context;
+}
+
+int jit_match(const pcre2_code *code, PCRE2_SPTR subject, PCRE2_SIZE length, PCRE2_SIZE offset,
+              unsigned options, MatchState &state) {
+    const int rc = pcre2_jit_match(code, subject, length, offset, options, state.data, state.context);
+    if (rc != PCRE2_ERROR_JIT_STACKLIMIT) return rc;
+    return pcre2_jit_match(code, subject, length, offset, options, state.data, large_stack_context());
+}
+
 QString pcre2_message(int code) {
     PCRE2_UCHAR buffer[256];
     const int n = pcre2_get_error_message(code, buffer, 256);
@@ -182,7 +209,25 @@ std::vector<std::u32string> split_top_level_alternation(std::u32string_view patt
 struct PythonRegex::Compiled {
     pcre2_code *code = nullptr;
     bool jit = false;
-    ~Compiled() { pcre2_code_free(code); }
+    bool anchored = false;  // every match starts where the search starts ("^a|^b")
+    // A copy compiled for the windowed tries at the start of long texts (PCRE2_PARTIAL_HARD),
+    // made when the first long text comes: most runs never need it, and compiling it with the
+    // rest would slow the load. Null when JIT is not available for it.
+    std::once_flag partial_made;
+    pcre2_code *partial = nullptr;
+    ~Compiled() {
+        pcre2_code_free(partial);
+        pcre2_code_free(code);
+    }
+    const pcre2_code *partial_program() {
+        std::call_once(partial_made, [this] {
+            if (!jit) return;
+            pcre2_code *copy = pcre2_code_copy(code);
+            if (copy && pcre2_jit_compile(copy, PCRE2_JIT_PARTIAL_HARD) == 0) partial = copy;
+            else pcre2_code_free(copy);
+        });
+        return partial;
+    }
 };
 
 namespace {
@@ -200,6 +245,9 @@ std::unique_ptr<PythonRegex::Compiled> compile_piece(std::u32string_view pattern
     auto compiled = std::make_unique<PythonRegex::Compiled>();
     compiled->code = code;
     compiled->jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+    std::uint32_t options = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &options);
+    compiled->anchored = (options & PCRE2_ANCHORED) != 0;
     return compiled;
 }
 
@@ -275,22 +323,60 @@ PythonRegex &PythonRegex::operator=(PythonRegex &&) noexcept = default;
 
 std::size_t PythonRegex::piece_count() const { return pieces_.size(); }
 
-std::optional<MatchSpan> PythonRegex::find(std::u32string_view text, std::size_t offset,
-                                           unsigned options) const {
+namespace {
+
+// PCRE2 may read a long text to its end before it tries a match at the start (it looks for a
+// character every match needs), which makes each try cost the text's length. A match anchored
+// at the start of a long text is therefore tried on a growing prefix of it first: the answer
+// stands as soon as no path of the match reached that prefix's end.
+constexpr std::size_t kWindowedFrom = 256;  // code points
+constexpr std::size_t kFirstWindow = 16;
+
+int run_piece(PythonRegex::Compiled &piece, std::u32string_view text, std::size_t offset,
+              unsigned options, bool longest) {
     MatchState &state = match_state();
-    std::optional<MatchSpan> best;
-    for (const auto &piece : pieces_) {
-        const auto *subject = reinterpret_cast<PCRE2_SPTR>(text.data());
-        const int rc = piece->jit ? pcre2_jit_match(piece->code, subject, text.size(), offset,
-                                                    options, state.data, state.context)
-                                  : pcre2_match(piece->code, subject, text.size(), offset, options,
-                                                state.data, nullptr);
-        if (rc == PCRE2_ERROR_NOMATCH) continue;
+    thread_local std::vector<int> workspace(1000);
+    const auto *subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+    const bool windowed = offset == 0 && text.size() > kWindowedFrom &&
+                          ((options & PCRE2_ANCHORED) != 0 || piece.anchored);
+    for (std::size_t window = windowed ? kFirstWindow : text.size();; window *= 4) {
+        const bool whole = window >= text.size();
+        const std::size_t length = whole ? text.size() : window;
+        const unsigned run_options = options | (whole ? 0 : PCRE2_PARTIAL_HARD);
+        int rc = 0;
+        if (longest) {
+            for (;;) {
+                rc = pcre2_dfa_match(piece.code, subject, length, offset, run_options, state.data,
+                                     nullptr, workspace.data(), workspace.size());
+                if (rc != PCRE2_ERROR_DFA_WSSIZE || workspace.size() >= (std::size_t(1) << 24))
+                    break;
+                workspace.resize(workspace.size() * 4);
+            }
+        } else if (piece.jit && whole) {
+            rc = jit_match(piece.code, subject, length, offset, run_options, state);
+        } else if (const pcre2_code *partial = whole ? nullptr : piece.partial_program()) {
+            rc = jit_match(partial, subject, length, offset, run_options, state);
+        } else {
+            rc = pcre2_match(piece.code, subject, length, offset, run_options, state.data, nullptr);
+        }
+        if (rc == PCRE2_ERROR_PARTIAL && !whole) continue;
+        if (rc == PCRE2_ERROR_NOMATCH || rc == PCRE2_ERROR_PARTIAL) return PCRE2_ERROR_NOMATCH;
         if (rc < 0) {
             throw base::RuntimeError(
                 QStringLiteral("regular expression match failed: %1").arg(pcre2_message(rc)));
         }
-        const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(state.data);
+        return rc;
+    }
+}
+
+}  // namespace
+
+std::optional<MatchSpan> PythonRegex::find(std::u32string_view text, std::size_t offset,
+                                           unsigned options) const {
+    std::optional<MatchSpan> best;
+    for (const auto &piece : pieces_) {
+        if (run_piece(*piece, text, offset, options, false) == PCRE2_ERROR_NOMATCH) continue;
+        const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(match_state().data);
         const MatchSpan span{qsizetype(ovector[0]), qsizetype(ovector[1])};
         // Leftmost match wins; at the same offset the earlier piece, as in one alternation.
         if (!best || span.start < best->start) best = span;
@@ -299,8 +385,24 @@ std::optional<MatchSpan> PythonRegex::find(std::u32string_view text, std::size_t
     return best;
 }
 
+std::optional<qsizetype> PythonRegex::longest_match(std::u32string_view text) const {
+    std::optional<qsizetype> best;
+    for (const auto &piece : pieces_) {
+        // 0 (more matches than the match data holds) leaves the longest first all the same.
+        if (run_piece(*piece, text, 0, PCRE2_ANCHORED, true) == PCRE2_ERROR_NOMATCH) continue;
+        const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(match_state().data);
+        best = std::max(best.value_or(0), qsizetype(ovector[1] - ovector[0]));
+    }
+    return best;
+}
+
 std::optional<MatchSpan> PythonRegex::search(std::u32string_view text) const {
     return find(text, 0, 0);
+}
+
+std::optional<MatchSpan> PythonRegex::search_from(std::u32string_view text,
+                                                  std::size_t offset) const {
+    return find(text, offset, 0);
 }
 
 std::optional<MatchSpan> PythonRegex::match(std::u32string_view text) const {

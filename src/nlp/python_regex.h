@@ -46,8 +46,15 @@ public:
 
     // re.search: the leftmost match anywhere in text.
     std::optional<MatchSpan> search(std::u32string_view text) const;
+    // pattern.search(text, offset): the leftmost match that starts at offset or later; lookbehinds
+    // see the text before offset.
+    std::optional<MatchSpan> search_from(std::u32string_view text, std::size_t offset) const;
     // re.match: a match that starts at offset 0 (it need not reach the end).
     std::optional<MatchSpan> match(std::u32string_view text) const;
+    // The length of the longest match that starts at offset 0 (every alternative and every
+    // repetition count tried, not just the first that succeeds), or nullopt. Patterns with
+    // back-references cannot be run this way (base::RuntimeError).
+    std::optional<qsizetype> longest_match(std::u32string_view text) const;
     // re.finditer: successive non-overlapping matches; an empty match may follow a match
     // directly but never repeats at the same offset.
     std::vector<MatchSpan> finditer(std::u32string_view text) const;

@@ -117,7 +117,8 @@ void Tagger::annotate(Doc &doc, DocRun &run) const {
             if (token.tag.isEmpty() || overwrite_) token.tag = label.tag;
             continue;
         }
-        if (token.morph.isEmpty() || overwrite_ || extend_) {
+        if (!token.morph_set || overwrite_ || extend_) {
+            token.morph_set = true;
             if (extend_) {
                 // Features the token has win unless overwrite is on too.
                 auto merged = morph_to_map(overwrite_ ? token.morph : label.morph);

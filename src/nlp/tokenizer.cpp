@@ -27,7 +27,7 @@ struct SpanMatch {
 
 Tokenizer::Tokenizer(const TokenizerRules &rules)
     : prefix_(compile<PythonRegex>(rules.prefix_search)),
-      suffix_(compile<PythonRegex>(rules.suffix_search)),
+      suffix_(compile<SuffixSearch>(rules.suffix_search)),
       infix_(compile<PythonRegex>(rules.infix_finditer)),
       token_match_(compile<StartMatcher>(rules.token_match)),
       url_match_(compile<StartMatcher>(rules.url_match)) {
@@ -40,6 +40,7 @@ Tokenizer::Tokenizer(const TokenizerRules &rules)
                     .arg(base::text::from_u32(chunk), base::text::from_u32(spelled)));
         }
         specials_[chunk] = tokens;
+        longest_special_ = std::max(longest_special_, chunk.size());
     }
     // Special cases that affix or infix rules (or a space) would split are looked for again
     // after tokenization, as sequences of the tokens the rules make of them.
@@ -64,10 +65,8 @@ qsizetype Tokenizer::find_prefix(std::u32string_view s) const {
     return m ? m->end - m->start : 0;
 }
 
-qsizetype Tokenizer::find_suffix(std::u32string_view s) const {
-    if (!suffix_) return 0;
-    const auto m = suffix_->search(s);
-    return m ? m->end - m->start : 0;
+qsizetype Tokenizer::find_suffix(std::u32string_view s, std::u32string_view reversed_s) const {
+    return suffix_ ? suffix_->find(s, reversed_s) : 0;
 }
 
 bool Tokenizer::has_token_match(std::u32string_view s) const {
@@ -75,6 +74,7 @@ bool Tokenizer::has_token_match(std::u32string_view s) const {
 }
 
 const std::vector<SpecialCaseToken> *Tokenizer::special(std::u32string_view s) const {
+    if (s.size() > longest_special_) return nullptr;
     const auto it = specials_.find(std::u32string(s));
     return it == specials_.end() ? nullptr : &it->second;
 }
@@ -135,6 +135,18 @@ void Tokenizer::tokenize_chunk(std::u32string_view text, qsizetype begin, qsizet
     }
     std::vector<TokenSpan> prefixes;
     std::vector<TokenSpan> suffixes;
+    // The chunk read backwards, made for a long chunk only: text[b, e) is reversed[chunk_end - e,
+    // chunk_end - b).
+    const qsizetype chunk_end = end;
+    std::u32string reversed;
+    if (suffix_ && suffix_->reads_backwards(std::size_t(end - begin)))
+        reversed.assign(text.rbegin() + std::ptrdiff_t(text.size() - std::size_t(end)),
+                        text.rbegin() + std::ptrdiff_t(text.size() - std::size_t(begin)));
+    const auto reversed_slice = [&](qsizetype b, qsizetype e) {
+        return reversed.empty() ? std::u32string_view()
+                                : std::u32string_view(reversed).substr(std::size_t(chunk_end - e),
+                                                                       std::size_t(e - b));
+    };
     qsizetype last_size = 0;
     while (begin < end && end - begin != last_size) {
         const std::u32string_view s = slice(begin, end);
@@ -147,7 +159,8 @@ void Tokenizer::tokenize_chunk(std::u32string_view text, qsizetype begin, qsizet
             begin += pre;
             break;
         }
-        const qsizetype suf = find_suffix(s.substr(std::size_t(pre)));
+        const qsizetype suf =
+            find_suffix(s.substr(std::size_t(pre)), reversed_slice(begin + pre, end));
         if (suf != 0 && begin < end - suf && with_specials && special(slice(begin, end - suf))) {
             suffixes.push_back(plain(end - suf, suf));
             end -= suf;

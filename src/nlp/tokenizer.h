@@ -6,6 +6,7 @@
 
 #include "nlp/python_regex.h"
 #include "nlp/start_matcher.h"
+#include "nlp/suffix_search.h"
 
 #include <QString>
 
@@ -58,7 +59,8 @@ private:
     };
 
     qsizetype find_prefix(std::u32string_view s) const;
-    qsizetype find_suffix(std::u32string_view s) const;
+    // reversed_s: s read backwards, for long texts.
+    qsizetype find_suffix(std::u32string_view s, std::u32string_view reversed_s = {}) const;
     bool has_token_match(std::u32string_view s) const;
     const std::vector<SpecialCaseToken> *special(std::u32string_view s) const;
 
@@ -72,11 +74,12 @@ private:
     void apply_special_cases(std::u32string_view text, std::vector<TokenSpan> &tokens) const;
 
     std::optional<PythonRegex> prefix_;
-    std::optional<PythonRegex> suffix_;
+    std::optional<SuffixSearch> suffix_;
     std::optional<PythonRegex> infix_;
     std::optional<StartMatcher> token_match_;
     std::optional<StartMatcher> url_match_;
     std::unordered_map<std::u32string, std::vector<SpecialCaseToken>> specials_;
+    std::size_t longest_special_ = 0;  // code points; no longer text is a special case
     // Special cases the matcher pass looks for: their tokens' texts without special cases.
     std::vector<std::vector<std::u32string>> match_patterns_;
     std::unordered_map<std::u32string, std::vector<std::size_t>> patterns_by_first_token_;

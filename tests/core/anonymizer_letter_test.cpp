@@ -50,5 +50,31 @@ TEST_F(AnonymizerLetterTest, LetterLeavesWithoutItsDataAndComesBackWhole) {
     EXPECT_EQ(DeAnonymizer(session).deanonymize(anonymized), original) << anonymized.toStdString();
 }
 
+// Characters outside the Basic Multilingual Plane on every line, so that some stand at every
+// edge where the recognizers cut a long text.
+TEST_F(AnonymizerLetterTest, ALongChatWithEmojiOnEveryLineIsAnonymized) {
+    QSettings().setValue(QStringLiteral("languages/working"), QStringList{"it"});
+    const QString folder = QDir(user_models_dir()).filePath(QStringLiteral("it_core_news_lg"));
+    ASSERT_TRUE(test_support::copy_tree(
+        QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"), folder));
+    auto session = std::make_shared<Session>();
+    Anonymizer anonymizer(
+        session, std::make_shared<AliasProvider>(AliasStyle::PLACEHOLDER),
+        std::make_shared<PresidioDetector>(detectors::DetectorServices::defaults()));
+    const QStringList lines = {
+        QString::fromUtf8("ciao come stai 👍"),
+        QString::fromUtf8("[12/03/2024, 18:04] Mario Rossi: ci vediamo alle 8 😀😀"),
+        QString::fromUtf8("scrivimi a mario.rossi@azienda.it 🎉 o chiama il 3471234567"),
+        QString::fromUtf8("ok 𝄞 a domani, saluti da Giulia Bianchi 🙏"),
+    };
+    QString chat;
+    for (int i = 0; chat.size() < 100 * 1024; ++i) chat += lines[i % lines.size()] + u'\n';
+    const QString anonymized = anonymizer.anonymize(chat);
+    for (const char *data : {"mario.rossi@azienda.it", "3471234567"})
+        EXPECT_FALSE(anonymized.contains(QLatin1String(data))) << data;
+    EXPECT_EQ(anonymized.count(QString::fromUtf8("👍")), chat.count(QString::fromUtf8("👍")));
+    EXPECT_EQ(DeAnonymizer(session).deanonymize(anonymized), chat);
+}
+
 }  // namespace
 }  // namespace core

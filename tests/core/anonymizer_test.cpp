@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "expect_error.h"
 #include "fake_entity_detector.h"
+#include "fakedata/faker.h"
 
 #include <gtest/gtest.h>
 
@@ -153,10 +154,12 @@ TEST(AnonymizerTest, OverlapsAreSettledByScoreThenStart) {
         const char *expected;
     };
     const Case cases[] = {
+        // The winner takes the type; it grows over the rest of the person, which would
+        // otherwise stay in clear.
         {"forced word wins inside a person",
          {finding(text, "Mario Rossi", "PERSON", 0.85)},
          {"rossi"},
-         "Mario [FORCED_1] abita qui"},
+         "[FORCED_1] abita qui"},
         {"forced word wins over a lower score on the same range",
          {finding(text, "Rossi", "PERSON", 0.6)},
          {"Rossi"},
@@ -165,11 +168,12 @@ TEST(AnonymizerTest, OverlapsAreSettledByScoreThenStart) {
          {finding(text, "Rossi", "PERSON", 1.0)},
          {"Rossi"},
          "Mario [PERSONA_1] abita qui"},
+        // ... and grows over the loser's "abita".
         {"earlier start wins at equal score",
          {finding(text, "Rossi abita", "LOCATION", 0.7),
           finding(text, "Mario Rossi", "PERSON", 0.7)},
          {},
-         "[PERSONA_1] abita qui"},
+         "[PERSONA_1] qui"},
         {"touching findings are both kept",
          {finding(text, "Mario", "PERSON", 0.7), finding(text, " Rossi", "LOCATION", 0.7)},
          {},
@@ -184,6 +188,114 @@ TEST(AnonymizerTest, OverlapsAreSettledByScoreThenStart) {
         Fixture f(c.found);
         EXPECT_EQ(f.anonymizer.anonymize(text, {.forced_words = c.forced}),
                   QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(AnonymizerTest, NoCharacterOfAnOverlappedFindingStaysInClear) {
+    struct Case {
+        const char *name;
+        QString text;
+        std::vector<std::tuple<const char *, const char *, double>> found;  // part, type, score
+        const char *expected;
+        QStringList pairs;
+    };
+    const Case cases[] = {
+        {"a name over part of a phone",
+         "Tel. +39 348 765 4321 ore pasti",
+         {{"+39 348 765 4321", "IT_PHONE", 0.75}, {"348 765", "PERSON", 0.85}},
+         "Tel. [PERSONA_1] ore pasti",
+         {"PERSON|+39 348 765 4321|[PERSONA_1]"}},
+        {"a name over part of an IBAN",
+         "IBAN IT60 X054 2811 1010 0000 0123 456.",
+         {{"IT60 X054 2811 1010 0000 0123 456", "IBAN_CODE", 0.5}, {"X054", "ORGANIZATION", 0.85}},
+         "IBAN [AZIENDA_1].",
+         {"ORGANIZATION|IT60 X054 2811 1010 0000 0123 456|[AZIENDA_1]"}},
+        {"a place over part of an address",
+         "Abita in via Roma 12, Milano.",
+         {{"via Roma 12", "IT_ADDRESS", 0.6}, {"Roma", "LOCATION", 0.85},
+          {"Milano", "LOCATION", 0.85}},
+         "Abita in [LUOGO_2], [LUOGO_1].",
+         {"LOCATION|Milano|[LUOGO_1]", "LOCATION|via Roma 12|[LUOGO_2]"}},
+        {"a phone over part of a name",
+         "Chiedere di Anna 333 Verdi domani",
+         {{"Anna 333 Verdi", "PERSON", 0.85}, {"333", "IT_PHONE", 0.9}},
+         "Chiedere di [TELEFONO_1] domani",
+         {"IT_PHONE|Anna 333 Verdi|[TELEFONO_1]"}},
+        {"one finding over two winners joins them under the first",
+         "Mario Rossi 02 8765 4321 fine",
+         {{"Mario Rossi", "PERSON", 0.85}, {"02 8765", "IT_PHONE", 0.9},
+          {"Rossi 02", "LOCATION", 0.5}, {"02 8765 4321", "PHONE_NUMBER", 0.4}},
+         "[TELEFONO_1] fine",
+         {"IT_PHONE|Mario Rossi 02 8765 4321|[TELEFONO_1]"}},
+        {"a finding inside its winner changes nothing",
+         "Mario Rossi abita qui",
+         {{"Mario Rossi", "PERSON", 0.85}, {"Rossi", "LOCATION", 0.6}},
+         "[PERSONA_1] abita qui",
+         {"PERSON|Mario Rossi|[PERSONA_1]"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DetectedEntity> found;
+        for (const auto &[part, type, score] : c.found)
+            found.push_back(finding(c.text, part, type, score));
+        Fixture f(found);
+        EXPECT_EQ(f.anonymizer.anonymize(c.text), QString::fromUtf8(c.expected));
+        EXPECT_EQ(f.aliases(), c.pairs);
+    }
+}
+
+TEST(AnonymizerTest, EveryOtherWholeWordOccurrenceOfAnOriginalTakesItsAlias) {
+    // The detector found only the first occurrence of each.
+    const QString text = QStringLiteral(
+        "Giovanna Ferraresi scrive da Roma. Firmato: Giovanna Ferraresi (Roma). "
+        "Ferraresini e Romano no; Gio\u00ADvanna Ferra\u200Bresi sì; Giovanna\u200BFerraresi.");
+    Fixture f({finding(text, "Giovanna Ferraresi", "PERSON"), finding(text, "Roma", "LOCATION")});
+    EXPECT_EQ(f.anonymizer.anonymize(text),
+              QStringLiteral("[PERSONA_1] scrive da [LUOGO_1]. Firmato: [PERSONA_1] ([LUOGO_1]). "
+                             "Ferraresini e Romano no; [PERSONA_1] sì; [PERSONA_1]."));
+
+    // Originals of earlier texts of the session count too, less what this call leaves out.
+    f.detector->findings.clear();
+    const QString next = QStringLiteral("Da Roma scrive Giovanna Ferraresi.");
+    EXPECT_EQ(f.anonymizer.anonymize(next), QStringLiteral("Da [LUOGO_1] scrive [PERSONA_1]."));
+    EXPECT_EQ(f.anonymizer.anonymize(next, {.excluded_mappings = {"Roma"}}),
+              QStringLiteral("Da Roma scrive [PERSONA_1]."));
+    EXPECT_EQ(f.anonymizer.anonymize(next, {.excluded_categories = {"PERSON"}}),
+              QStringLiteral("Da [LUOGO_1] scrive Giovanna Ferraresi."));
+    EXPECT_EQ(f.anonymizer.anonymize(next, {.enabled_entity_types = QStringList{"PERSON"}}),
+              QStringLiteral("Da Roma scrive [PERSONA_1]."));
+}
+
+TEST(AnonymizerTest, AnInsertedAliasIsNotSearchedForOtherOriginals) {
+    const QString text = QStringLiteral("Luca e Maria");
+    Fixture f({finding(text, "Luca", "PERSON")});
+    f.session->register_("PERSON", "Luca", "Maria Verdi");
+    f.session->register_("PERSON", "Maria", "Sara");
+    EXPECT_EQ(f.anonymizer.anonymize(text), QStringLiteral("Maria Verdi e Sara"));
+}
+
+// Towns drawn from the same list as the aliases, so that a draw often hits one of them.
+TEST(AnonymizerTest, NoAliasIsAnOriginalOrAWordOfTheText) {
+    fakedata::Faker towns(QStringLiteral("it_IT"));
+    towns.seed_instance(5);
+    QStringList names;
+    while (names.size() < 60) {
+        const QString town = towns.city();
+        if (!names.contains(town)) names << town;
+    }
+    const QString text = names.join(QStringLiteral(", ")) + QStringLiteral(".");
+    std::vector<DetectedEntity> found;
+    for (const QString &town : names) found.push_back(finding(text, town, "LOCATION"));
+    for (std::int64_t seed = 0; seed < 30; ++seed) {
+        SCOPED_TRACE(seed);
+        auto session = std::make_shared<Session>();
+        Anonymizer anonymizer(session, std::make_shared<AliasProvider>(AliasStyle::PLAUSIBLE, seed),
+                              std::make_shared<FakeEntityDetector>(found));
+        anonymizer.anonymize(text);
+        ASSERT_EQ(session->mapping_count(), 60);
+        for (const Mapping &m : session->iter_mappings())
+            EXPECT_FALSE(names.contains(m.alias)) << m.original.toStdString() << " -> "
+                                                  << m.alias.toStdString();
     }
 }
 

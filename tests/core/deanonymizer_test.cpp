@@ -129,5 +129,30 @@ TEST(DeAnonymizerTest, HtmlFormMatchesCharacterReferencesAndEscapesOriginals) {
               QStringLiteral("Acme &amp; Co, D'Amico"));
 }
 
+// An alias that the answer writes with formatting inside it comes back with the formatting;
+// what a line end or a paragraph splits stays, and is named as left, unless it is excluded.
+TEST(DeAnonymizerTest, AliasesSplitByFormattingAreRestoredAndThoseLeftAreNamed) {
+    const DeAnonymizer deanonymizer(session_with({
+        {"PERSON", "Giovanna Ferraresi", "Mckenzie Pollard"},
+        {"CITY", "Bologna", "Torino"},
+    }));
+    const DeanonymizeOptions html{.form = TextForm::HTML};
+    const QString answer =
+        QStringLiteral("<p>Cara <b>Mckenzie</b> Pollard, a Torino. Firmato: Mckenzie Pollard.</p>");
+    EXPECT_EQ(deanonymizer.deanonymize(answer, html),
+              QStringLiteral("<p>Cara <b>Giovanna Ferraresi</b>, a Bologna. Firmato: Giovanna "
+                             "Ferraresi.</p>"));
+    EXPECT_TRUE(deanonymizer.unrestored_aliases(answer, html).isEmpty());
+
+    const QString split = QStringLiteral("<p>Cara Mckenzie<br />Pollard, a Tori<br />no.</p>");
+    EXPECT_EQ(deanonymizer.unrestored_aliases(split, html), QStringList{"Mckenzie Pollard"});
+    EXPECT_EQ(deanonymizer.unrestored_aliases(QStringLiteral("Mckenzie\nPollard, Torino")),
+              QStringList{"Mckenzie Pollard"});
+    EXPECT_TRUE(deanonymizer
+                    .unrestored_aliases(split, {.excluded_categories = {"PERSON"},
+                                                .form = TextForm::HTML})
+                    .isEmpty());
+}
+
 }  // namespace
 }  // namespace core

@@ -106,6 +106,19 @@ TEST(DocumentOutputsTest, HtmlFormMatchesCharacterReferencesAndEscapesAliases) {
                              "O&#x27;Neil</p>"));
 }
 
+// An original written with formatting inside it ("<b>Mario</b> Rossi", as a DOCX run break
+// gives it) does not show in the HTML form; its formatting stays.
+TEST(DocumentOutputsTest, HtmlFormReplacesAnOriginalThatFormattingSplits) {
+    const QString plain = QStringLiteral("Firma: Mario Rossi, Milano");
+    Fixture f({finding(plain, "Mario Rossi", "PERSON")});
+    const LoadedDocument loaded(
+        plain, "", "<p>Firma: <b>Mario</b> <i>Ro</i>ssi, Milano</p>", "docx", "/x", true);
+    const auto result = anonymize_loaded_document(loaded, f.anonymizer);
+    const QString alias = f.session->get_alias("PERSON", "Mario Rossi").value();
+    EXPECT_EQ(result.rich_text_html,
+              QStringLiteral("<p>Firma: <b>") + alias + QStringLiteral("</b><i></i>, Milano</p>"));
+}
+
 // An alias put in for a longer original is never rewritten by a shorter original it holds, so
 // the rich forms say what the plain text says.
 TEST(DocumentOutputsTest, InsertedAliasesAreNotReplacedAgain) {
@@ -140,6 +153,60 @@ TEST(DocumentOutputsTest, DeAnonymizationPutsEveryFormBack) {
     EXPECT_EQ(deanonymizer.deanonymize(result.markdown_text), loaded.markdown_text);
     EXPECT_EQ(deanonymizer.deanonymize(result.rich_text_html, {.form = TextForm::HTML}),
               loaded.rich_text_html);
+}
+
+// Finds its words wherever they stand in the text it is given.
+class WordDetector : public FakeEntityDetector {
+public:
+    explicit WordDetector(std::vector<std::pair<QString, QString>> words)
+        : words_(std::move(words)) {}
+    std::vector<DetectedEntity> detect(const QString &text, const QString &language,
+                                       const detectors::DetectOptions &options) override {
+        FakeEntityDetector::detect(text, language, options);
+        std::vector<DetectedEntity> found;
+        for (const auto &[word, type] : words_) {
+            for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+                const qsizetype start = base::text::utf16_to_cp(text, at);
+                found.emplace_back(type, start, start + base::text::cp_length(word), word, 0.9);
+            }
+        }
+        return found;
+    }
+
+private:
+    std::vector<std::pair<QString, QString>> words_;
+};
+
+// Link targets, titles and alt texts are not in the plain text, yet Copy and Save put them out.
+TEST(DocumentOutputsTest, LinkTargetsAndAttributeTextsAreDetectedAndReplaced) {
+    auto session = std::make_shared<Session>();
+    auto detector = std::make_shared<WordDetector>(std::vector<std::pair<QString, QString>>{
+        {"mario.rossi@azienda.it", "EMAIL_ADDRESS"},
+        {"anna.verdi@azienda.it", "EMAIL_ADDRESS"},
+        {"Luca Neri", "PERSON"},
+        {"Sara Blu", "PERSON"},
+        {"Paolo Gialli", "PERSON"}});
+    Anonymizer anonymizer(session, std::make_shared<AliasProvider>(AliasStyle::PLACEHOLDER),
+                          detector);
+    const QString plain = QStringLiteral("Scrivere al secondo indirizzo. Foto. Profilo.");
+    const LoadedDocument loaded(
+        plain,
+        QStringLiteral("Scrivere al [secondo indirizzo](mailto:mario.rossi@azienda.it). "
+                       "![Foto di Luca Neri](foto.png \"Sara Blu\"). [Profilo][p]\n\n"
+                       "[p]: <https://crm.example.com/?u=anna.verdi@azienda.it> 'Paolo Gialli'\n"),
+        QStringLiteral("<p>Scrivere al <a href=\"mailto:mario.rossi@azienda.it\">secondo "
+                       "indirizzo</a>. <img src='x.png' alt=\"Luca Neri\" title=\"Sara Blu\">"
+                       "<a href=https://crm.example.com/?u=anna.verdi@azienda.it>Profilo</a>.</p>"),
+        "docx", "/x.docx", true);
+    const auto result = anonymize_loaded_document(loaded, anonymizer);
+    EXPECT_EQ(result.plain_text, plain);
+    for (const QString &form : {result.markdown_text, result.rich_text_html}) {
+        for (const char *original :
+             {"mario.rossi", "anna.verdi", "Luca Neri", "Sara Blu", "Paolo Gialli"})
+            EXPECT_FALSE(form.contains(QLatin1StringView(original)))
+                << original << " in " << form.toStdString();
+    }
+    EXPECT_TRUE(result.rich_text_html.contains(QStringLiteral("href=\"mailto:[EMAIL_")));
 }
 
 TEST(DocumentOutputsTest, ApplyExistingMappingsReplacesLongestFirst) {

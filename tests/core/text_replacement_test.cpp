@@ -2,6 +2,8 @@
 
 #include "base/text.h"
 
+#include <QElapsedTimer>
+
 #include <random>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,67 @@ TEST(TextReplacementTest, InsertedTextIsNeverSearchedAgain) {
     EXPECT_EQ(replace_in_order("ab cab", replacements, TextForm::HTML),
               QStringLiteral("c&amp; Yc&amp;"));
     EXPECT_EQ(replace_in_order("aaa", {{"aa", "b"}}, TextForm::PLAIN), QStringLiteral("ba"));
+}
+
+TEST(TextReplacementTest, WholeWordsAndInvisibleCharacters) {
+    struct Case {
+        const char *text;
+        const char *needle;
+        bool whole_words;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Rossi Rossini xRossi Rossi, (Rossi)", "Rossi", true, "Z Rossini xRossi Z, (Z)"},
+        {"Rossi Rossini", "Rossi", false, "Z Zni"},
+        {"02 1234 56789 e 02 1234 5678.", "02 1234 5678", true, "02 1234 56789 e Z."},
+        {"Rossé Rosse", "Rosse", true, "Rossé Z"},  // a combining mark is part of it
+        {"a+39 333 b", "+39 333", true, "aZ b"},  // the needle's "+" needs no boundary
+        // Soft hyphen, zero-width space and joiner inside a word hide nothing; inside the
+        // match they go with it, beside it they stay.
+        {"Fer­ra​re‍si", "Ferraresi", true, "Z"},
+        {"​Ferraresi­ ok", "Ferraresi", true, "​Z­ ok"},
+        {"Ferraresi", "Ferra­resi", true, "Z"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(replace_in_order(QString::fromUtf8(c.text), {{QString::fromUtf8(c.needle), "Z"}},
+                                   TextForm::PLAIN, {.whole_words = c.whole_words}),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(TextReplacementTest, SpansGoFirstAndAreNotSearchedAgain) {
+    // Code points: the emoji counts one.
+    const QString text = QStringLiteral("😀 Anna Rossi e Anna; Rossi");
+    const ReplacementRules rules{.whole_words = true,
+                                 .spans = {{2, 12, "Anna Bianchi"}, {21, 21, "!"}}};
+    EXPECT_EQ(replace_in_order(text, {{"Anna", "Sara"}, {"Rossi", "Verdi"}}, TextForm::PLAIN,
+                               rules),
+              QStringLiteral("😀 Anna Bianchi e Sara; !Verdi"));
+}
+
+TEST(TextReplacementTest, MappingsBecomeNeedlesLongestFirstAlsoWithoutTheirBlanks) {
+    const std::vector<Mapping> mappings = {{"PERSON", "Anna", "A1"},
+                                           {"PERSON", "Giovanna Ferraresi", "G1"},
+                                           {"IBAN_CODE", "IT60 X054", "I1"},
+                                           {"LOCATION", "Roma", "R1"},
+                                           {"FORCED", "Acme", "F1"},
+                                           {"PERSON", "", "E1"}};
+    const auto needles = [](const std::vector<Replacement> &replacements) {
+        QStringList out;
+        for (const Replacement &r : replacements) out << r.needle + "=" + r.replacement;
+        return out;
+    };
+    EXPECT_EQ(needles(mapping_replacements(mappings, {}, {})),
+              (QStringList{"Giovanna Ferraresi=G1", "GiovannaFerraresi=G1", "IT60 X054=I1",
+                           "IT60X054=I1", "Anna=A1", "Roma=R1", "Acme=F1"}));
+    EXPECT_EQ(needles(mapping_replacements(mappings, {"Anna"}, {"IBAN_CODE"},
+                                           QStringList{"LOCATION"})),
+              (QStringList{"Roma=R1", "Acme=F1"}));
+    EXPECT_EQ(replace_in_order(QStringLiteral("Giovanna​Ferraresi e GiovannaFerraresi"),
+                               mapping_replacements(mappings, {}, {}), TextForm::PLAIN,
+                               {.whole_words = true}),
+              QStringLiteral("G1 e G1"));
 }
 
 // The plain meaning of the operation: each needle in turn, left to right over the characters
@@ -93,6 +156,76 @@ TEST(TextReplacementTest, AgreesWithReplacingOneNeedleAfterAnother) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(replace_in_order(text, replacements, TextForm::PLAIN),
                   replace_one_by_one(text, replacements));
+    }
+}
+
+// HTML: an original or alias written with inline formatting inside it is found, and the tags it
+// held stay, the text put in before the first closing one; attribute values are searched on their own, also in a tag
+// that a match keeps; other tags keep texts apart.
+TEST(TextReplacementTest, HtmlMatchesThroughInlineFormattingAndKeepsItsTags) {
+    struct Case {
+        const char *html;
+        const char *expected;  // nullptr: unchanged
+    };
+    const Case cases[] = {
+        {"Cara <b>Mckenzie</b> Pollard,", "Cara <b>Giovanna Ferraresi</b>,"},
+        {"<span style=\" font-weight:600;\">Mckenzie</span> Pollard",
+         "<span style=\" font-weight:600;\">Giovanna Ferraresi</span>"},
+        {"Cara Mckenzie <b>Pollard</b>,", "Cara <b>Giovanna Ferraresi</b>,"},
+        {"Mck<i>enzie Poll</i>ard!", "<i>Giovanna Ferraresi</i>!"},
+        {"<b>Mckenzie</b> <i>Pollard</i>", "<b>Giovanna Ferraresi</b><i></i>"},
+        {"Mckenzie<!-- x --> Pollard", "<!-- x -->Giovanna Ferraresi"},
+        {"<b title=\"Mckenzie Pollard\">Mckenzie</b> Pollard",
+         "<b title=\"Giovanna Ferraresi\">Giovanna Ferraresi</b>"},
+        {"Mckenzie <a href=\"https://x.it/Mckenzie Pollard\">Pollard</a>",
+         "<a href=\"https://x.it/Giovanna Ferraresi\">Giovanna Ferraresi</a>"},
+        {"3 < Mckenzie Pollard", "3 < Giovanna Ferraresi"},
+        {"Mckenzie</p><p>Pollard", nullptr},
+        {"Mckenzie<br />Pollard", nullptr},
+        {"<td>Mckenzie </td><td>Pollard</td>", nullptr},
+        {"<i title=\"Mckenzie \"><i title=\"Pollard\">", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.html);
+        const QString html = QString::fromUtf8(c.html);
+        EXPECT_EQ(replace_in_order(html, {{"Mckenzie Pollard", "Giovanna Ferraresi"}},
+                                   TextForm::HTML),
+                  c.expected ? QString::fromUtf8(c.expected) : html);
+    }
+}
+
+// A text full of '<' that close nothing, or of comments that never end, costs one pass.
+TEST(TextReplacementTest, UnclosedTagsKeepTheHtmlSearchLinear) {
+    for (const QString &unit : {QStringLiteral("<b Mario "), QStringLiteral("<!-- Mario ")}) {
+        const QString html = unit.repeated(100000);
+        QElapsedTimer clock;
+        clock.start();
+        const QString result = replace_in_order(html, {{"Mario", "Luca"}}, TextForm::HTML);
+        EXPECT_LT(clock.elapsed(), 3000) << unit.toStdString();
+        EXPECT_EQ(result.count(QStringLiteral("Luca")), 100000);
+    }
+}
+
+TEST(TextReplacementTest, NeedlesThatALineEndOrAParagraphSplitsAreReportedMissed) {
+    const std::vector<Replacement> replacements = {{"Mckenzie Pollard", "G"}, {"Dario", "E"}};
+    struct Case {
+        const char *text;
+        TextForm form;
+        std::vector<size_t> missed;
+    };
+    const Case cases[] = {
+        {"Mckenzie Pollard e Dario", TextForm::PLAIN, {}},
+        {"Mckenzie\nPollard e Dario", TextForm::PLAIN, {0}},
+        {"Mckenzie  Pollard, Mckenzie Pollard", TextForm::PLAIN, {0}},
+        {"Da\nrio", TextForm::PLAIN, {}},
+        {"<p>Mckenzie</p>\n<p>Pollard</p>", TextForm::HTML, {0}},
+        {"Mckenzie<br />Pollard", TextForm::HTML, {0}},
+        {"<b>Mckenzie</b> Pollard", TextForm::HTML, {}},
+        {"<a title=\"Mckenzie\nPollard\">Dario</a>", TextForm::HTML, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(needles_missed(QString::fromUtf8(c.text), replacements, c.form), c.missed);
     }
 }
 

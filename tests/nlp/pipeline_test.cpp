@@ -93,12 +93,13 @@ TEST_P(TinyPipeline, TokensAndEntitiesEqualSpacys) {
 INSTANTIATE_TEST_SUITE_P(AllLanguages, TinyPipeline,
                          ::testing::ValuesIn(nlp::testing::tiny_pipeline_names()));
 
-// The pipelines with every component of the language's core pipeline: what each component sets
-// equals spaCy's full pipeline on the committed text.
+// The pipelines with every component of the language's core pipeline, and the one whose
+// sentence starts come from an enabled senter and whose attribute rulers use every predicate and
+// quantifier: what each component sets equals spaCy's full pipeline on the committed text.
 class TinyFullPipeline : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TinyFullPipeline, EveryComponentEqualsSpacys) {
-    const QString dir = tiny_pipeline_dir(GetParam() + "_fulllike");
+    const QString dir = tiny_pipeline_dir(GetParam());
     const auto pipeline = nlp::Pipeline::load(dir);
     const QString text = read_text(pipeline->lang());
     const nlp::Doc doc = pipeline->process(text);
@@ -132,7 +133,8 @@ TEST_P(TinyFullPipeline, EveryComponentEqualsSpacys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, TinyFullPipeline,
-                         ::testing::Values("it", "en", "de", "fr", "es"));
+                         ::testing::Values("it_fulllike", "en_fulllike", "de_fulllike",
+                                           "fr_fulllike", "es_fulllike", "en_grammarlike"));
 
 // Timing the steps changes no output, and the work done in a listener of the shared tok2vec
 // counts for the listening component.

@@ -54,6 +54,40 @@ TEST(PythonRegex, AgreesWithPythonRe) {
     }
 }
 
+// A match at the start of a long text is tried on a growing window of it first; the result is
+// the one of the whole text (Python's re.match).
+TEST(PythonRegex, MatchesAtTheStartOfLongTextsAsPython) {
+    const auto repeat = [](std::u32string_view unit, int count) {
+        std::u32string out;
+        for (int i = 0; i < count; ++i) out += unit;
+        return out;
+    };
+    struct Case {
+        const char *pattern;
+        std::u32string text;
+        std::optional<MatchSpan> python;
+    };
+    const Case cases[] = {
+        {"^a+b|^a", repeat(U"a", 1000) + U"b", MatchSpan{0, 1001}},
+        {"^a+b|^a", repeat(U"a", 1000), MatchSpan{0, 1}},
+        {"(?:x|xy)+z", repeat(U"xy", 400) + U"z", MatchSpan{0, 801}},
+        {R"(^[^\s]+@)", repeat(U"q", 600), std::nullopt},
+        {R"(^\.+(?=\.))", repeat(U".", 700), MatchSpan{0, 699}},
+        {"^(?:ab)*$", repeat(U"ab", 300), MatchSpan{0, 600}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(PythonRegex(QString::fromUtf8(c.pattern)).match(c.text), c.python) << c.pattern;
+        // The prefix search of the tokenizer: a search of a pattern anchored with "^".
+        if (c.pattern[0] == '^')
+            EXPECT_EQ(PythonRegex(QString::fromUtf8(c.pattern)).search(c.text), c.python)
+                << c.pattern;
+    }
+    // The longest of all matches at the start, not the first found.
+    EXPECT_EQ(PythonRegex(QStringLiteral("a|ab|abc")).longest_match(repeat(U"abc", 200)), 3);
+    EXPECT_EQ(PythonRegex(QStringLiteral("a+")).longest_match(repeat(U"a", 5000)), 5000);
+    EXPECT_EQ(PythonRegex(QStringLiteral("b")).longest_match(repeat(U"a", 500)), std::nullopt);
+}
+
 TEST(PythonRegex, TranslatesPythonOnlySyntax) {
     EXPECT_EQ(nlp::translate_python_pattern(UR"((?iu)\u00e9|\U0001F600|\\u|\Z)"),
               UR"((?i)\x{00e9}|\x{0001F600}|\\u|\z)");

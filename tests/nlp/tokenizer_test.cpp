@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 
 namespace {
@@ -69,6 +70,80 @@ TEST(Tokenizer, StressTextsMatchSpacy) {
         const auto tokenizer = nlp::load_tokenizer(
             nlp::testing::tiny_pipeline_dir(std::string(lang) + "_smlike") + "/tokenizer");
         expect_tokens(*tokenizer, read_json_file(tokenizers_dir() + lang + ".json"), lang);
+    }
+}
+
+// Runs of every punctuation character the rules name (long ones are searched for suffixes
+// backwards), next to letters and digits that the rules' lookbehinds read.
+TEST(Tokenizer, PunctuationRunsMatchSpacy) {
+    for (const char *lang : {"it", "en", "de", "fr", "es"}) {
+        const QString dir = nlp::testing::tiny_pipeline_dir(std::string(lang) + "_smlike");
+        const auto tokenizer = nlp::load_tokenizer(dir + "/tokenizer");
+        const auto runs = read_json_file(dir + "/punct_runs.json");
+        const auto &recipes = runs.at("header").at("recipes");
+        int compared = 0;
+        for (const auto &entry : runs.at("units")) {
+            const std::u32string unit =
+                nlp::decode_utf8(entry[0].get<std::string>()).toStdU32String();
+            for (std::size_t r = 0; r < recipes.size(); ++r) {
+                std::u32string text =
+                    nlp::decode_utf8(recipes[r][0].get<std::string>()).toStdU32String();
+                for (int k = 0; k < recipes[r][1].get<int>(); ++k) text += unit;
+                text += nlp::decode_utf8(recipes[r][2].get<std::string>()).toStdU32String();
+                std::vector<qsizetype> want;
+                for (const auto &run : entry[1][r])
+                    want.insert(want.end(), run[1].get<std::size_t>(), run[0].get<qsizetype>());
+                std::vector<qsizetype> got;
+                for (const nlp::TokenSpan &t : tokenizer->tokenize(text)) got.push_back(t.length);
+                EXPECT_EQ(got, want) << lang << ": \"" << base::text::from_u32(text).toStdString()
+                                     << "\"";
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 1000) << lang;
+    }
+}
+
+// A run of punctuation without blanks costs its length, not its length squared.
+TEST(Tokenizer, LongPunctuationRunsTakeLinearTime) {
+    for (const char *lang : {"it", "en", "de", "fr", "es"}) {
+        const auto tokenizer = nlp::load_tokenizer(
+            nlp::testing::tiny_pipeline_dir(std::string(lang) + "_smlike") + "/tokenizer");
+        for (const std::u32string unit : {U"%", U"`", U"-."}) {
+            // The fastest of three runs: the machine may be busy with other work.
+            const auto seconds = [&](std::size_t length) {
+                std::u32string text;
+                while (text.size() < length) text += unit;
+                double best = 1e9;
+                for (int run = 0; run < 3; ++run) {
+                    const auto start = std::chrono::steady_clock::now();
+                    const auto tokens = tokenizer->tokenize(text);
+                    EXPECT_FALSE(tokens.empty());
+                    best = std::min(best, std::chrono::duration<double>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+                }
+                return best;
+            };
+            const double small = seconds(1 << 14);
+            const double large = seconds(1 << 17);  // 8 times longer
+            // Linear would be 8 times slower, quadratic 64 times.
+            EXPECT_LT(large, 32 * small + 0.05)
+                << lang << " \"" << base::text::from_u32(unit).toStdString() << "\": " << small
+                << " s, " << large << " s";
+        }
+    }
+}
+
+// A megabyte-long token of digits and dots backtracks once per character in the URL and
+// token patterns: it needs far more of the matcher's stack than ordinary text, and still ends.
+TEST(Tokenizer, AMegabyteLongTokenOfDigitsAndDotsIsTokenized) {
+    std::u32string text;
+    while (text.size() < (1u << 20)) text += U"1.";
+    for (const char *lang : {"it", "en", "fr"}) {
+        const auto tokenizer = nlp::load_tokenizer(
+            nlp::testing::tiny_pipeline_dir(std::string(lang) + "_smlike") + "/tokenizer");
+        EXPECT_FALSE(tokenizer->tokenize(text).empty()) << lang;
     }
 }
 

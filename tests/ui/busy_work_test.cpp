@@ -4,12 +4,14 @@
 
 #include "ui/app/busy_work.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 
 #include "ui_test_support.h"
 
@@ -137,6 +140,57 @@ TEST_F(BusyWorkTest, ALongAnonymizationShowsItsStepAndCancelLeavesEverythingAsIt
 TEST_F(BusyWorkTest, AFailureOfTheWorkIsThrownOnTheCallingThread) {
     EXPECT_THROW(run_off_gui_thread(nullptr, [] { throw base::OSError("disk gone"); }), base::OSError);
     EXPECT_FALSE(is_busy());
+}
+
+// A box that opens while the window is busy (an update check's answer, a warning) is a window
+// of its own: a click or a key answers it there and then.
+TEST_F(BusyWorkTest, ABoxOpeningDuringLongWorkCanBeAnswered) {
+    std::atomic<bool> released{false};
+    services_.load_document = [&](const QString &path) {
+        while (!released)
+            QThread::msleep(1);
+        return LoadedDocument("letto", "", "", "txt", path, false, {});
+    };
+    MainWindow &w = window();
+    w.show();
+    const struct {
+        const char *name;
+        std::function<void(QMessageBox &)> answer;
+        QMessageBox::StandardButton expected;
+    } cases[] = {
+        {"click", [](QMessageBox &box) { QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton); },
+         QMessageBox::No},
+        {"key", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Return); }, QMessageBox::Yes},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        released = false;
+        QMessageBox::StandardButton answered = QMessageBox::NoButton;
+        bool box_seen = false;
+        QTimer::singleShot(20, [&] {
+            EXPECT_TRUE(is_busy());
+            // Should the box not take the answer, it is closed later so that the test ends.
+            QTimer::singleShot(3000, &w, [] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                    box->reject();
+            });
+            QTimer::singleShot(50, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                box_seen = box != nullptr;
+                if (box)
+                    c.answer(*box);
+            });
+            answered = QtPrompter().message(&w, Prompter::Kind::Question,
+                                            QStringLiteral("Aggiornamento disponibile"),
+                                            QStringLiteral("Scaricarlo ora?"),
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            released = true;
+        });
+        w._load_files({"/d/a.txt"});
+        EXPECT_TRUE(box_seen);
+        EXPECT_EQ(answered, c.expected);
+        EXPECT_EQ(child<QTextEdit>("input_edit")->toPlainText(), "letto");
+    }
 }
 
 }  // namespace

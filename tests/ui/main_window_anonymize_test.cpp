@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -74,7 +75,11 @@ TEST_F(AnonymizeTest, OriginalsSplitByMarkupAreReplacedInTheRenderedForms) {
     const auto &result = *w.current_anonymized_document();
     const QString alias = w.session()->get_alias("PERSON", "Mario Rossi").value();
     EXPECT_EQ(rendered_html(result.rich_text_html), "Firma: " + alias + ".");
-    EXPECT_TRUE(result.rich_text_html.contains("font-weight"));  // the formatting stays
+    // The formatting stays: the name that was partly bold is bold.
+    QTextDocument rendered;
+    rendered.setHtml(result.rich_text_html);
+    EXPECT_GE(rendered.find(alias).charFormat().fontWeight(), QFont::Bold)
+        << result.rich_text_html.toStdString();
     EXPECT_EQ(rendered_markdown(result.markdown_text).trimmed(), "Firma: " + alias + ".");
     EXPECT_EQ(w.current_loaded_document()->source_format, "docx");
     child<QComboBox>("input_mode_selector")->setCurrentIndex(2);
@@ -110,6 +115,7 @@ TEST_F(AnonymizeTest, EmptyInputAndFailuresAreReportedAndChangeNothing) {
 }
 
 TEST_F(AnonymizeTest, VariationsKeepExcludedRowsInClearAndCountThem) {
+    core::init_i18n(QStringLiteral("it"));
     detector_->words = {{"PERSON", "Mario"}, {"PERSON", "Luca"}, {"LOCATION", "Roma"}};
     MainWindow &w = window();
     child<QTextEdit>("input_edit")->setPlainText("Mario e Luca a Roma");

@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include "ui_test_support.h"
@@ -108,6 +110,30 @@ TEST_F(DeanonymizeTest, TheAnswersFormattingSurvivesAroundTheRestoredOriginals) 
     }
 }
 
+// An alias that the answer writes with formatting inside it is restored with its look; one that
+// a line break splits cannot be, and the user is told which.
+TEST_F(DeanonymizeTest, AliasesWithFormattingInsideAreRestoredAndThoseLeftAreNamed) {
+    MainWindow &w = window();
+    w.session()->register_("PERSON", "Giovanna Ferraresi", "Mckenzie Pollard");
+    auto *answer = child<QTextEdit>("response_edit");
+    auto *result = child<QTextEdit>("final_output");
+    answer->setHtml("<p>Cara <b>Mckenzie</b> Pollard, grazie. Firmato: Mckenzie Pollard.</p>");
+    w._on_deanonymize();
+    EXPECT_EQ(result->toPlainText(),
+              "Cara Giovanna Ferraresi, grazie. Firmato: Giovanna Ferraresi.");
+    const QTextCursor restored = result->document()->find("Giovanna Ferraresi");
+    EXPECT_GE(restored.charFormat().fontWeight(), QFont::Bold) << "the bold name stays bold";
+    EXPECT_TRUE(prompter_->asked.empty());
+
+    answer->setHtml("<p>Cara Mckenzie<br />Pollard, grazie.</p>");
+    w._on_deanonymize();
+    ASSERT_EQ(prompter_->asked.size(), 1u);
+    EXPECT_EQ(prompter_->asked[0].what, "warning");
+    EXPECT_EQ(prompter_->asked[0].text,
+              t("msg.deanonymize_unrestored", {{"aliases", "Mckenzie Pollard"}}));
+    EXPECT_TRUE(result->toPlainText().contains("Pollard"));
+}
+
 TEST_F(DeanonymizeTest, PermanentExclusionsKeepTheirAliases) {
     MainWindow &w = window();
     register_mappings();
@@ -160,6 +186,7 @@ TEST_F(DeanonymizeTest, SessionAndCategoryExclusionsOfTheViewerApplyBeforeTheyAr
 }
 
 TEST_F(DeanonymizeTest, ViewerEventsRefreshAndTellTheUser) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = window();
     register_mappings();
     w._on_exclusion_changed("Bologna", true);

@@ -2,6 +2,7 @@
 // the strategies not tried yet, what the status bar reports, and the failures that end a save.
 
 #include "base/errors.h"
+#include "core/document_writers/pdf_writer.h"
 #include "core/i18n.h"
 
 #include <QAbstractButton>
@@ -86,6 +87,7 @@ QStringList retry_buttons(const QStringList &labels) {
 }
 
 TEST_F(PreservedSaveTest, PdfRetryOffersTheStrategiesNotTriedInOrderUntilOneWorks) {
+    core::init_i18n(QStringLiteral("it"));
     const QStringList all_four{"Visual Overlay", "Rimuovi campi", "Character Scrambler"};
     const Outcome refused{Outcome::Refused, {}};
     struct Row {
@@ -188,6 +190,40 @@ TEST_F(PreservedSaveTest, PdfRetryOffersTheStrategiesNotTriedInOrderUntilOneWork
     }
 }
 
+// A source PDF that is gone or damaged by the time of the save is no strategy's failure, which
+// another strategy could mend: one critical box, on the program's own writer.
+TEST_F(PreservedSaveTest, ASourceThatCannotBeReadIsOneCriticalBox) {
+    services_.write_pdf = &core::document_writers::write_anonymized_pdf;
+    const QString damaged = dir_.filePath("Danneggiato.pdf");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n1 0 obj << /Type /Catalog");
+    file.close();
+    const QString missing = dir_.filePath("Sparito.pdf");
+    const struct {
+        QString source;
+        const char *reason;
+    } sources[] = {{missing, "file inesistente"}, {damaged, "non è un PDF o è danneggiato"}};
+    for (const auto &source : sources) {
+        for (const char *strategy : {"auto", "stream-replacement", "visual-overlay"}) {
+            SCOPED_TRACE(source.source.toStdString() + " " + strategy);
+            window_.reset();
+            MainWindow &w = anonymized(source.source);
+            prompter_->asked.clear();
+            prompter_->paths.push_back({dir_.filePath("out.pdf")});
+            w._save_anon_as("pdf", strategy);
+            ASSERT_EQ(asked_kinds(), (QStringList{"save", "critical"}));
+            EXPECT_EQ(prompter_->asked[1].title, t("msg.error"));
+            EXPECT_EQ(prompter_->asked[1].text,
+                      QString::fromUtf8("Impossibile salvare il documento preservato:\n"
+                                        "PDF non leggibile (%1): %2")
+                          .arg(QString::fromUtf8(source.reason), source.source));
+            EXPECT_FALSE(QFile::exists(dir_.filePath("out.pdf")));
+            EXPECT_FALSE(w.current_anonymized_document()->preserved_output_path);
+        }
+    }
+}
+
 TEST_F(PreservedSaveTest, EntriesAreEnabledForASingleSourceThatOffersItsOwnLook) {
     const struct {
         QStringList files;  // none: typed text
@@ -226,6 +262,7 @@ TEST_F(PreservedSaveTest, EntriesAreEnabledForASingleSourceThatOffersItsOwnLook)
 }
 
 TEST_F(PreservedSaveTest, DocxSavesBesideItsStemAndReportsTheWrittenPath) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = anonymized("/d/Contratto.docx");
     const QString out = dir_.filePath("x/Contratto-anonimizzato.docx");
     prompter_->paths.push_back({out});
@@ -251,6 +288,7 @@ TEST_F(PreservedSaveTest, DocxSavesBesideItsStemAndReportsTheWrittenPath) {
 }
 
 TEST_F(PreservedSaveTest, CancelAndUnavailableSourcesWriteNothing) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = anonymized("/d/Contratto.pdf");
     w._save_preserved_output("auto");  // the file dialog is cancelled
     EXPECT_EQ(asked_kinds(), QStringList{"save"});

@@ -69,6 +69,26 @@ char random_char(std::string_view letters) {
     return letters[base::random::randint(0, static_cast<qsizetype>(letters.size()) - 1)];
 }
 
+// The international prefix an Italian number starts with ("+39", "0039") and the separator
+// after it, or nothing.
+QString italian_prefix(const QString &number) {
+    const QString text = base::text::strip(number);
+    for (const QString prefix : {QStringLiteral("+39"), QStringLiteral("0039")}) {
+        if (!text.startsWith(prefix)) continue;
+        const QString rest = text.mid(prefix.size());
+        if (rest.isEmpty()) return prefix;
+        return rest[0].isDigit() ? prefix : prefix + rest[0];
+    }
+    return QString();
+}
+
+// The fake number in the shape of the original: with the original's prefix, or none, so that
+// a number written after its "+39" does not get a second one.
+QString with_prefix_of(const QString &original, const QString &fake) {
+    const QString national = fake.mid(italian_prefix(fake).size());
+    return italian_prefix(original) + national;
+}
+
 int draw_date_shift() {
     const auto days = static_cast<int>(base::random::randint(-90, 90));
     return days == 0 ? 7 : days;
@@ -121,6 +141,21 @@ QString AliasProvider::generate(const QString &entity_type, const QString &origi
     return _make_plausible(entity_type, original, language_code);
 }
 
+QString AliasProvider::generate(const QString &entity_type, const QString &original,
+                                const QString &language_code, const AliasTaken &taken) {
+    if (style_ == AliasStyle::REMOVE) return QString();
+    if (style_ != AliasStyle::PLACEHOLDER) {
+        for (int draw = 0; draw < kDraws; ++draw) {
+            QString alias = generate(entity_type, original, language_code);
+            if (!taken(alias)) return alias;
+        }
+    }
+    QString alias = _make_placeholder(entity_type);
+    for (int draw = 1; draw < kDraws && taken(alias); ++draw)
+        alias = _make_placeholder(entity_type);
+    return alias;
+}
+
 fakedata::Faker &AliasProvider::_get_faker(const QString &language_code) {
     const QString locale = faker_locale(language_code, default_locale_);
     auto it = fakers_.find(locale);
@@ -166,7 +201,8 @@ QString AliasProvider::_make_plausible(const QString &entity_type, const QString
     if (entity_type == u"LOCATION") return faker.city();
     if (entity_type == u"DATE_TIME") return _shift_date(original, language_code);
     if (entity_type == u"EMAIL_ADDRESS") return faker.email();
-    if (entity_type == u"PHONE_NUMBER" || entity_type == u"IT_PHONE") return faker.phone_number();
+    if (entity_type == u"PHONE_NUMBER" || entity_type == u"IT_PHONE")
+        return with_prefix_of(original, faker.phone_number());
     if (entity_type == u"IBAN_CODE" || entity_type == u"IT_IBAN") return faker.iban();
     if (entity_type == u"IT_CODICE_FISCALE") return faker.ssn();
     if (entity_type == u"IT_PARTITA_IVA") return faker.numerify(QStringLiteral("###########"));

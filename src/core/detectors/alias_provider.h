@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@ QString to_text(AliasStyle style);
 AliasStyle alias_style_from_text(const QString &text);
 // A style compares equal to its text value, as the stored setting is compared.
 inline bool operator==(AliasStyle style, QStringView text) { return to_text(style) == text; }
+
+// Whether an alias must not be given: it is an original, or it stands in the text at hand.
+using AliasTaken = std::function<bool(const QString &alias)>;
 
 class AliasProvider {
 public:
@@ -40,6 +44,13 @@ public:
 
     QString generate(const QString &entity_type, const QString &original,
                      const QString &language_code = QStringLiteral("it"));
+    // As above, drawing again while `taken` refuses the alias, at most kDraws times in all;
+    // after that the type's numbered placeholder, the number counted on while it is taken
+    // (at most kDraws more times, the last one then given as it is). The empty alias of the
+    // removal style is never refused.
+    QString generate(const QString &entity_type, const QString &original,
+                     const QString &language_code, const AliasTaken &taken);
+    static constexpr int kDraws = 20;
 
 private:
     fakedata::Faker &_get_faker(const QString &language_code = QStringLiteral("it"));

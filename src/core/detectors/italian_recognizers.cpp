@@ -36,6 +36,13 @@ QString build_address_pattern() {
            QStringLiteral("\\s*,?\\s*") + QStringLiteral("\\d+[A-Za-z]?(?:/[A-Za-z]+)?");
 }
 
+// A landline as it is usually written: the area code, then the subscriber number whole after one
+// separator, in two groups of three or four digits, or in three pairs. Dates (a pair, then four
+// digits) and reference numbers with a year after a slash ("0123/2024") keep out of these shapes.
+constexpr char LANDLINE_GROUPED[] =
+    "0\\d{1,3}(?:[\\s.\\-/]\\d{5,8}|[\\s.\\-]\\d{3,4}[\\s.\\-]\\d{3,4}|"
+    "[\\s.\\-]\\d{2}[\\s.\\-]\\d{2}[\\s.\\-]\\d{2})";
+
 // No answer for a number valid in the Italian numbering plan (or without the phone library);
 // false for anything else, parse failures included.
 std::optional<bool> _validate_it_phone(const QString &t, bool phonenumbers_available) {
@@ -121,13 +128,6 @@ RecognizerPtr it_address_recognizer() {
                              "sede operativa", "presso", "c/o", "nato a", "residente", "abitante"},
                             "it"});
 }
-
-// A landline as it is usually written: the area code, then the subscriber number whole after one
-// separator, in two groups of three or four digits, or in three pairs. Dates (two-digit middle
-// groups) and reference numbers with a year after a slash ("0123/2024") keep out of these shapes.
-constexpr char LANDLINE_GROUPED[] =
-    "0\\d{1,3}(?:[\\s.\\-/]\\d{5,8}|[\\s.\\-]\\d{3,4}[\\s.\\-]\\d{3,4}|"
-    "[\\s.\\-]\\d{2}[\\s.\\-]\\d{2}[\\s.\\-]\\d{2})";
 
 RecognizerPtr it_phone_recognizer(bool phonenumbers_available) {
     // The country prefix belongs to the number after a blank or punctuation too ("Tel. +39 …"),

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "core/detectors/entity_catalogue.h"
+#include "core/detectors/presidio_detector_ner_form.h"
 #include "core/detectors/stop_words.h"
 #include "core/detectors/text_normalizer.h"
 #include "core/language_manager.h"
@@ -15,6 +16,8 @@
 #include <atomic>
 #include <cstdio>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace core::detectors {
 
@@ -72,7 +75,8 @@ const QSet<QString> &NER_ENTITY_TYPES() {
 PresidioDetector::PresidioDetector(DetectorServices services)
     : services_(std::move(services)), nlp_models_(std::make_shared<analyzer::PipelineMap>()) {
     load_pipelines();
-    auto nlp_engine = std::make_shared<analyzer::SpacyNlpEngine>(nlp_models_);
+    auto nlp_engine = std::make_shared<NerFormNlpEngine>(
+        std::make_shared<analyzer::SpacyNlpEngine>(nlp_models_));
     engine_ = std::make_unique<analyzer::AnalyzerEngine>(nlp_engine, supported_languages_);
     add_recognizers();
 }
@@ -117,7 +121,8 @@ void PresidioDetector::add_recognizers() {
         const std::optional<ModelVariant> variant = get_selected_variant(code);
         if (!variant || variant->variant_key != QStringLiteral("trf")) continue;
         try {
-            engine_->registry().add_recognizer(services_.make_transformer_recognizer(code));
+            engine_->registry().add_recognizer(
+                std::make_shared<NerFormRecognizer>(services_.make_transformer_recognizer(code)));
         } catch (const std::exception &error) {  // the detector works without it
             logger().error(format("Impossibile inizializzare HuggingFaceRecognizer per '%s': %s",
                                   {code, error_text(error)}));
@@ -150,22 +155,24 @@ std::vector<DetectedEntity> PresidioDetector::detect(const QString &text, const 
 std::vector<DetectedEntity> PresidioDetector::find_entities(const QString &text,
                                                             const QString &language,
                                                             const DetectOptions &options) const {
-    const NormalizedText norm = normalize(text);
-    // Only the NER models read words of capitals title-cased: the pattern recognizers need them
-    // as written (a BIC such as UNCRITMMXXX is one). Both texts share the offset map.
-    const QString for_ner = normalize_caps_for_ner(norm).text;
+    // The pattern recognizers read the caller's text less its invisible characters (most texts
+    // hold none, and need no offset map); the NER parts read their own form of it
+    // (NerFormNlpEngine), their offsets given back in this one.
+    const std::optional<NormalizedText> visible =
+        has_invisible_format_chars(text) ? std::optional(strip_invisible(text)) : std::nullopt;
     const QStringList entities = options.entities && !options.entities->isEmpty()
                                      ? *options.entities
                                      : _default_entities_for_language(language);
 
-    const auto results =
-        engine_->analyze(norm.text, language, entities, options.score_threshold, for_ner);
+    const auto results = engine_->analyze(visible ? visible->text : text, language, entities,
+                                          options.score_threshold);
 
     const std::u32string original = base::text::to_u32(text);
     std::vector<DetectedEntity> findings;
     findings.reserve(results.size());
     for (const analyzer::RecognizerResult &result : results) {
-        const auto [start, end] = translate_span(norm, result.start, result.end);
+        const auto [start, end] = visible ? translate_span(*visible, result.start, result.end)
+                                          : std::pair(result.start, result.end);
         findings.emplace_back(
             result.entity_type, start, end,
             base::text::from_u32(std::u32string_view(original).substr(start, end - start)),
@@ -185,9 +192,13 @@ std::vector<DetectedEntity> PresidioDetector::find_entities(const QString &text,
 
 std::vector<DetectedEntity> PresidioDetector::_filter_multiline(
     const std::vector<DetectedEntity> &entities) const {
+    // A NER span across a line feed joins words that do not belong together; an identifier
+    // that a pattern matched and checked may be wrapped once (PDF text, mail bodies).
     std::vector<DetectedEntity> kept;
     for (const DetectedEntity &entity : entities) {
-        if (!entity.text().contains(QLatin1Char('\n'))) kept.push_back(entity);
+        const qsizetype feeds = entity.text().count(QLatin1Char('\n'));
+        const qsizetype allowed = NER_ENTITY_TYPES().contains(entity.entity_type()) ? 0 : 1;
+        if (feeds <= allowed) kept.push_back(entity);
     }
     return kept;
 }

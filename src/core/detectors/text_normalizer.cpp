@@ -95,6 +95,33 @@ NormalizedText normalize_caps_for_ner(const NormalizedText &norm) {
     return {base::text::from_u32(cps), norm.offset_map};
 }
 
+bool is_invisible_format_char(char32_t c) {
+    return c == 0x00AD || c == 0x200B || c == 0x200C || c == 0x200D || c == 0x2060 || c == 0xFEFF;
+}
+
+bool has_invisible_format_chars(const QString &text) {
+    // All of them lie in the Basic Multilingual Plane.
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return is_invisible_format_char(c.unicode()); });
+}
+
+NormalizedText strip_invisible(const QString &text) {
+    const std::u32string in = base::text::to_u32(text);
+    std::u32string out;
+    NormalizedText result;
+    out.reserve(in.size());
+    result.offset_map.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (is_invisible_format_char(in[i])) continue;
+        out.push_back(in[i]);
+        result.offset_map.push_back(static_cast<qsizetype>(i));
+    }
+    result.text = out.size() == in.size() ? text : base::text::from_u32(out);
+    return result;
+}
+
+NormalizedText ner_form(const QString &text) { return normalize_caps_for_ner(normalize(text)); }
+
 std::pair<qsizetype, qsizetype> translate_span(const NormalizedText &norm, qsizetype start,
                                                qsizetype end) {
     const auto n = static_cast<qsizetype>(norm.offset_map.size());

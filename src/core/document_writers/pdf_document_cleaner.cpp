@@ -49,6 +49,14 @@ private:
             names.removeKey("/EmbeddedFiles");
         }
         root.removeKey("/Collection");
+        // The document's description is free text that no reader hands to detection: a name that
+        // only it holds (an author who never appears on a page) would never be known, so it
+        // goes, with the XMP packet that repeats it, instead of being rewritten.
+        QPDFObjectHandle info = pdf_.getTrailer().getKey("/Info");
+        if (info.isDictionary()) {
+            for (const char *key : {"/Title", "/Author", "/Subject", "/Keywords"}) info.removeKey(key);
+        }
+        root.removeKey("/Metadata");
         for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(pdf_).getAllPages()) {
             QPDFObjectHandle dict = page.getObjectHandle();
             dict.removeKey("/Thumb");

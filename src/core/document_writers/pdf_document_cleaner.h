@@ -7,8 +7,9 @@
 
 namespace core::document_writers {
 
-// Anonymizes what a PDF holds besides the drawing of its pages: every text string of every
-// object (the Info dictionary, annotation texts and link addresses, outline titles, form
+// Anonymizes what a PDF holds besides the drawing of its pages: the document's description
+// (Info's title, author, subject and keywords, and the XMP packet) is removed; every other text
+// string of every object (the rest of the Info dictionary, annotation texts and link addresses, outline titles, form
 // values, attachment and destination names, the structure tree's /Alt, /T, /ActualText and
 // /E), the XML streams (XMP metadata, XFA form data, rich texts) and the appearance streams of
 // annotations and form fields, with the same originals and aliases as the pages. What cannot

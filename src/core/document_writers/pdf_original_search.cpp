@@ -140,12 +140,6 @@ QString OriginalSearch::replaced(const QString &text, int &count) const {
     return result;
 }
 
-bool OriginalSearch::holds_any(const QString &text) const {
-    for (qsizetype index = 0; index < patterns_.size(); ++index)
-        if (holds(text, index)) return true;
-    return false;
-}
-
 bool OriginalSearch::holds(const QString &text, qsizetype triple) const {
     return may_hold(text, triple) && patterns_[triple].match(base::regex_subject(text)).hasMatch();
 }

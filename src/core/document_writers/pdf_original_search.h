@@ -36,7 +36,6 @@ public:
     // many replacements that makes.
     QString replaced(const QString &text, int &count) const;
     bool holds(const QString &text, qsizetype triple) const;
-    bool holds_any(const QString &text) const;
 
 private:
     MappingTriples triples_;

@@ -38,8 +38,14 @@ private:
     size_t size_ = 0;
 };
 
+QString unreadable(const QString &reason, const QString &pdf_path) {
+    return QStringLiteral("PDF non leggibile (%1): %2").arg(reason, pdf_path);
+}
+
+// A source that no strategy can write from is no strategy's failure: ValueError, not the
+// RuntimeError by which a strategy says it applied nothing.
 [[noreturn]] void refuse(const QString &reason, const QString &pdf_path) {
-    throw base::RuntimeError(QStringLiteral("PDF non leggibile (%1): %2").arg(reason, pdf_path));
+    throw base::ValueError(unreadable(reason, pdf_path));
 }
 
 QString damage(const std::string &cause) {
@@ -66,8 +72,18 @@ void check_drawing_stream(QPDF &pdf, QPDFObjectHandle stream, const QString &pdf
 void check_source_pdf(const QString &pdf_path) {
     // A FIFO or a device would block the readers or never end.
     const QFileInfo info(pdf_path);
-    if (info.exists() && !info.isFile()) refuse(QStringLiteral("non è un file regolare"), pdf_path);
-    if (open_pdf_document(pdf_path)->pageCount() == 0) refuse(QStringLiteral("nessuna pagina"), pdf_path);
+    if (!info.exists())
+        throw base::FileNotFoundError(unreadable(QStringLiteral("file inesistente"), pdf_path));
+    if (!info.isFile()) refuse(QStringLiteral("non è un file regolare"), pdf_path);
+    if (QFile file(pdf_path); !file.open(QIODevice::ReadOnly))
+        throw base::OSError(unreadable(QStringLiteral("file non leggibile"), pdf_path));
+    int pages = 0;
+    try {
+        pages = open_pdf_document(pdf_path)->pageCount();
+    } catch (const base::RuntimeError &error) {  // a file the renderer cannot take
+        throw base::ValueError(error.message());
+    }
+    if (pages == 0) refuse(QStringLiteral("nessuna pagina"), pdf_path);
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.setAttemptRecovery(false);

@@ -33,8 +33,9 @@ struct PreservedPdfWriteResult {
 // success, so a failure leaves no new file there and an earlier file unchanged.
 //
 // Throws RuntimeError "Strategia PDF non supportata: <strategy>" for any other strategy
-// (nothing read or written), RuntimeError "PDF non leggibile (...)" for a source that cannot be
-// used (password, no pages, damaged), and passes a named writer's own errors through (the
+// (nothing read or written), "PDF non leggibile (...)" for a source that cannot be used
+// (missing: FileNotFoundError; unreadable: OSError; password, no pages, damaged: ValueError),
+// and passes a named writer's own errors through (the
 // stream writer's "Failed to process PDF at ..."). Needs a QGuiApplication (offscreen in batch
 // mode).
 PreservedPdfWriteResult write_anonymized_pdf(const QString &source_pdf_path,

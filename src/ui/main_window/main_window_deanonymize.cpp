@@ -60,11 +60,20 @@ void MainWindow::_on_deanonymize() {
         // Qt's HTML always holds a font weight, so every answer would take the HTML path:
         // there the aliases are searched in the escaped text and the originals go in escaped,
         // so "Rossi & Co." is found and restored as text, never as markup.
-        if (html_marks_rich_answer(source_html)) {
+        const bool rich = html_marks_rich_answer(source_html);
+        if (rich) {
             options.form = core::TextForm::HTML;
             final_output_->setHtml(deanonymizer_->deanonymize(source_html, options));
         } else {
             final_output_->setPlainText(deanonymizer_->deanonymize(text, options));
+        }
+        // An alias that a line break or a paragraph splits stays: the user must know.
+        const QStringList left =
+            deanonymizer_->unrestored_aliases(rich ? source_html : text, options);
+        if (!left.isEmpty()) {
+            prompter().warning(this, t(QStringLiteral("msg.warning")),
+                               t(QStringLiteral("msg.deanonymize_unrestored"),
+                                 {{QStringLiteral("aliases"), left.join(QStringLiteral(", "))}}));
         }
     } catch (const std::exception &e) {
         prompter().critical(this, t(QStringLiteral("msg.error")),

@@ -169,5 +169,62 @@ TEST(AliasProviderTest, LanguageChoosesTheFakeDataLocale) {
     }
 }
 
+TEST(AliasProviderTest, DrawsAgainWhileTheAliasIsTakenThenGivesAFreePlaceholder) {
+    // A twin provider shows the draws the first one makes.
+    AliasProvider twin(AliasStyle::PLAUSIBLE, 3);
+    QStringList draws;
+    for (int i = 0; i < AliasProvider::kDraws; ++i) draws << twin.generate("LOCATION", "Carpi");
+
+    AliasProvider provider(AliasStyle::PLAUSIBLE, 3);
+    const QStringList refused = draws.mid(0, 3);
+    EXPECT_EQ(provider.generate("LOCATION", "Carpi", "it",
+                                [&](const QString &alias) { return refused.contains(alias); }),
+              draws[3]);
+
+    AliasProvider exhausted(AliasStyle::PLAUSIBLE, 3);
+    int asked = 0;
+    const auto all_but_second_placeholder = [&](const QString &alias) {
+        ++asked;
+        return alias != QStringLiteral("[LUOGO_2]");
+    };
+    EXPECT_EQ(exhausted.generate("LOCATION", "Carpi", "it", all_but_second_placeholder),
+              QStringLiteral("[LUOGO_2]"));
+    EXPECT_EQ(asked, AliasProvider::kDraws + 2);
+
+    // Bounded even when nothing is free; the removal style's empty alias is never refused.
+    const auto everything = [](const QString &) { return true; };
+    EXPECT_EQ(AliasProvider(AliasStyle::PLACEHOLDER).generate("PERSON", "Anna", "it", everything),
+              QStringLiteral("[PERSONA_%1]").arg(AliasProvider::kDraws));
+    EXPECT_EQ(AliasProvider(AliasStyle::REMOVE).generate("PERSON", "Anna", "it", everything),
+              QString());
+}
+
+TEST(AliasProviderTest, PhoneAliasesKeepTheOriginalsPrefix) {
+    struct Case {
+        const char *original;
+        const char *prefix;  // what every alias starts with, then a digit
+    };
+    const Case cases[] = {{"+39 348 765 4321", "+39 "},
+                          {"348 765 4321", ""},
+                          {"06 9856 4345", ""},
+                          {"0039 06 1234 5678", "0039 "},
+                          {"+393487654321", "+39"},
+                          {"+39-02-1234-5678", "+39-"}};
+    AliasProvider provider(AliasStyle::PLAUSIBLE, 11);
+    for (const Case &c : cases) {
+        for (const char *type : {"IT_PHONE", "PHONE_NUMBER"}) {
+            for (int draw = 0; draw < 30; ++draw) {
+                const QString alias = provider.generate(type, c.original);
+                SCOPED_TRACE(c.original + std::string(" -> ") + alias.toStdString());
+                EXPECT_TRUE(alias.startsWith(QLatin1StringView(c.prefix)));
+                const QString rest = alias.mid(qsizetype(strlen(c.prefix)));
+                EXPECT_TRUE(!rest.isEmpty() && rest[0].isDigit());
+                EXPECT_FALSE(rest.contains(u'+'));
+                EXPECT_FALSE(rest.startsWith(QStringLiteral("0039")));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace core::detectors

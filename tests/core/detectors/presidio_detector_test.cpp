@@ -8,6 +8,7 @@
 #include "core/models_manager.h"
 #include "expect_error.h"
 #include "log_capture.h"
+#include "../document_readers/qstring_printer.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,7 @@ struct Environment {
                 options.supported_language = code;
                 options.patterns = {analyzer::Pattern("code", "\\bC\\d\\b", 0.9),
                                     analyzer::Pattern("weak", "\\bZeta\\b", 0.6)};
+                options.context = {"codice"};
                 recognizers.push_back(std::make_shared<analyzer::PatternRecognizer>(options));
             }
             return recognizers;
@@ -306,6 +308,83 @@ TEST_F(Detection, TheOverrideAcceptsOnlyLoadedLanguages) {
     detector->set_override_language(QStringLiteral("it"));
     detector->clear_override_language();
     EXPECT_EQ(detector->get_override_language(), std::nullopt);
+}
+
+TEST_F(Detection, NerAndPatternsEachReadTheirFormAndReportOffsetsOfTheCallersText) {
+    // The NER model reads "Rossi / Bianchi" and "Mario Rossi" (capitals softened); the
+    // pattern finds "C1" in "C1/C2" as written, and the context rule reads the words before a
+    // match in the same coordinates although the NER form is longer.
+    italian = std::make_shared<FakePipeline>(std::vector<std::pair<QString, QString>>{
+        {"Bianchi", "PER"}, {"Mario Rossi", "PER"}});
+    env.pipelines["it_core_news_lg"] = italian;
+    detector = std::make_unique<PresidioDetector>(env.services());
+    const QString text = QStringLiteral("a/b/c/d Rossi/Bianchi C1/C2 MARIO ROSSI codice Zeta "
+                                        "e/f/g/h/i/j/k Zeta");
+    QStringList found;
+    for (const DetectedEntity &f : detect(text))
+        found << QStringLiteral("%1 %2-%3 %4 %5")
+                     .arg(f.entity_type())
+                     .arg(f.start())
+                     .arg(f.end())
+                     .arg(f.text())
+                     .arg(f.score());
+    EXPECT_EQ(found, (QStringList{"PERSON 14-21 Bianchi 0.85", "CODE 22-24 C1 0.9",
+                                  "CODE 25-27 C2 0.9", "PERSON 28-39 MARIO ROSSI 0.85",
+                                  "CODE 47-51 Zeta 0.95", "CODE 66-70 Zeta 0.6"}));
+}
+
+class DetectionWithTheProgramsRecognizers : public Detection {
+protected:
+    void SetUp() override {
+        Detection::SetUp();
+        set_working({"it", "en", "fr"});
+        install_model("fr_core_news_lg");
+        env.pipelines["fr_core_news_lg"] = std::make_shared<FakePipeline>();
+        DetectorServices services = env.services();
+        services.recognizers_for_languages = core::detectors::recognizers_for_languages;
+        detector = std::make_unique<PresidioDetector>(services);
+    }
+    // The texts of the findings of one type.
+    QStringList found(const QString &text, const QString &type,
+                      const QString &language = QStringLiteral("it")) {
+        QStringList texts;
+        for (const DetectedEntity &f : detector->detect(text, language))
+            if (f.entity_type() == type) texts << f.text();
+        return texts;
+    }
+};
+
+TEST_F(DetectionWithTheProgramsRecognizers, SlashesAndInvisibleCharactersDoNotCutIdentifiers) {
+    struct Case {
+        QString text;
+        QString type;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Nata il 14/03/1979.", "DATE_TIME", "14/03/1979"},
+        {"Profilo: https://www.linkedin.com/in/giovanna-ferraresi-79 grazie", "URL",
+         "https://www.linkedin.com/in/giovanna-ferraresi-79"},
+        // A soft hyphen and a zero-width space inside the identifiers stay inside the finding.
+        {QStringLiteral("IBAN IT60X05428\u00AD11101000000123456 ok"), "IBAN_CODE",
+         QStringLiteral("IT60X05428\u00AD11101000000123456")},
+        {QStringLiteral("scrivere a mario.ros\u200Bsi@azienda.it oggi"), "EMAIL_ADDRESS",
+         QStringLiteral("mario.ros\u200Bsi@azienda.it")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(found(c.text, c.type), QStringList{c.expected});
+    }
+}
+
+TEST_F(DetectionWithTheProgramsRecognizers, ValidatedIdentifiersMaySpanOneLineBreak) {
+    EXPECT_EQ(found("IBAN FR76\n3000 4012 3400 0123 4567 862 pour le solde", "FR_IBAN", "fr"),
+              QStringList{"FR76\n3000 4012 3400 0123 4567 862"});
+    // Two line breaks are no longer one wrapped identifier.
+    EXPECT_TRUE(
+        found("IBAN FR76\n3000\n4012 3400 0123 4567 862 pour le solde", "FR_IBAN", "fr")
+            .isEmpty());
+    // NER spans keep the filter (the fixture's model finds "Bianchi\nVerdi").
+    EXPECT_TRUE(found("Bianchi\nVerdi", "PERSON").isEmpty());
 }
 
 }  // namespace

@@ -172,10 +172,10 @@ TEST_F(DocumentLevel, NothingOfTheOriginalsIsLeftInTheFile) {
     ASSERT_FALSE(dump.isEmpty());
     for (const char *original : {"rossi", "bianchi", "bncgli85l43l219j"}) EXPECT_FALSE(dump.contains(original)) << original;
     EXPECT_TRUE(pdf_checks::qpdf_check(dir_->filePath("out.pdf")));
-    // The page, four in the Info dictionary, XMP, two in the note, the free text and its
-    // appearance, the link, the field, its appearance and XFA data, the outline, four structure
-    // texts.
-    EXPECT_EQ(result_, 19);
+    // The page, two in the note, the free text and its appearance, the link, the field, its
+    // appearance and XFA data, the outline, four structure texts (the Info dictionary's
+    // description and the XMP packet are removed, not rewritten).
+    EXPECT_EQ(result_, 14);
 }
 
 TEST_F(DocumentLevel, AutoKeepsTheCleanedStreamCopy) {
@@ -192,16 +192,13 @@ TEST_F(DocumentLevel, AutoKeepsTheCleanedStreamCopy) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, DocumentLevel,
     ::testing::Values(
+        // The description goes whole: an author that only it names would never be detected.
         KindCase{"info", [](QPDF &pdf) {
                      QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
-                     EXPECT_EQ(info.getKey("/Title").getUTF8Value(), "Dichiarazione di Luca Ferri");
-                     EXPECT_EQ(info.getKey("/Author").getUTF8Value(), "Luca Ferri – ufficio");
-                     EXPECT_EQ(info.getKey("/Subject").getUTF8Value(), "Pratica di Sara Neri, CF NRESRA80A41F205X");
+                     for (const char *key : {"/Title", "/Author", "/Subject", "/Keywords"})
+                         EXPECT_FALSE(info.hasKey(key)) << key;
                  }},
-        KindCase{"xmp", [](QPDF &pdf) {
-                     const std::string xmp = stream_text(pdf.getRoot().getKey("/Metadata"));
-                     EXPECT_NE(xmp.find("<dc:creator>Luca Ferri</dc:creator>"), std::string::npos) << xmp;
-                 }},
+        KindCase{"xmp", [](QPDF &pdf) { EXPECT_FALSE(pdf.getRoot().hasKey("/Metadata")); }},
         KindCase{"note", [](QPDF &pdf) {
                      EXPECT_EQ(annotation(pdf, "/Text").getKey("/Contents").getUTF8Value(), "Nota su Luca Ferri");
                      EXPECT_EQ(annotation(pdf, "/Text").getKey("/T").getUTF8Value(), "Luca Ferri");

@@ -424,10 +424,14 @@ TEST_F(PdfWriterTest, BadSourcesGiveAClearErrorAndLeaveTheDestinationAsItWas) {
         for (const char *strategy : {"auto", "stream-replacement", "visual-overlay", "char-scrambler"}) {
             // "auto" lays the text of a document of another kind out anew (tested below).
             if (QLatin1String(c.file) == u"text.pdf" && QLatin1String(strategy) == u"auto") continue;
-            const QString message = test_support::error_message<base::RuntimeError>([&] {
+            // No other strategy could do better: never the RuntimeError of a failed strategy.
+            const auto write = [&] {
                 write_anonymized_pdf(path(c.file), anonymized_document(), output, letter_mappings(),
                                      strategy);
-            });
+            };
+            const QString message = QLatin1String(c.file) == u"missing.pdf"
+                                        ? test_support::error_message<base::FileNotFoundError>(write)
+                                        : test_support::error_message<base::ValueError>(write);
             EXPECT_TRUE(message.startsWith("PDF non leggibile (" + QString::fromUtf8(c.reason)))
                 << c.file << ": " << message.toStdString();
             EXPECT_TRUE(message.endsWith(path(c.file))) << message.toStdString();
