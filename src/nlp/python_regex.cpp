@@ -100,6 +100,32 @@ MatchState &match_state() {
     return state;
 }
 
+// A pattern that backtracks once per character of a long token (a megabyte of "1.1.1...") needs
+// more JIT stack than the usual 4 MiB: such a match runs again on a stack that may grow to this.
+// The stack is only reserved up front; pages are taken as the match uses them.
+constexpr PCRE2_SIZE kLargeJitStack = PCRE2_SIZE(1) << 30;
+
+pcre2_match_context *large_stack_context() {
+    struct LargeStack {
+        pcre2_jit_stack *stack = pcre2_jit_stack_create(32 * 1024, kLargeJitStack, nullptr);
+        pcre2_match_context *context = pcre2_match_context_create(nullptr);
+        LargeStack() { pcre2_jit_stack_assign(context, nullptr, stack); }
+        ~LargeStack() {
+            pcre2_match_context_free(context);
+            pcre2_jit_stack_free(stack);
+        }
+    };
+    thread_local LargeStack state;
+    return state.context;
+}
+
+int jit_match(const pcre2_code *code, PCRE2_SPTR subject, PCRE2_SIZE length, PCRE2_SIZE offset,
+              unsigned options, MatchState &state) {
+    const int rc = pcre2_jit_match(code, subject, length, offset, options, state.data, state.context);
+    if (rc != PCRE2_ERROR_JIT_STACKLIMIT) return rc;
+    return pcre2_jit_match(code, subject, length, offset, options, state.data, large_stack_context());
+}
+
 QString pcre2_message(int code) {
     PCRE2_UCHAR buffer[256];
     const int n = pcre2_get_error_message(code, buffer, 256);
@@ -327,11 +353,9 @@ int run_piece(PythonRegex::Compiled &piece, std::u32string_view text, std::size_
                 workspace.resize(workspace.size() * 4);
             }
         } else if (piece.jit && whole) {
-            rc = pcre2_jit_match(piece.code, subject, length, offset, run_options, state.data,
-                                 state.context);
+            rc = jit_match(piece.code, subject, length, offset, run_options, state);
         } else if (const pcre2_code *partial = whole ? nullptr : piece.partial_program()) {
-            rc = pcre2_jit_match(partial, subject, length, offset, run_options, state.data,
-                                 state.context);
+            rc = jit_match(partial, subject, length, offset, run_options, state);
         } else {
             rc = pcre2_match(piece.code, subject, length, offset, run_options, state.data, nullptr);
         }

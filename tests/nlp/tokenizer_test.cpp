@@ -135,6 +135,18 @@ TEST(Tokenizer, LongPunctuationRunsTakeLinearTime) {
     }
 }
 
+// A megabyte-long token of digits and dots backtracks once per character in the URL and
+// token patterns: it needs far more of the matcher's stack than ordinary text, and still ends.
+TEST(Tokenizer, AMegabyteLongTokenOfDigitsAndDotsIsTokenized) {
+    std::u32string text;
+    while (text.size() < (1u << 20)) text += U"1.";
+    for (const char *lang : {"it", "en", "fr"}) {
+        const auto tokenizer = nlp::load_tokenizer(
+            nlp::testing::tiny_pipeline_dir(std::string(lang) + "_smlike") + "/tokenizer");
+        EXPECT_FALSE(tokenizer->tokenize(text).empty()) << lang;
+    }
+}
+
 TEST(Tokenizer, EveryBranchMatchesSpacyOnHandMadeRules) {
     const auto tokenizer = nlp::load_tokenizer(tokenizers_dir() + "edge/tokenizer");
     for (const auto &c : read_json_file(tokenizers_dir() + "edge.json")) {
