@@ -74,15 +74,22 @@ Tok2Vec Tok2Vec::load(const ThincModel &model, const Tok2VecConfig &config,
                       const Vectors *vectors) {
     Tok2Vec t2v;
     t2v.config_ = config;
-    const std::int64_t width = config.width;
-    const auto n_attrs = static_cast<std::int64_t>(config.attrs.size());
+    t2v.load_tables(model);
+    const std::int64_t vector_inputs = t2v.load_static_vectors(model, vectors);
+    t2v.load_layers(model, config.width * std::int64_t(config.attrs.size()) + vector_inputs);
+    t2v.pad_ = config.window_size * config.depth;
+    return t2v;
+}
 
+void Tok2Vec::load_tables(const ThincModel &model) {
+    const std::int64_t width = config_.width;
+    const auto n_attrs = static_cast<std::int64_t>(config_.attrs.size());
     const auto tables = model.find_all("hashembed");
     if (static_cast<std::int64_t>(tables.size()) != n_attrs)
         model.fail(QStringLiteral("%1 hashed embedding tables, the config lists %2 attributes")
                        .arg(tables.size())
                        .arg(n_attrs));
-    t2v.tables_.resize(tables.size());
+    tables_.resize(tables.size());
     std::vector<bool> seen(tables.size(), false);
     for (const ThincNode *node : tables) {
         const std::int64_t column = model.int_attr(*node, "column");
@@ -90,41 +97,47 @@ Tok2Vec Tok2Vec::load(const ThincModel &model, const Tok2VecConfig &config,
             model.fail(
                 QStringLiteral("layer %1 has an invalid column %2").arg(node->index).arg(column));
         seen[column] = true;
-        const std::int64_t rows = config.rows[column];
+        const std::int64_t rows = config_.rows[column];
         if (model.dim(*node, "nV") != rows || model.dim(*node, "nO") != width)
             model.fail(
                 QStringLiteral("layer %1 does not have the configured size").arg(node->index));
-        t2v.tables_[column].E = to_matrix(model.param(*node, "E", {rows, width}), rows, width);
-        t2v.tables_[column].seed = static_cast<std::uint32_t>(model.int_attr(*node, "seed"));
+        tables_[column].E = to_matrix(model.param(*node, "E", {rows, width}), rows, width);
+        tables_[column].seed = static_cast<std::uint32_t>(model.int_attr(*node, "seed"));
     }
+}
 
-    std::int64_t mixer_inputs = width * n_attrs;
+std::int64_t Tok2Vec::load_static_vectors(const ThincModel &model, const Vectors *vectors) {
+    const std::int64_t width = config_.width;
     const auto statics = model.find_all("static_vectors");
-    if (config.include_static_vectors) {
-        if (statics.size() != 1) model.fail(QStringLiteral("expected one static vectors layer"));
-        if (!vectors || vectors->rows() == 0)
-            model.fail(QStringLiteral("the model uses static vectors but the pipeline has none"));
-        const ThincNode &node = *statics.front();
-        auto key_attr = node.attrs.find("key_attr");
-        if (key_attr != node.attrs.end() && key_attr->second.bytes != "ORTH")
-            model.fail(QStringLiteral("static vectors keyed by %1 are not supported")
-                           .arg(QString::fromUtf8(key_attr->second.bytes)));
-        const std::int64_t nM = vectors->width();
-        t2v.static_W_ = to_matrix(model.param(node, "W", {width, nM}), width, nM);
-        t2v.vectors_ = vectors;
-        mixer_inputs += width;
-    } else if (!statics.empty()) {
-        model.fail(QStringLiteral("the model has static vectors the config does not list"));
+    if (!config_.include_static_vectors) {
+        if (!statics.empty())
+            model.fail(QStringLiteral("the model has static vectors the config does not list"));
+        return 0;
     }
+    if (statics.size() != 1) model.fail(QStringLiteral("expected one static vectors layer"));
+    if (!vectors || vectors->rows() == 0)
+        model.fail(QStringLiteral("the model uses static vectors but the pipeline has none"));
+    const ThincNode &node = *statics.front();
+    auto key_attr = node.attrs.find("key_attr");
+    if (key_attr != node.attrs.end() && key_attr->second.bytes != "ORTH")
+        model.fail(QStringLiteral("static vectors keyed by %1 are not supported")
+                       .arg(QString::fromUtf8(key_attr->second.bytes)));
+    const std::int64_t nM = vectors->width();
+    static_W_ = to_matrix(model.param(node, "W", {width, nM}), width, nM);
+    vectors_ = vectors;
+    return width;
+}
 
-    // Breadth-first order puts the mixer's maxout before the deeper encoder layers; each maxout
-    // is directly followed by its layer norm.
+// Breadth-first order puts the mixer's maxout before the deeper encoder layers; each maxout is
+// directly followed by its layer norm.
+void Tok2Vec::load_layers(const ThincModel &model, std::int64_t mixer_inputs) {
+    const std::int64_t width = config_.width;
     const auto maxouts = model.find_all("maxout");
-    if (static_cast<std::int64_t>(maxouts.size()) != config.depth + 1)
+    if (static_cast<std::int64_t>(maxouts.size()) != config_.depth + 1)
         model.fail(QStringLiteral("%1 maxout layers, expected %2 (mixer and encoder depth)")
                        .arg(maxouts.size())
-                       .arg(config.depth + 1));
-    const std::int64_t window_inputs = width * (2 * config.window_size + 1);
+                       .arg(config_.depth + 1));
+    const std::int64_t window_inputs = width * (2 * config_.window_size + 1);
     for (std::size_t i = 0; i < maxouts.size(); ++i) {
         const ThincNode &node = *maxouts[i];
         const ThincNode &norm = model.node(node.index + 1);
@@ -132,16 +145,14 @@ Tok2Vec Tok2Vec::load(const ThincModel &model, const Tok2VecConfig &config,
             model.fail(QStringLiteral("layer %1 is not followed by a layer norm").arg(node.index));
         const bool mixer = i == 0;
         EncoderLayer layer{
-            Maxout::load(model, node, width, mixer ? kMixerPieces : config.maxout_pieces,
+            Maxout::load(model, node, width, mixer ? kMixerPieces : config_.maxout_pieces,
                          mixer ? mixer_inputs : window_inputs),
             LayerNorm::load(model, norm, width)};
         if (mixer)
-            t2v.mixer_ = std::move(layer);
+            mixer_ = std::move(layer);
         else
-            t2v.encoder_.push_back(std::move(layer));
+            encoder_.push_back(std::move(layer));
     }
-    t2v.pad_ = config.window_size * config.depth;
-    return t2v;
 }
 
 Matrix Tok2Vec::embed(const std::vector<Token> &tokens, Eigen::Index begin,

@@ -52,6 +52,12 @@ private:
         LayerNorm norm;
     };
 
+    // The steps of load(), in the model's order.
+    void load_tables(const ThincModel &model);
+    // Returns the inputs the vectors add to the mixer (0 without them).
+    std::int64_t load_static_vectors(const ThincModel &model, const Vectors *vectors);
+    void load_layers(const ThincModel &model, std::int64_t mixer_inputs);
+
     Matrix embed(const std::vector<Token> &tokens, Eigen::Index begin, Eigen::Index end) const;
 
     Tok2VecConfig config_;
