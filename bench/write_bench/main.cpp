@@ -1,4 +1,5 @@
-// Writes an anonymized copy of a 50-page text PDF by each strategy and prints pages per second.
+// Reads a 50-page text PDF, then writes an anonymized copy of it by each strategy, and prints
+// pages per second.
 // The source draws its text with a simple font, so that every strategy, the stream replacement
 // included, has its originals to replace on every page. Then "auto" on a scan of a few pages,
 // which the overlay reads by OCR (and the check reads again): the cost of a page of pictures.
@@ -6,6 +7,7 @@
 // Usage: write_bench [--pages 50] [--runs 3] [--scan-pages 3]
 
 #include "core/document_readers/document_models.h"
+#include "core/document_readers/pdf_reader.h"
 #include "core/document_writers/pdf_writer.h"
 
 #include <QCommandLineParser>
@@ -106,6 +108,15 @@ int main(int argc, char **argv) {
     const QString text = QStringLiteral("Luca Ferri abita a Torino e lavora con Sara Neri.");
     const AnonymizedDocument anonymized(text, text, QString(), std::nullopt, {OutputMode::PLAIN});
     std::printf("%d-page text PDF, %zu mapping triples, best of %d runs\n", pages, mappings.size(), runs);
+    double best_read = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        core::document_readers::load_pdf_document(source);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        best_read = best_read == 0 ? seconds : std::min(best_read, seconds);
+    }
+    std::printf("%-20s %8.1f pages/s  (%.2f s)\n", "reader", pages / best_read, best_read);
     for (const char *strategy : {"stream-replacement", "visual-overlay", "remove-overlay", "char-scrambler"}) {
         double best = 0;
         int count = 0;

@@ -28,51 +28,28 @@ QByteArray read_all(const QString &path) {
     return file.readAll();
 }
 
-}  // namespace
+[[noreturn]] void fail_in(const QString &path, const QString &what) {
+    throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, what));
+}
 
-std::unique_ptr<EditTreeLemmatizer> EditTreeLemmatizer::load(const QString &pipeline_dir,
-                                                             const std::string &name) {
-    const QDir dir(pipeline_dir);
-    const QString qname = QString::fromStdString(name);
-    const ConfigCfg cfg = ConfigCfg::load(dir.filePath(QStringLiteral("config.cfg")));
-    const std::string section = "components." + name;
-    auto lemmatizer = std::make_unique<EditTreeLemmatizer>();
-    lemmatizer->top_k_ = static_cast<int>(cfg.find(section, "top_k").value_or(1).get<std::int64_t>());
-    lemmatizer->overwrite_ = cfg.find(section, "overwrite").value_or(false) == true;
-    const nlohmann::json backoff = cfg.find(section, "backoff").value_or("orth");
-    if (backoff.is_null())
-        lemmatizer->backoff_ = Backoff::None;
-    else if (backoff == "orth")
-        lemmatizer->backoff_ = Backoff::Orth;
-    else if (backoff == "lemma")
-        lemmatizer->backoff_ = Backoff::Lemma;
-    else
-        cfg.fail(QStringLiteral("[%1] backoff must be \"orth\", \"lemma\" or null").arg(qname));
-    if (lemmatizer->top_k_ < 1) cfg.fail(QStringLiteral("[%1] top_k must be positive").arg(qname));
-    if (cfg.string(section + ".model", "@architectures").rfind("spacy.Tagger.v", 0) != 0 ||
-        cfg.string(section + ".model.tok2vec", "@architectures") != "spacy.Tok2VecListener.v1")
-        cfg.fail(QStringLiteral("[%1.model] must be a tagger on the shared tok2vec").arg(qname));
-    const std::int64_t width = cfg.integer(section + ".model.tok2vec", "width");
+using Tree = EditTreeLemmatizer::Tree;
 
-    // Trees: {"trees": [{prefix_len, suffix_len, prefix_tree, suffix_tree} | {orig, subst}]}.
-    const QString trees_path = dir.filePath(qname + QStringLiteral("/trees"));
-    const QByteArray trees_bytes = read_all(trees_path);
-    const msgpack::Value root = msgpack::parse(
-        std::string_view(trees_bytes.constData(), std::size_t(trees_bytes.size())), trees_path);
-    const auto fail = [&](const QString &path, const QString &what) {
-        throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, what));
-    };
-    const msgpack::Value *trees = root.find("trees");
-    if (!trees || trees->type != msgpack::Value::Type::Array)
-        fail(trees_path, QStringLiteral("no \"trees\" list"));
+// {"trees": [{prefix_len, suffix_len, prefix_tree, suffix_tree} | {orig, subst}]}
+std::vector<Tree> read_trees(const QString &path) {
+    const QByteArray bytes = read_all(path);
+    const msgpack::Value root =
+        msgpack::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())), path);
+    const msgpack::Value *nodes = root.find("trees");
+    if (!nodes || nodes->type != msgpack::Value::Type::Array)
+        fail_in(path, QStringLiteral("no \"trees\" list"));
     const auto uint_of = [&](const msgpack::Value &node, const char *key) {
         const msgpack::Value *v = node.find(key);
         if (!v || v->type != msgpack::Value::Type::UInt)
-            fail(trees_path, QStringLiteral("a tree lacks %1").arg(QLatin1String(key)));
+            fail_in(path, QStringLiteral("a tree lacks %1").arg(QLatin1String(key)));
         return v->uint_value;
     };
-    std::unordered_map<std::uint64_t, bool> wanted;
-    for (const msgpack::Value &node : trees->items) {
+    std::vector<Tree> trees;
+    for (const msgpack::Value &node : nodes->items) {
         Tree tree;
         tree.is_match = node.find("prefix_len") != nullptr;
         if (tree.is_match) {
@@ -83,46 +60,93 @@ std::unique_ptr<EditTreeLemmatizer> EditTreeLemmatizer::load(const QString &pipe
         } else {
             tree.orig = uint_of(node, "orig");
             tree.subst = uint_of(node, "subst");
-            wanted[tree.orig] = wanted[tree.subst] = true;
         }
-        lemmatizer->trees_.push_back(tree);
+        trees.push_back(tree);
     }
-    const auto n_trees = static_cast<std::uint32_t>(lemmatizer->trees_.size());
-    for (const Tree &tree : lemmatizer->trees_)
+    const auto n_trees = static_cast<std::uint32_t>(trees.size());
+    for (const Tree &tree : trees)
         if (tree.is_match && ((tree.prefix_tree != kNullTree && tree.prefix_tree >= n_trees) ||
                               (tree.suffix_tree != kNullTree && tree.suffix_tree >= n_trees)))
-            fail(trees_path, QStringLiteral("a tree refers to a tree that does not exist"));
+            fail_in(path, QStringLiteral("a tree refers to a tree that does not exist"));
+    return trees;
+}
 
-    // The substitution texts, found by hashing the pipeline's strings.
-    const QString strings_path = dir.filePath(QStringLiteral("vocab/strings.json"));
+// The substitution texts of the trees, found by hashing the pipeline's strings; the empty text
+// (ID 0) is not listed there.
+std::unordered_map<std::uint64_t, std::u32string> read_texts(const QString &path,
+                                                             const std::vector<Tree> &trees) {
+    std::unordered_map<std::uint64_t, bool> wanted;
+    for (const Tree &tree : trees)
+        if (!tree.is_match) wanted[tree.orig] = wanted[tree.subst] = true;
     const nlohmann::json strings =
-        nlohmann::json::parse(read_all(strings_path).toStdString(), nullptr, false);
-    if (!strings.is_array()) fail(strings_path, QStringLiteral("not a list of strings"));
+        nlohmann::json::parse(read_all(path).toStdString(), nullptr, false);
+    if (!strings.is_array()) fail_in(path, QStringLiteral("not a list of strings"));
     wanted.erase(0);
-    lemmatizer->texts_[0] = U"";
+    std::unordered_map<std::uint64_t, std::u32string> texts;
+    texts[0] = U"";
     for (const auto &s : strings) {
         if (!s.is_string()) continue;
         const std::string &text = s.get_ref<const std::string &>();
         const std::uint64_t id = string_id(std::string_view(text));
-        if (wanted.count(id))
-            lemmatizer->texts_[id] = QString::fromStdString(text).toStdU32String();
+        if (wanted.count(id)) texts[id] = QString::fromStdString(text).toStdU32String();
     }
     for (const auto &[id, unused] : wanted)
-        if (!lemmatizer->texts_.count(id))
-            fail(strings_path, QStringLiteral("a lemma tree's text is missing"));
+        if (!texts.count(id)) fail_in(path, QStringLiteral("a lemma tree's text is missing"));
+    return texts;
+}
 
-    const QString cfg_path = dir.filePath(qname + QStringLiteral("/cfg"));
-    for (const QJsonValue &label : read_component_cfg(cfg_path).value(QStringLiteral("labels")).toArray()) {
+// The tree of each of the model's outputs.
+std::vector<std::uint32_t> read_labels(const QString &path, std::size_t n_trees) {
+    std::vector<std::uint32_t> labels;
+    for (const QJsonValue &label : read_component_cfg(path).value(QStringLiteral("labels")).toArray()) {
         const qint64 id = label.toInteger(-1);
-        if (id < 0 || id >= n_trees) fail(cfg_path, QStringLiteral("a label is not a tree"));
-        lemmatizer->labels_.push_back(static_cast<std::uint32_t>(id));
+        if (id < 0 || id >= qint64(n_trees)) fail_in(path, QStringLiteral("a label is not a tree"));
+        labels.push_back(static_cast<std::uint32_t>(id));
     }
+    return labels;
+}
+
+}  // namespace
+
+std::unique_ptr<EditTreeLemmatizer> EditTreeLemmatizer::load(const QString &pipeline_dir,
+                                                             const std::string &name) {
+    const QDir dir(pipeline_dir);
+    const QString qname = QString::fromStdString(name);
+    auto lemmatizer = std::make_unique<EditTreeLemmatizer>();
+    const std::int64_t width =
+        lemmatizer->configure(ConfigCfg::load(dir.filePath(QStringLiteral("config.cfg"))), name);
+    lemmatizer->trees_ = read_trees(dir.filePath(qname + QStringLiteral("/trees")));
+    lemmatizer->texts_ =
+        read_texts(dir.filePath(QStringLiteral("vocab/strings.json")), lemmatizer->trees_);
+    lemmatizer->labels_ =
+        read_labels(dir.filePath(qname + QStringLiteral("/cfg")), lemmatizer->trees_.size());
     const ThincModel model = ThincModel::load(dir.filePath(qname + QStringLiteral("/model")));
     const auto softmax = model.find_all("softmax");
     if (softmax.size() != 1) model.fail(QStringLiteral("expected one softmax layer"));
     lemmatizer->softmax_ = Linear::load(model, *softmax.front(),
                                         static_cast<std::int64_t>(lemmatizer->labels_.size()), width);
     return lemmatizer;
+}
+
+std::int64_t EditTreeLemmatizer::configure(const ConfigCfg &cfg, const std::string &name) {
+    const QString qname = QString::fromStdString(name);
+    const std::string section = "components." + name;
+    top_k_ = static_cast<int>(cfg.find(section, "top_k").value_or(1).get<std::int64_t>());
+    overwrite_ = cfg.find(section, "overwrite").value_or(false) == true;
+    const nlohmann::json backoff = cfg.find(section, "backoff").value_or("orth");
+    if (backoff.is_null())
+        backoff_ = Backoff::None;
+    else if (backoff == "orth")
+        backoff_ = Backoff::Orth;
+    else if (backoff == "lemma")
+        backoff_ = Backoff::Lemma;
+    else
+        cfg.fail(QStringLiteral("[%1] backoff must be \"orth\", \"lemma\" or null").arg(qname));
+    if (top_k_ < 1) cfg.fail(QStringLiteral("[%1] top_k must be positive").arg(qname));
+    if (cfg.string(section + ".model", "@architectures").rfind("spacy.Tagger.v", 0) != 0 ||
+        cfg.string(section + ".model.tok2vec", "@architectures") != "spacy.Tok2VecListener.v1")
+        cfg.fail(QStringLiteral("[%1.model] must be a tagger on the shared tok2vec").arg(qname));
+    return cfg.integer(section + ".model.tok2vec", "width");
 }
 
 bool EditTreeLemmatizer::apply_part(std::uint32_t tree_id, std::u32string_view part,

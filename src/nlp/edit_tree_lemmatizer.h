@@ -18,6 +18,8 @@
 
 namespace nlp {
 
+class ConfigCfg;
+
 class EditTreeLemmatizer : public Component {
 public:
     // Reads config.cfg, <name>/{cfg,model,trees} and vocab/strings.json (the texts of the
@@ -39,6 +41,8 @@ public:
     std::optional<std::u32string> apply(std::uint32_t tree_id, const std::u32string &form) const;
 
 private:
+    // Takes the settings of [components.<name>]; returns the width of the shared tok2vec.
+    std::int64_t configure(const ConfigCfg &cfg, const std::string &name);
     bool apply_part(std::uint32_t tree_id, std::u32string_view part, std::u32string &out) const;
 
     std::vector<Tree> trees_;

@@ -54,6 +54,172 @@ SuffixForms suffix_rule_forms(const std::vector<std::pair<QString, QString>> &ru
     return out;
 }
 
+RuleLemmatizer::Mode mode_of(const ConfigCfg &cfg, const std::string &section,
+                             const QString &lang) {
+    const std::string mode = cfg.find(section, "mode").value_or("lookup").get<std::string>();
+    if (mode == "lookup") return RuleLemmatizer::Mode::Lookup;
+    if (mode != "rule")
+        cfg.fail(QStringLiteral("[%1] mode \"%2\" is not supported")
+                     .arg(QString::fromStdString(section), QString::fromStdString(mode)));
+    if (lang == QLatin1String("es"))
+        cfg.fail(QStringLiteral("Spanish rules load as SpanishLemmatizer"));
+    return lang == QLatin1String("fr")   ? RuleLemmatizer::Mode::FrenchRule
+           : lang == QLatin1String("en") ? RuleLemmatizer::Mode::EnglishRule
+                                         : RuleLemmatizer::Mode::Rule;
+}
+
+[[noreturn]] void fail_in(const QString &path, const QString &what) {
+    throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, what));
+}
+
+// The text or list of texts stored at offset.
+std::vector<QString> texts_in(const QByteArray &bytes, std::uint32_t offset) {
+    msgpack::Reader reader(
+        std::string_view(bytes.constData(), std::size_t(bytes.size())).substr(offset), QString());
+    if (Value::is_text(reader.peek_type())) return {decode_utf8(reader.read_text())};
+    std::vector<QString> texts;
+    for (std::size_t i = 0, n = reader.read_array_header(); i < n; ++i)
+        texts.push_back(decode_utf8(reader.read_text()));
+    return texts;
+}
+
+// Reads the tables of lookups.bin in one pass. Words are kept as views into bytes and lemmas as
+// offsets into them, so the bytes must outlive the tables built.
+class TablesReader {
+public:
+    // The tables by POS: their words are gathered first, then indexed at once.
+    struct PosEntries {
+        std::vector<TextTable::Entry> index;
+        std::vector<TextTable::Entry> exceptions;
+        std::vector<std::pair<QString, QString>> rules;
+    };
+
+    TablesReader(const QByteArray &bytes, const QString &path)
+        : bytes_(bytes),
+          path_(path),
+          reader_(std::string_view(bytes.constData(), std::size_t(bytes.size())), path) {}
+
+    void read() {
+        for (std::size_t i = 0, n = reader_.read_map_header(); i < n; ++i) {
+            if (!Value::is_text(reader_.peek_type()))
+                fail(QStringLiteral("a table name is not a string"));
+            const std::string_view table = reader_.read_text();
+            if (table == "lemma_lookup") {
+                read_lookup();
+            } else if (table == "lemma_index") {
+                by_pos("lemma_index", [&](PosEntries &pos) { read_index(pos); });
+            } else if (table == "lemma_exc") {
+                by_pos("lemma_exc", [&](PosEntries &pos) { read_exceptions(pos); });
+            } else if (table == "lemma_rules") {
+                has_rules = true;
+                by_pos("lemma_rules", [&](PosEntries &pos) { read_rules(pos); });
+            } else {
+                reader_.skip();
+            }
+        }
+        if (!reader_.at_end()) fail(QStringLiteral("trailing bytes after the tables"));
+    }
+
+    bool has_lookup = false;
+    bool has_rules = false;
+    IdTable lookup;
+    std::map<QString, PosEntries> entries_by_pos;
+
+private:
+    [[noreturn]] void fail(const QString &what) const { fail_in(path_, what); }
+
+    std::uint32_t offset() { return std::uint32_t(reader_.offset()); }
+
+    std::string_view word() {
+        if (!Value::is_text(reader_.peek_type()))
+            fail(QStringLiteral("a table holds a value that is not a string"));
+        const std::string_view utf8 = reader_.read_text();
+        if (!QByteArrayView(utf8.data(), qsizetype(utf8.size())).isValidUtf8())
+            fail(QStringLiteral("a table holds a string that is not UTF-8"));
+        return utf8;
+    }
+
+    // A text or a list of texts: their types are checked here, they are decoded when looked up.
+    void skip_text() {
+        if (!Value::is_text(reader_.peek_type()))
+            fail(QStringLiteral("a table holds a value that is not a string"));
+        reader_.read_text();
+    }
+    void skip_texts() {
+        if (Value::is_text(reader_.peek_type())) {
+            reader_.read_text();
+            return;
+        }
+        if (reader_.peek_type() != Value::Type::Array)
+            fail(QStringLiteral("a table holds no list of strings"));
+        for (std::size_t i = 0, n = reader_.read_array_header(); i < n; ++i) skip_text();
+    }
+
+    // The tables by POS are maps keyed by the string ID of a POS name; other keys are ignored.
+    template <typename Each>
+    void by_pos(const char *table, Each &&each) {
+        if (reader_.peek_type() != Value::Type::Map)
+            fail(QStringLiteral("%1 is not a map").arg(QLatin1String(table)));
+        for (std::size_t i = 0, n = reader_.read_map_header(); i < n; ++i) {
+            const Value key = reader_.read();
+            const char *pos = nullptr;
+            for (const char *name : kPosNames)
+                if (key.type == Value::Type::UInt &&
+                    key.uint_value == string_id(std::string_view(name)))
+                    pos = name;
+            if (pos == nullptr)
+                reader_.skip();
+            else
+                each(entries_by_pos[QString::fromLatin1(pos)]);
+        }
+    }
+
+    void read_lookup() {
+        has_lookup = true;
+        if (reader_.peek_type() != Value::Type::Map)
+            fail(QStringLiteral("lemma_lookup is not a map"));
+        std::vector<IdTable::Entry> entries(reader_.read_map_header());
+        for (IdTable::Entry &entry : entries) {
+            entry = {reader_.read_uint(), offset()};
+            skip_texts();
+        }
+        lookup = IdTable(entries);
+    }
+
+    void read_index(PosEntries &pos) {
+        if (Value::is_text(reader_.peek_type())) return pos.index.push_back({word(), 0});
+        if (reader_.peek_type() != Value::Type::Array)
+            fail(QStringLiteral("a table holds no list of strings"));
+        for (std::size_t j = 0, m = reader_.read_array_header(); j < m; ++j)
+            pos.index.push_back({word(), 0});
+    }
+
+    void read_exceptions(PosEntries &pos) {
+        if (reader_.peek_type() != Value::Type::Map) fail(QStringLiteral("lemma_exc holds no map"));
+        for (std::size_t j = 0, m = reader_.read_map_header(); j < m; ++j) {
+            const std::string_view text = word();
+            pos.exceptions.push_back({text, offset()});
+            skip_texts();
+        }
+    }
+
+    void read_rules(PosEntries &pos) {
+        if (reader_.peek_type() != Value::Type::Array)
+            fail(QStringLiteral("lemma_rules holds no list"));
+        for (std::size_t j = 0, m = reader_.read_array_header(); j < m; ++j) {
+            const std::uint32_t rule = offset();
+            skip_texts();
+            const std::vector<QString> pair = texts_in(bytes_, rule);
+            if (pair.size() != 2) fail(QStringLiteral("a lemma rule is not a pair"));
+            pos.rules.emplace_back(pair[0], pair[1]);
+        }
+    }
+
+    const QByteArray &bytes_;
+    const QString &path_;
+    msgpack::Reader reader_;
+};
+
 }  // namespace
 
 std::unique_ptr<RuleLemmatizer> RuleLemmatizer::load(const QString &pipeline_dir,
@@ -61,154 +227,36 @@ std::unique_ptr<RuleLemmatizer> RuleLemmatizer::load(const QString &pipeline_dir
     const QDir dir(pipeline_dir);
     const ConfigCfg cfg = ConfigCfg::load(dir.filePath(QStringLiteral("config.cfg")));
     const std::string section = "components." + name;
-    const std::string mode = cfg.find(section, "mode").value_or("lookup").get<std::string>();
     auto lemmatizer = std::make_unique<RuleLemmatizer>();
+    lemmatizer->mode_ = mode_of(cfg, section, lang);
     lemmatizer->overwrite_ = cfg.find(section, "overwrite").value_or(false) == true;
-    if (mode == "lookup") {
-        lemmatizer->mode_ = Mode::Lookup;
-    } else if (mode == "rule") {
-        if (lang == QLatin1String("es"))
-            cfg.fail(QStringLiteral("Spanish rules load as SpanishLemmatizer"));
-        lemmatizer->mode_ = lang == QLatin1String("fr")   ? Mode::FrenchRule
-                            : lang == QLatin1String("en") ? Mode::EnglishRule
-                                                          : Mode::Rule;
-    } else {
-        cfg.fail(QStringLiteral("[%1] mode \"%2\" is not supported")
-                     .arg(QString::fromStdString(section), QString::fromStdString(mode)));
-    }
+    lemmatizer->read_tables(
+        dir.filePath(QString::fromStdString(name) + QStringLiteral("/lookups/lookups.bin")));
+    return lemmatizer;
+}
 
-    const QString path =
-        dir.filePath(QString::fromStdString(name) + QStringLiteral("/lookups/lookups.bin"));
+void RuleLemmatizer::read_tables(const QString &path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    lemmatizer->tables_ = file.readAll();
-    const QByteArray &bytes = lemmatizer->tables_;
-    const auto fail = [&](const QString &what) {
-        throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, what));
-    };
+    if (!file.open(QIODevice::ReadOnly)) fail_in(path, file.errorString());
+    tables_ = file.readAll();
     // Offsets into the file are kept as 32-bit values.
-    if (std::uint64_t(bytes.size()) > IdTable::kMaxValue) fail(QStringLiteral("too large"));
-    msgpack::Reader reader(std::string_view(bytes.constData(), std::size_t(bytes.size())), path);
-    const auto offset = [&] { return std::uint32_t(reader.offset()); };
-    const auto word = [&] {
-        if (!Value::is_text(reader.peek_type()))
-            fail(QStringLiteral("a table holds a value that is not a string"));
-        const std::string_view utf8 = reader.read_text();
-        if (!QByteArrayView(utf8.data(), qsizetype(utf8.size())).isValidUtf8())
-            fail(QStringLiteral("a table holds a string that is not UTF-8"));
-        return utf8;
-    };
-    // A text or a list of texts: their types are checked here, they are decoded when looked up.
-    const auto skip_text = [&] {
-        if (!Value::is_text(reader.peek_type()))
-            fail(QStringLiteral("a table holds a value that is not a string"));
-        reader.read_text();
-    };
-    const auto skip_texts = [&] {
-        if (Value::is_text(reader.peek_type())) {
-            reader.read_text();
-            return;
-        }
-        if (reader.peek_type() != Value::Type::Array)
-            fail(QStringLiteral("a table holds no list of strings"));
-        for (std::size_t i = 0, n = reader.read_array_header(); i < n; ++i) skip_text();
-    };
-    // The tables by POS are maps keyed by the string ID of a POS name; other keys are ignored.
-    // Their words are gathered first, then indexed at once.
-    struct PosEntries {
-        std::vector<TextTable::Entry> index;
-        std::vector<TextTable::Entry> exceptions;
-        Rules rules;
-    };
-    std::map<QString, PosEntries> entries_by_pos;
-    const auto by_pos = [&](const char *table, auto &&each) {
-        if (reader.peek_type() != Value::Type::Map)
-            fail(QStringLiteral("%1 is not a map").arg(QLatin1String(table)));
-        for (std::size_t i = 0, n = reader.read_map_header(); i < n; ++i) {
-            const Value key = reader.read();
-            const char *pos = nullptr;
-            for (const char *name : kPosNames)
-                if (key.type == Value::Type::UInt &&
-                    key.uint_value == string_id(std::string_view(name)))
-                    pos = name;
-            if (pos == nullptr)
-                reader.skip();
-            else
-                each(entries_by_pos[QString::fromLatin1(pos)]);
-        }
-    };
-    bool has_lookup = false;
-    for (std::size_t i = 0, n = reader.read_map_header(); i < n; ++i) {
-        if (!Value::is_text(reader.peek_type()))
-            fail(QStringLiteral("a table name is not a string"));
-        const std::string_view table = reader.read_text();
-        if (table == "lemma_lookup") {
-            has_lookup = true;
-            if (reader.peek_type() != Value::Type::Map)
-                fail(QStringLiteral("lemma_lookup is not a map"));
-            std::vector<IdTable::Entry> entries(reader.read_map_header());
-            for (IdTable::Entry &entry : entries) {
-                entry = {reader.read_uint(), offset()};
-                skip_texts();
-            }
-            lemmatizer->lookup_ = IdTable(entries);
-        } else if (table == "lemma_index") {
-            by_pos("lemma_index", [&](PosEntries &pos) {
-                if (Value::is_text(reader.peek_type())) return pos.index.push_back({word(), 0});
-                if (reader.peek_type() != Value::Type::Array)
-                    fail(QStringLiteral("a table holds no list of strings"));
-                for (std::size_t j = 0, m = reader.read_array_header(); j < m; ++j)
-                    pos.index.push_back({word(), 0});
-            });
-        } else if (table == "lemma_exc") {
-            by_pos("lemma_exc", [&](PosEntries &pos) {
-                if (reader.peek_type() != Value::Type::Map)
-                    fail(QStringLiteral("lemma_exc holds no map"));
-                for (std::size_t j = 0, m = reader.read_map_header(); j < m; ++j) {
-                    const std::string_view text = word();
-                    pos.exceptions.push_back({text, offset()});
-                    skip_texts();
-                }
-            });
-        } else if (table == "lemma_rules") {
-            lemmatizer->has_rules_table_ = true;
-            by_pos("lemma_rules", [&](PosEntries &pos) {
-                if (reader.peek_type() != Value::Type::Array)
-                    fail(QStringLiteral("lemma_rules holds no list"));
-                for (std::size_t j = 0, m = reader.read_array_header(); j < m; ++j) {
-                    const std::uint32_t rule = offset();
-                    skip_texts();
-                    const std::vector<QString> pair = lemmatizer->texts_at(rule);
-                    if (pair.size() != 2) fail(QStringLiteral("a lemma rule is not a pair"));
-                    pos.rules.emplace_back(pair[0], pair[1]);
-                }
-            });
-        } else {
-            reader.skip();
-        }
-    }
-    if (!reader.at_end()) fail(QStringLiteral("trailing bytes after the tables"));
-    for (auto &[pos, entries] : entries_by_pos) {
-        PosTables &tables = lemmatizer->by_pos_[pos];
+    if (std::uint64_t(tables_.size()) > IdTable::kMaxValue) fail_in(path, QStringLiteral("too large"));
+    TablesReader reader(tables_, path);
+    reader.read();
+    if (reader.has_lookup) lookup_ = std::move(reader.lookup);
+    has_rules_table_ = reader.has_rules;
+    for (auto &[pos, entries] : reader.entries_by_pos) {
+        PosTables &tables = by_pos_[pos];
         tables.index = TextTable(std::move(entries.index));
         tables.exceptions = TextTable(std::move(entries.exceptions));
         tables.rules = std::move(entries.rules);
     }
-    if (!has_lookup && (mode == "lookup" || lemmatizer->mode_ == Mode::FrenchRule))
-        fail(QStringLiteral("no lemma_lookup table"));
-    return lemmatizer;
+    if (!reader.has_lookup && (mode_ == Mode::Lookup || mode_ == Mode::FrenchRule))
+        fail_in(path, QStringLiteral("no lemma_lookup table"));
 }
 
 std::vector<QString> RuleLemmatizer::texts_at(std::uint32_t offset) const {
-    msgpack::Reader reader(
-        std::string_view(tables_.constData(), std::size_t(tables_.size())).substr(offset),
-        QString());
-    if (Value::is_text(reader.peek_type())) return {decode_utf8(reader.read_text())};
-    std::vector<QString> texts;
-    for (std::size_t i = 0, n = reader.read_array_header(); i < n; ++i)
-        texts.push_back(decode_utf8(reader.read_text()));
-    return texts;
+    return texts_in(tables_, offset);
 }
 
 std::optional<RuleLemmatizer::StoredLemma> RuleLemmatizer::stored_lemma(std::uint64_t id) const {

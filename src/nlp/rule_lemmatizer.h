@@ -49,6 +49,8 @@ private:
         bool listed = false;  // stored as a list (spaCy's tables); a bare text is indexed too
     };
 
+    // Reads lookups.bin into tables_ and indexes its tables.
+    void read_tables(const QString &path);
     std::optional<StoredLemma> stored_lemma(std::uint64_t id) const;
     std::vector<QString> texts_at(std::uint32_t offset) const;
 

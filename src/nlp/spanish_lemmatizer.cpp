@@ -68,6 +68,47 @@ bool SpanishLemmatizer::applies(const QString &pipeline_dir, const std::string &
     return mode && *mode == "rule";
 }
 
+// The values of lookups.bin's tables, read with their types checked; failures name the file.
+class SpanishLemmatizer::TableValues {
+public:
+    TableValues(const Value &root, const QString &path) : root_(root), path_(path) {}
+
+    [[noreturn]] void fail(const QString &what) const {
+        throw base::RuntimeError(QStringLiteral("%1: %2").arg(path_, what));
+    }
+
+    QString text(const Value &v) const {
+        if (!v.is_text()) fail(QStringLiteral("a table holds a value that is not a string"));
+        return decode_utf8(v.bytes);
+    }
+
+    std::vector<QString> texts(const Value &v) const {
+        if (v.type != Value::Type::Array) fail(QStringLiteral("a table holds no list of strings"));
+        std::vector<QString> out;
+        for (const Value &item : v.items) out.push_back(text(item));
+        return out;
+    }
+
+    // Each table maps string IDs (of a POS or a rule list's name) to its values.
+    template <typename Each>
+    void table(const char *table_name, Each &&each) const {
+        const Value *found = root_.find(table_name);
+        if (!found) fail(QStringLiteral("no %1 table").arg(QLatin1String(table_name)));
+        if (found->type != Value::Type::Map)
+            fail(QStringLiteral("%1 is not a map").arg(QLatin1String(table_name)));
+        for (const auto &[key, value] : found->entries) {
+            if (key.type != Value::Type::UInt)
+                fail(QStringLiteral("%1 has a key that is not a string ID")
+                         .arg(QLatin1String(table_name)));
+            each(key.uint_value, value);
+        }
+    }
+
+private:
+    const Value &root_;
+    const QString &path_;
+};
+
 std::unique_ptr<SpanishLemmatizer> SpanishLemmatizer::load(const QString &pipeline_dir,
                                                            const std::string &name) {
     const QDir dir(pipeline_dir);
@@ -80,82 +121,67 @@ std::unique_ptr<SpanishLemmatizer> SpanishLemmatizer::load(const QString &pipeli
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    // The parsed texts point into these bytes.
     const QByteArray bytes = file.readAll();
-    const auto fail = [&](const QString &what) {
-        throw base::RuntimeError(QStringLiteral("%1: %2").arg(path, what));
-    };
-    const auto text = [&](const Value &v) {
-        if (!v.is_text()) fail(QStringLiteral("a table holds a value that is not a string"));
-        return decode_utf8(v.bytes);
-    };
-    const auto texts = [&](const Value &v) {
-        if (v.type != Value::Type::Array) fail(QStringLiteral("a table holds no list of strings"));
-        std::vector<QString> out;
-        for (const Value &item : v.items) out.push_back(text(item));
-        return out;
-    };
     const Value root =
         msgpack::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())), path);
-    // Each table maps string IDs (of a POS or a rule list's name) to its values.
-    const auto table = [&](const char *table_name, auto &&each) {
-        const Value *found = root.find(table_name);
-        if (!found) fail(QStringLiteral("no %1 table").arg(QLatin1String(table_name)));
-        if (found->type != Value::Type::Map)
-            fail(QStringLiteral("%1 is not a map").arg(QLatin1String(table_name)));
-        for (const auto &[key, value] : found->entries) {
-            if (key.type != Value::Type::UInt)
-                fail(QStringLiteral("%1 has a key that is not a string ID")
-                         .arg(QLatin1String(table_name)));
-            each(key.uint_value, value);
-        }
-    };
-    table("lemma_rules", [&](std::uint64_t id, const Value &value) {
-        Rules &rules = lemmatizer->rules_[id];
-        if (value.type != Value::Type::Array) fail(QStringLiteral("lemma_rules holds no list"));
+    const TableValues values(root, path);
+    lemmatizer->read_tables(values);
+    if (const auto rule = lemmatizer->first_unsupported_rule())
+        values.fail(QStringLiteral("the rule \"%1\" -> \"%2\" is not a literal suffix; such rules "
+                                   "are not supported")
+                        .arg(rule->first, rule->second));
+    return lemmatizer;
+}
+
+void SpanishLemmatizer::read_tables(const TableValues &values) {
+    values.table("lemma_rules", [&](std::uint64_t id, const Value &value) {
+        Rules &rules = rules_[id];
+        if (value.type != Value::Type::Array) values.fail(QStringLiteral("lemma_rules holds no list"));
         for (const Value &rule : value.items) {
-            const std::vector<QString> pair = texts(rule);
-            if (pair.size() != 2) fail(QStringLiteral("a lemma rule is not a pair"));
+            const std::vector<QString> pair = values.texts(rule);
+            if (pair.size() != 2) values.fail(QStringLiteral("a lemma rule is not a pair"));
             rules.emplace_back(pair[0], pair[1]);
         }
     });
-    table("lemma_rules_groups", [&](std::uint64_t id, const Value &value) {
+    values.table("lemma_rules_groups", [&](std::uint64_t id, const Value &value) {
         if (value.type != Value::Type::Array)
-            fail(QStringLiteral("lemma_rules_groups holds no list"));
+            values.fail(QStringLiteral("lemma_rules_groups holds no list"));
         for (const Value &group : value.items) {
             if (group.type != Value::Type::Array || group.items.size() != 2)
-                fail(QStringLiteral("a rule group is not a name and its features"));
-            lemmatizer->groups_[id].push_back(
-                RuleGroup{string_id(text(group.items[0])), texts(group.items[1])});
+                values.fail(QStringLiteral("a rule group is not a name and its features"));
+            groups_[id].push_back(
+                RuleGroup{string_id(values.text(group.items[0])), values.texts(group.items[1])});
         }
     });
-    table("lemma_index", [&](std::uint64_t id, const Value &value) {
-        QSet<QString> &index = lemmatizer->index_[id];
-        for (const QString &word : texts(value)) index.insert(word);
+    values.table("lemma_index", [&](std::uint64_t id, const Value &value) {
+        QSet<QString> &index = index_[id];
+        for (const QString &word : values.texts(value)) index.insert(word);
     });
-    table("lemma_exc", [&](std::uint64_t id, const Value &value) {
-        if (value.type != Value::Type::Map) fail(QStringLiteral("lemma_exc holds no map"));
+    values.table("lemma_exc", [&](std::uint64_t id, const Value &value) {
+        if (value.type != Value::Type::Map) values.fail(QStringLiteral("lemma_exc holds no map"));
         for (const auto &[word, lemmas] : value.entries) {
-            std::vector<QString> forms = texts(lemmas);
-            if (forms.empty()) fail(QStringLiteral("lemma_exc lists no lemma"));
-            lemmatizer->exceptions_[id][text(word)] = std::move(forms);
+            std::vector<QString> forms = values.texts(lemmas);
+            if (forms.empty()) values.fail(QStringLiteral("lemma_exc lists no lemma"));
+            exceptions_[id][values.text(word)] = std::move(forms);
         }
     });
+}
 
-    // The rule lists used as regular expressions must be literal text: suffixes (an empty one
-    // appends), and the accent replacements made anywhere in a word (never empty).
+// The rule lists used as regular expressions must be literal text: suffixes (an empty one
+// appends), and the accent replacements made anywhere in a word (never empty).
+std::optional<std::pair<QString, QString>> SpanishLemmatizer::first_unsupported_rule() const {
     const std::uint64_t accents = string_id(std::string_view("accents"));
     std::vector<std::uint64_t> patterns = {accents,
                                            string_id(std::string_view("det_and_pron_general"))};
-    for (const auto &[pos, groups] : lemmatizer->groups_)
+    for (const auto &[pos, groups] : groups_)
         for (const RuleGroup &group : groups) patterns.push_back(group.rules);
     for (const std::uint64_t id : patterns)
-        for (const auto &[old, replacement] : lemmatizer->rules(id))
+        for (const auto &[old, replacement] : rules(id))
             if (!is_regex_literal(old) || replacement.contains(QLatin1Char('\\')) ||
                 (old.isEmpty() && id == accents))
-                fail(QStringLiteral("the rule \"%1\" -> \"%2\" is not a literal suffix; such rules "
-                                    "are not supported")
-                         .arg(old, replacement));
-    return lemmatizer;
+                return std::pair(old, replacement);
+    return std::nullopt;
 }
 
 void SpanishLemmatizer::annotate(Doc &doc, DocRun &) const {

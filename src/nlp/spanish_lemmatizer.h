@@ -47,6 +47,10 @@ private:
         const QString &word, const Features &features, std::optional<std::uint64_t> rule,
         const QSet<QString> &index) const;
 
+    class TableValues;  // the tables of lookups.bin as parsed
+    void read_tables(const TableValues &values);
+    // A rule that is not literal text, which these rules cannot match as spaCy would.
+    std::optional<std::pair<QString, QString>> first_unsupported_rule() const;
     const Rules &rules(std::uint64_t id) const;
     const Rules &rules(const char *name) const;
     std::optional<std::uint64_t> select_rule(const QString &pos, const Features &features) const;

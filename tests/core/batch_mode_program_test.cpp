@@ -21,6 +21,9 @@
 #include <unistd.h>
 
 #include "../config/scoped_env.h"
+#include "document_readers/ocr_test_support.h"
+#include "document_readers/pdf_fixtures.h"
+#include "document_writers/pdf_checks.h"
 #include "fixture_files.h"
 #include "loopback_http_server.h"
 #include "process_state.h"
@@ -208,6 +211,35 @@ TEST_F(BatchModeProgramTest, FormatPdfWritesAPdfForEveryInput) {
 }
 
 }  // namespace
+
+// A scanned page after a text page, and a picture of a name on a text page, were never read:
+// their names stayed unknown and the output showed them, reported as a success.
+TEST_F(BatchModeProgramTest, FormatPdfHidesTheNamesThatOnlyScansAndPicturesShow) {
+    REQUIRE_OCR_ENGINE();
+    if (!pdf_checks::page_ocr_available()) {
+        if (qEnvironmentVariableIsSet("CI")) FAIL() << "pdftoppm (poppler-utils) is not installed";
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    }
+    install_model();
+    const QString letter = "Gentile avvocato, le scrivo per la pratica di rimborso delle spese.";
+    const QStringList signed_by{"io sottoscritta Giovanna Ferraresi,", "codice fiscale FRRGNN79C54F257Y"};
+    pdf_fixtures::write_scanned_pdf(dir_.filePath("scansione.pdf"), {{letter}, signed_by}, {0});
+    pdf_fixtures::write_text_and_picture_pdf(dir_.filePath("firma.pdf"), {letter}, signed_by,
+                                             QRectF(72, 200, 300, 60));
+    const ProgramRun result = run({"--batch", "--format", "pdf", "--out", "out", "scansione.pdf", "firma.pdf"});
+    ASSERT_EQ(result.status, 0) << result.standard_error.toStdString();
+    for (const char *name : {"scansione_anonymized.pdf", "firma_anonymized.pdf"}) {
+        const QString output = dir_.filePath(QStringLiteral("out/") + name);
+        ASSERT_TRUE(QFile::exists(output)) << name;
+        const QString shown = pdf_checks::ocr_of_pages(output);
+        EXPECT_TRUE(shown.contains("pratica di rimborso")) << name << ":\n" << shown.toStdString();
+        const QByteArray file = pdf_checks::qdf_dump(output);
+        for (const char *data : {"Ferraresi", "FRRGNN79C54F257Y"}) {
+            EXPECT_FALSE(shown.contains(data)) << data << " shown in " << name << ":\n" << shown.toStdString();
+            EXPECT_FALSE(file.contains(data)) << data << " in the file " << name;
+        }
+    }
+}
 
 TEST_F(BatchModeProgramTest, InstallModelInstallsTheItalianModelOrSaysWhatToDo) {
     test_support::LoopbackHttpServer server;

@@ -8,6 +8,7 @@
 #include "core/document_readers/reader_factory.h"
 #include "core/models_manager.h"
 
+#include "document_readers/ocr_test_support.h"
 #include "document_readers/pdf_fixtures.h"
 
 #include <QDir>
@@ -214,11 +215,14 @@ TEST_F(BatchProcessorTest, TheReadersWarningsAreLoggedBesideTheResult) {
     pdf_fixtures::write_scanned_pdf(file, {{"Contratto tra Mario Rossi e la ditta Bianchi di Milano."},
                                            {"Firma di Giulia Verdi"}},
                                     {0});
+    const OcrStateGuard ocr_state;
+    QSettings().setValue("ocr/tesseract_cmd", write_fake_engine(dir_.path(), "printf letto\n"));
+    install_user_ocr_languages({"ita"});
     BatchProcessor run = processor({file});
     ASSERT_EQ(run.run(), 0) << log_->lines.join('\n').toStdString();
     const qsizetype result_line = log_->lines.indexOf(QRegularExpression("INFO \u2713 .*misto\\.pdf.*"));
     const qsizetype warning_line = log_->lines.indexOf(
-        "WARNING " + file + ": Pagine senza testo nativo, non lette: 2. Il loro contenuto manca dal testo estratto.");
+        "WARNING " + file + ": Pagine senza testo nativo, lette tramite riconoscimento ottico (OCR): 2.");
     ASSERT_GE(result_line, 0) << log_->lines.join('\n').toStdString();
     EXPECT_EQ(warning_line, result_line - 1) << log_->lines.join('\n').toStdString();
     // The notice every PDF carries says nothing of this file.

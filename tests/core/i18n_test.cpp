@@ -4,9 +4,12 @@
 #include "base/paths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -128,6 +131,59 @@ TEST(I18n, ShippedCataloguesLoadAndHoldTheSameKeys) {
         EXPECT_NO_THROW(core::init_i18n(code, locales)) << code.toStdString();
         EXPECT_EQ(keys_of(code), english) << code.toStdString();
     }
+}
+
+QJsonObject shipped_catalogue(const QString &code) {
+    QFile file(QStringLiteral(VELMORA_SOURCE_DIR) + "/locales/" + code + ".json");
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << code.toStdString();
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The names of a text's replacement fields; doubled braces are no field.
+QSet<QString> fields_of(QString text) {
+    text.replace(QLatin1String("{{"), QString()).replace(QLatin1String("}}"), QString());
+    QSet<QString> fields;
+    static const QRegularExpression field(QStringLiteral(R"(\{([^{}:]*)(:[^{}]*)?\})"));
+    for (auto it = field.globalMatch(text); it.hasNext();)
+        fields.insert(it.next().captured(1));
+    return fields;
+}
+
+TEST(I18n, ShippedCataloguesFillTheSameFieldsInEveryLanguage) {
+    const QJsonObject english = shipped_catalogue("en");
+    for (const QString code : {"it", "de", "fr", "es"}) {
+        const QJsonObject catalogue = shipped_catalogue(code);
+        for (auto it = english.begin(); it != english.end(); ++it) {
+            EXPECT_FALSE(catalogue.value(it.key()).toString().isEmpty())
+                << code.toStdString() << " " << it.key().toStdString();
+            EXPECT_EQ(fields_of(catalogue.value(it.key()).toString()),
+                      fields_of(it.value().toString()))
+                << code.toStdString() << " " << it.key().toStdString();
+        }
+    }
+}
+
+// Every key that the program's sources pass to t as a literal is in the catalogues (the test
+// above holds the five files to the same keys).
+TEST(I18n, EveryKeyTheSourcesAskForIsInTheCatalogues) {
+    const QJsonObject english = shipped_catalogue("en");
+    static const QRegularExpression call(
+        QStringLiteral(R"re(\bt\(\s*QStringLiteral\("([^"]+)"\))re"));
+    int found = 0;
+    QDirIterator files(QStringLiteral(VELMORA_SOURCE_DIR) + "/src", {"*.cpp", "*.h"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString source = QString::fromUtf8(file.readAll());
+        for (auto it = call.globalMatch(source); it.hasNext();) {
+            const QString key = it.next().captured(1);
+            ++found;
+            EXPECT_TRUE(english.contains(key)) << key.toStdString() << " in "
+                                               << files.filePath().toStdString();
+        }
+    }
+    EXPECT_GT(found, 100);
 }
 
 }  // namespace

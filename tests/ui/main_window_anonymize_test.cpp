@@ -115,6 +115,7 @@ TEST_F(AnonymizeTest, EmptyInputAndFailuresAreReportedAndChangeNothing) {
 }
 
 TEST_F(AnonymizeTest, VariationsKeepExcludedRowsInClearAndCountThem) {
+    core::init_i18n(QStringLiteral("it"));
     detector_->words = {{"PERSON", "Mario"}, {"PERSON", "Luca"}, {"LOCATION", "Roma"}};
     MainWindow &w = window();
     child<QTextEdit>("input_edit")->setPlainText("Mario e Luca a Roma");

@@ -186,6 +186,7 @@ TEST_F(DeanonymizeTest, SessionAndCategoryExclusionsOfTheViewerApplyBeforeTheyAr
 }
 
 TEST_F(DeanonymizeTest, ViewerEventsRefreshAndTellTheUser) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = window();
     register_mappings();
     w._on_exclusion_changed("Bologna", true);

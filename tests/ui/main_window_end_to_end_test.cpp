@@ -137,6 +137,7 @@ QString saved_text(const QString &path) {
 }
 
 TEST_F(EndToEndTest, PreservedSavesOfTheSampleLetterHoldNoOriginalAndTheAnswerComesBack) {
+    core::init_i18n(QStringLiteral("it"));
     const QString company_alias = "Keller Bau GmbH & Co. KG";
     MainWindow &w = window();
     QTemporaryDir dir;

@@ -42,6 +42,7 @@ QStringList describe(const QMenu *menu) {
 class FrameTest : public WindowTest {};
 
 TEST_F(FrameTest, MenusHoldTheirEntriesShortcutsAndSeparatorsInOrder) {
+    core::init_i18n(QStringLiteral("it"));
     const QList<QAction *> menus = window().menuBar()->actions();
     ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), t("menu.file"));
@@ -60,6 +61,7 @@ TEST_F(FrameTest, MenusHoldTheirEntriesShortcutsAndSeparatorsInOrder) {
 }
 
 TEST_F(FrameTest, WindowStartsWithSplitterEmptyStateAndDisabledPreservedSaves) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = window();
     EXPECT_EQ(w.windowTitle(), t("app.title"));
     EXPECT_EQ(w.size(), QSize(1400, 900));

@@ -118,6 +118,7 @@ TEST_F(InputTest, EditingAShownDocumentMakesItFreeTextAndClearsTheOutput) {
 }
 
 TEST_F(InputTest, ForcePlainDisablesTheSelectorAndSaysSoInTheStatusBar) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = window();
     auto *force = child<QCheckBox>("force_plain_checkbox");
     auto *selector = child<QComboBox>("input_mode_selector");

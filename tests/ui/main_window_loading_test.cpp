@@ -125,6 +125,7 @@ TEST_F(LoadingTest, ALoadedDocumentIsReplacedNeverExtended) {
 }
 
 TEST_F(LoadingTest, OpenDialogOffersTheSupportedTypes) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = window();
     prompter_->paths.push_back({"/d/a.txt", "/d/b.md"});
     w._on_open_files();

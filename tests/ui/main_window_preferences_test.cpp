@@ -141,6 +141,7 @@ protected:
 };
 
 TEST_F(PreferencesStepsTest, OkRunsWizardCleanUpReloadOverrideAndStatusInThisOrder) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = window();
     auto *footer = child<components::StatusFooter>("status_footer");
     ASSERT_EQ(footer->ner_text(), "NER IT · md");
@@ -186,6 +187,7 @@ TEST_F(PreferencesStepsTest, CancelRunsNothingAfterTheDialog) {
 }
 
 TEST_F(PreferencesStepsTest, CleanUpListsEveryObsoleteModelAndNoKeepsThem) {
+    core::init_i18n(QStringLiteral("it"));
     install_model_stub("it_core_news_sm");
     MainWindow &w = window();
     const QList<core::ModelVariant> variants = core::get_model_variants_for_language("it");
@@ -259,6 +261,7 @@ protected:
 };
 
 TEST_F(PreferencesEndToEndTest, AfterOkTheNextAnonymizationUsesTheChosenLanguagesModelAndStyle) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = window();
     ASSERT_EQ(loaded_, QStringList{"it_core_news_lg"});
     loaded_.clear();

@@ -87,6 +87,7 @@ QStringList retry_buttons(const QStringList &labels) {
 }
 
 TEST_F(PreservedSaveTest, PdfRetryOffersTheStrategiesNotTriedInOrderUntilOneWorks) {
+    core::init_i18n(QStringLiteral("it"));
     const QStringList all_four{"Visual Overlay", "Rimuovi campi", "Character Scrambler"};
     const Outcome refused{Outcome::Refused, {}};
     struct Row {
@@ -261,6 +262,7 @@ TEST_F(PreservedSaveTest, EntriesAreEnabledForASingleSourceThatOffersItsOwnLook)
 }
 
 TEST_F(PreservedSaveTest, DocxSavesBesideItsStemAndReportsTheWrittenPath) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = anonymized("/d/Contratto.docx");
     const QString out = dir_.filePath("x/Contratto-anonimizzato.docx");
     prompter_->paths.push_back({out});
@@ -286,6 +288,7 @@ TEST_F(PreservedSaveTest, DocxSavesBesideItsStemAndReportsTheWrittenPath) {
 }
 
 TEST_F(PreservedSaveTest, CancelAndUnavailableSourcesWriteNothing) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = anonymized("/d/Contratto.pdf");
     w._save_preserved_output("auto");  // the file dialog is cancelled
     EXPECT_EQ(asked_kinds(), QStringList{"save"});

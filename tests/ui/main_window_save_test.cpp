@@ -62,6 +62,7 @@ protected:
 };
 
 TEST_F(SaveTest, CopyRoutesTakeTheirFormOrThePlainText) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = anonymized("**Rossi**", "");
     QApplication::clipboard()->setText("before");
     auto *menu = w.findChild<QMenu *>("anon_copy_menu");
@@ -90,6 +91,7 @@ TEST_F(SaveTest, CopyRoutesTakeTheirFormOrThePlainText) {
 }
 
 TEST_F(SaveTest, ContextMenuHoldsItsEntriesInOrderAllEnabledAndIdleWithoutADocument) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = window();
     std::unique_ptr<QMenu> menu = w._build_anon_output_context_menu();
     QStringList entries;
@@ -107,6 +109,7 @@ TEST_F(SaveTest, ContextMenuHoldsItsEntriesInOrderAllEnabledAndIdleWithoutADocum
 }
 
 TEST_F(SaveTest, EverySaveRouteProposesItsNameAndFilterAndWritesUtf8WithoutBom) {
+    core::init_i18n(QStringLiteral("it"));
     const QString html = "<p><b>Rossi</b> &amp; co</p>";
     struct Row {
         QString markdown, html;  // forms of the loaded document
@@ -153,6 +156,7 @@ TEST_F(SaveTest, EverySaveRouteProposesItsNameAndFilterAndWritesUtf8WithoutBom) 
 }
 
 TEST_F(SaveTest, DeanonymizeTabCopiesAndSavesTheResultAsTextAndHtml) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = window();
     w.session()->register_("CITY", "Bologna & Reno", "Torino");
     w._refresh_mapping_views();
@@ -199,6 +203,7 @@ TEST_F(SaveTest, DeanonymizeTabCopiesAndSavesTheResultAsTextAndHtml) {
 }
 
 TEST_F(SaveTest, CancelWritesNothingAndAFailingWriteShowsTheCriticalBox) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = window();
     const QString cancelled = dir_.filePath("cancelled.txt");
     w._save_text_to_file("testo", "risultato.txt");  // the dialog answers no path

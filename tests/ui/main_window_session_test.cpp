@@ -55,6 +55,7 @@ protected:
 };
 
 TEST_F(SessionTest, SaveAndLoadRoundTripKeepsTheInputAndReportsTheLoad) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = anonymized_window();
     const QString path = dir_.filePath("s.vmsession");
     const QString id = w.session()->id();

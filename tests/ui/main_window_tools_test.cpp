@@ -56,6 +56,7 @@ protected:
 };
 
 TEST_F(PreviewTest, ShowsASnapshotOfTheInputInTheSelectedMode) {
+    core::init_i18n(QStringLiteral("it"));
     const LoadedDocument rich("Lettera a Mario", "# Lettera a **Mario**", "<p>Lettera a <b>Mario</b></p>",
                               "docx", "/d/document.docx", true);
     const LoadedDocument bare("Solo testo", "", "", "pdf", "/d/document.pdf", true);
@@ -145,6 +146,7 @@ protected:
 };
 
 TEST_F(ToolsTest, TheFilterLogOpensOnTheDesktopOnlyOnceItExists) {
+    core::init_i18n(QStringLiteral("it"));
     QDesktopServices::setUrlHandler("file", &recorder_, "open");
     const QString log = core::get_filters_log_path();
     ASSERT_FALSE(QFileInfo::exists(QFileInfo(log).path()));
@@ -221,6 +223,7 @@ TEST_F(ToolsTest, OnlyAnAcceptedPreferencesDialogRebuildsTheDetector) {
 }
 
 TEST_F(ToolsTest, TheCleanUpOffersObsoleteModelsAndCountsWhatWasRemoved) {
+    core::init_i18n(QStringLiteral("it"));
     const auto install = [](const QString &name) {
         const QString folder = QDir(core::user_models_dir()).filePath(name + "/" + name + "-3.7.0");
         QDir().mkpath(folder);

@@ -70,6 +70,7 @@ protected:
 };
 
 TEST_F(UpdatesTest, WhatTheChecksShow) {
+    core::init_i18n(QStringLiteral("it"));
     struct Case {
         const char *name;
         bool manual;
@@ -127,6 +128,7 @@ TEST_F(UpdatesTest, WhatTheChecksShow) {
 }
 
 TEST_F(UpdatesTest, AnUnreachableServerIsReportedOnlyOnAManualCheck) {
+    core::init_i18n(QStringLiteral("it"));
     qputenv("VELMORA_UPDATE_SERVER", "http://127.0.0.1:1");
     MainWindow &w = checked_window();
     EXPECT_TRUE(prompter_->asked.empty());
@@ -192,6 +194,7 @@ TEST_F(UpdatesTest, ACheckWhileOneRunsIsDroppedAndClosingTheWindowStopsIt) {
 }
 
 TEST_F(UpdatesTest, TheDownloadedInstallerRunsOnlyAfterYesAndAValidSignature) {
+    core::init_i18n(QStringLiteral("it"));
     struct Case {
         const char *name;
         QMessageBox::StandardButton answer;
@@ -244,6 +247,7 @@ TEST_F(UpdatesTest, TheDownloadedInstallerRunsOnlyAfterYesAndAValidSignature) {
 }
 
 TEST_F(UpdatesTest, AServerWithoutSizeShowsABusyBarAndAFailedDownloadIsReported) {
+    core::init_i18n(QStringLiteral("it"));
     HttpResponse unsized = HttpResponse::ok(QByteArray(10000, 'i'));
     unsized.announce_length = false;
     server_.route("/busy.exe", {unsized});
@@ -267,6 +271,7 @@ TEST_F(UpdatesTest, AServerWithoutSizeShowsABusyBarAndAFailedDownloadIsReported)
 }
 
 TEST_F(UpdatesTest, ACancelledDownloadSaysNothingAndClosingTheWindowStopsARunningOne) {
+    core::init_i18n(QStringLiteral("it"));
     HttpResponse stalled = HttpResponse::ok(QByteArray(50000, 'i'));
     stalled.send_only = 10000;
     stalled.stall = true;

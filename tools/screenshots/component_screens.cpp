@@ -2,6 +2,7 @@
 
 #include "screen_registry.h"
 
+#include "core/i18n.h"
 #include "ui/components/components.h"
 #include "ui/theme/design_tokens.h"
 #include "ui/theme/theme.h"
@@ -19,10 +20,10 @@ namespace {
 using screenshots::in_dialog;
 
 std::unique_ptr<QWidget> empty_state() {
+    using core::t;
     return in_dialog(new ui::components::EmptyState(
-        "file-text", "No document yet",
-        "Paste a text or drop a file to anonymize it before you share it.",
-        {"Paste or open a document", "Check the findings", "Copy the anonymized text"}));
+        "file-text", t("empty.title"), t("empty.subtitle"),
+        {t("empty.step1"), t("empty.step2"), t("empty.step3")}));
 }
 
 std::unique_ptr<QWidget> status_footer() {

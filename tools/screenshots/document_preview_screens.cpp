@@ -3,6 +3,7 @@
 #include "screen_registry.h"
 
 #include "core/document_readers/reader_factory.h"
+#include "core/i18n.h"
 #include "ui/document_preview_window/document_preview_window.h"
 #include "ui/main_window/main_window.h"
 
@@ -18,7 +19,9 @@ std::unique_ptr<QWidget> preview(OutputMode mode) {
     if (mode == OutputMode::PRESERVED)
         content.html = letter.rich_text_html;
     return std::make_unique<ui::DocumentPreviewWindow>(
-        QStringLiteral("Anteprima documento - ") + ui::MainWindow::_mode_label(mode), content);
+        core::t(QStringLiteral("preview.title"),
+                {{QStringLiteral("mode"), ui::MainWindow::_mode_label(mode)}}),
+        content);
 }
 
 const bool registered = screenshots::add_screens({

@@ -12,6 +12,7 @@
 
 #include "base/paths.h"
 #include "core/i18n.h"
+#include "ui/app/qt_translations.h"
 #include "ui/theme/theme.h"
 
 #include <QApplication>
@@ -134,6 +135,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     core::init_i18n(options.lang);
+    ui::install_qt_translations(options.lang);
     ui::theme::apply_theme(&app);
 
     bool ok = true;

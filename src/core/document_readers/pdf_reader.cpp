@@ -7,6 +7,7 @@
 #include "core/document_readers/ocr_reader.h"
 #include "core/document_readers/ocr_reader_internal.h"
 #include "core/document_readers/pdf_reader_pages.h"
+#include "core/document_readers/pdf_reader_pictures.h"
 #include "core/document_readers/pdf_reader_text_quality.h"
 
 #include <QImage>
@@ -235,33 +236,104 @@ QString undecodable_pages_notice(const QList<int> &pages) {
         .arg(page_numbers(pages));
 }
 
-// OCR in place of the undecodable pages of a document read from its text layer. Answers the
-// notices: which pages were read so, and which could not be.
-QStringList read_undecodable_pages(QPdfDocument &document, const QString &path, DirectPages &pages) {
+QString textless_pages_read_notice(const QList<int> &pages) {
+    return QStringLiteral(
+               "Pagine senza testo nativo, lette tramite riconoscimento ottico (OCR): %1.")
+        .arg(page_numbers(pages));
+}
+
+QString unread_pictures_notice(const QList<int> &pages) {
+    return QStringLiteral(
+               "Immagini nelle pagine %1 non lette: il testo che mostrano manca dal testo "
+               "estratto.")
+        .arg(page_numbers(pages));
+}
+
+// What OCR could not do on the pages of a document read from its text layer.
+struct OcrShortfall {
     QList<int> unread;
-    QString failure;
     QList<int> reduced;
-    for (int number : pages.undecodable) {
+    QString failure;
+
+    QStringList notices(const QString &unread_notice) const {
+        QStringList notices;
+        if (!reduced.isEmpty()) notices.append(reduced_pages_notice(reduced));
+        if (!unread.isEmpty()) notices.append(unread_notice);
+        if (!failure.isEmpty()) notices.append(failure);
+        return notices;
+    }
+};
+
+// OCR in place of the text of the 1-based `numbers`, pages of a document read from its text
+// layer that give no text (scans) or none that decodes.
+OcrShortfall read_pages_by_ocr(QPdfDocument &document, const QString &path, DirectPages &pages,
+                               const QList<int> &numbers) {
+    OcrShortfall shortfall;
+    for (int number : numbers) {
         const std::optional<QImage> picture =
             render_page(document, number - 1, kOcrRenderScale, kMaxOcrPixels);
         if (!picture) {
-            unread.append(number);
+            shortfall.unread.append(number);
             continue;
         }
-        if (is_reduced_for_ocr(document, number - 1)) reduced.append(number);
+        if (is_reduced_for_ocr(document, number - 1)) shortfall.reduced.append(number);
         try {
             pages.texts[number - 1] =
                 _ocr_page(*picture, QStringLiteral("page %1 of '%2'").arg(number).arg(path));
         } catch (const base::Error &error) {
-            unread.append(number);
-            failure = ocr_failure_notice(error);
+            shortfall.unread.append(number);
+            shortfall.failure = ocr_failure_notice(error);
         }
     }
-    QStringList notices{undecodable_pages_notice(pages.undecodable)};
-    if (!reduced.isEmpty()) notices.append(reduced_pages_notice(reduced));
-    if (!unread.isEmpty()) notices.append(textless_pages_notice(unread));
-    if (!failure.isEmpty()) notices.append(failure);
-    return notices;
+    return shortfall;
+}
+
+// The page at the OCR scale with only its pictures (`boxes`, fractions of the page) kept and
+// the rest white: one recognition reads every picture of the page and none of its text layer.
+std::optional<QImage> pictures_only(QPdfDocument &document, int page, const QList<QRectF> &boxes) {
+    const std::optional<QImage> rendered =
+        render_page(document, page, kOcrRenderScale, kMaxOcrPixels);
+    if (!rendered) return std::nullopt;
+    QImage kept(rendered->size(), QImage::Format_RGB32);
+    kept.fill(Qt::white);
+    QPainter painter(&kept);
+    for (const QRectF &box : boxes) {
+        const QRect pixels = QRectF(box.x() * kept.width(), box.y() * kept.height(),
+                                    box.width() * kept.width(), box.height() * kept.height())
+                                 .toAlignedRect()
+                                 .intersected(kept.rect());
+        painter.drawImage(pixels.topLeft(), *rendered, pixels);
+    }
+    return kept;
+}
+
+// The text that the pictures of the pages with a text layer show, after each page's text.
+OcrShortfall read_pictures_by_ocr(QPdfDocument &document, const QString &path, DirectPages &pages,
+                                  const QList<int> &selected) {
+    QList<int> with_text;
+    for (const int page : selected)
+        if (!base::text::strip(pages.texts[page]).isEmpty()) with_text.append(page);
+    OcrShortfall shortfall;
+    const QHash<int, QList<QRectF>> boxes = picture_boxes(path, document.pageCount(), with_text);
+    for (const int page : with_text) {
+        if (!boxes.contains(page)) continue;
+        const std::optional<QImage> picture = pictures_only(document, page, boxes[page]);
+        if (!picture) {
+            shortfall.unread.append(page + 1);
+            continue;
+        }
+        if (is_reduced_for_ocr(document, page)) shortfall.reduced.append(page + 1);
+        try {
+            const QString shown = _ocr_page(
+                *picture, QStringLiteral("pictures of page %1 of '%2'").arg(page + 1).arg(path));
+            if (!base::text::strip(shown).isEmpty())
+                pages.texts[page] += QLatin1String(kPageSeparator) + shown;
+        } catch (const base::Error &error) {
+            shortfall.unread.append(page + 1);
+            shortfall.failure = ocr_failure_notice(error);
+        }
+    }
+    return shortfall;
 }
 
 }  // namespace
@@ -311,8 +383,24 @@ LoadedDocument load_pdf_document(const QString &path) {
     if (base::text::cp_length(direct_stripped) >= MIN_DIRECT_TEXT_CHARS) {
         // The text layer is used for the whole document; say which pages it leaves out.
         QStringList warnings = page_warnings;
-        if (!pages.undecodable.isEmpty()) warnings += read_undecodable_pages(*document, path, pages);
-        if (!pages.textless.isEmpty()) warnings.append(textless_pages_notice(pages.textless));
+        // The pictures first: the pages read by OCR below are read whole.
+        const OcrShortfall pictures =
+            read_pictures_by_ocr(*document, path, pages, selection.pages);
+        warnings += pictures.notices(unread_pictures_notice(pictures.unread));
+        if (!pages.undecodable.isEmpty()) {
+            warnings.append(undecodable_pages_notice(pages.undecodable));
+            const OcrShortfall shortfall =
+                read_pages_by_ocr(*document, path, pages, pages.undecodable);
+            warnings += shortfall.notices(textless_pages_notice(shortfall.unread));
+        }
+        if (!pages.textless.isEmpty()) {
+            const OcrShortfall shortfall =
+                read_pages_by_ocr(*document, path, pages, pages.textless);
+            QList<int> read = pages.textless;
+            for (const int number : shortfall.unread) read.removeOne(number);
+            if (!read.isEmpty()) warnings.append(textless_pages_read_notice(read));
+            warnings += shortfall.notices(textless_pages_notice(shortfall.unread));
+        }
         if (!pages.unrendered.isEmpty())
             warnings.append(unrendered_pages_notice(pages.unrendered));
         warnings.append(_pdf_preserve_warning());

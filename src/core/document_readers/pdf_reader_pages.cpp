@@ -14,36 +14,38 @@
 
 namespace core::document_readers {
 
+// A folder of the tree that is listed again (a cycle) is not walked again.
+std::optional<std::vector<QPDFObjGen>> listed_page_objects(QPDF &pdf, int page_count) {
+    std::vector<QPDFObjGen> pages;
+    std::set<QPDFObjGen> walked;
+    std::vector<QPDFObjectHandle> pending{pdf.getRoot().getKey("/Pages")};
+    while (!pending.empty()) {
+        QPDFObjectHandle node = pending.back();
+        pending.pop_back();
+        if (!node.isDictionary()) continue;
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        const bool folder = kids.isArray() && !node.getKey("/Type").isNameAndEquals("/Page");
+        if (!folder) {
+            pages.push_back(node.getObjGen());
+            if (pages.size() > std::size_t(page_count)) return std::nullopt;
+            continue;
+        }
+        if (node.isIndirect() && !walked.insert(node.getObjGen()).second) continue;
+        for (int i = kids.getArrayNItems() - 1; i >= 0; --i) pending.push_back(kids.getArrayItem(i));
+    }
+    if (pages.size() != std::size_t(page_count)) return std::nullopt;
+    return pages;
+}
+
 namespace {
 
-// The page objects that the page tree lists, in the renderer's order (depth first); nothing
-// when the tree cannot be walked or lists another number of pages than the renderer counts.
-// A folder of the tree that is listed again (a cycle) is not walked again.
-std::optional<std::vector<QPDFObjGen>> listed_page_objects(const QString &path, int page_count) {
+std::optional<std::vector<QPDFObjGen>> listed_page_objects_of_file(const QString &path,
+                                                                   int page_count) {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     try {
         pdf.processFile(base::encode_path(path).constData());
-        std::vector<QPDFObjGen> pages;
-        std::set<QPDFObjGen> walked;
-        std::vector<QPDFObjectHandle> pending{pdf.getRoot().getKey("/Pages")};
-        while (!pending.empty()) {
-            QPDFObjectHandle node = pending.back();
-            pending.pop_back();
-            if (!node.isDictionary()) continue;
-            QPDFObjectHandle kids = node.getKey("/Kids");
-            const bool folder = kids.isArray() && !node.getKey("/Type").isNameAndEquals("/Page");
-            if (!folder) {
-                pages.push_back(node.getObjGen());
-                if (pages.size() > std::size_t(page_count)) return std::nullopt;
-                continue;
-            }
-            if (node.isIndirect() && !walked.insert(node.getObjGen()).second) continue;
-            for (int i = kids.getArrayNItems() - 1; i >= 0; --i)
-                pending.push_back(kids.getArrayItem(i));
-        }
-        if (pages.size() != std::size_t(page_count)) return std::nullopt;
-        return pages;
+        return listed_page_objects(pdf, page_count);
     } catch (const QPDFExc &) {
         return std::nullopt;
     }
@@ -54,7 +56,8 @@ std::optional<std::vector<QPDFObjGen>> listed_page_objects(const QString &path, 
 PageSelection select_pages(const QString &path, int page_count, int max_pages) {
     PageSelection selection;
     selection.max_pages = max_pages;
-    const std::optional<std::vector<QPDFObjGen>> objects = listed_page_objects(path, page_count);
+    const std::optional<std::vector<QPDFObjGen>> objects =
+        listed_page_objects_of_file(path, page_count);
     std::set<QPDFObjGen> seen;
     for (int page = 0; page < page_count; ++page) {
         if (objects) {

@@ -8,6 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
+#include <qpdf/QPDF.hh>
+
 namespace core::document_readers {
 
 struct PageSelection {
@@ -16,6 +21,11 @@ struct PageSelection {
     int over_limit = 0;   // distinct pages left out by the limit
     int max_pages = 0;
 };
+
+// The page objects that the page tree of `pdf` lists, in the renderer's order (depth first);
+// nothing when the tree cannot be walked or lists another number of pages than `page_count`.
+// Throws what qpdf throws for a damaged object.
+std::optional<std::vector<QPDFObjGen>> listed_page_objects(QPDF &pdf, int page_count);
 
 // The pages of the PDF at `path`, whose renderer counts `page_count`, to read: the first listing
 // of every page object, up to `max_pages` of them. When the page tree cannot be walked or does

@@ -1,6 +1,6 @@
 #include "core/document_writers/pdf_strategy_detector.h"
 
-#include "core/document_writers/pdf_content_walker.h"
+#include "core/document_readers/pdf_content_walker.h"
 #include "core/document_writers/pdf_text_layer.h"
 
 #include <QFile>
@@ -31,7 +31,7 @@ QString detect(const QString &pdf_path) {
     const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
     if (pages.empty()) return QStringLiteral("visual-overlay");
     double image_area = 0;
-    for (const QRectF &box : walk_page_graphics(pages.front()).image_boxes)
+    for (const QRectF &box : document_readers::walk_page_graphics(pages.front()).image_boxes)
         image_area += box.width() * box.height();
     const double image_ratio = page_area > 0 ? image_area / page_area : 0;
     return image_ratio > kImageRatioForOverlay ? QStringLiteral("visual-overlay")

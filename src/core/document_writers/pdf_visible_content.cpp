@@ -3,7 +3,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "core/document_readers/pdf_reader_text_quality.h"
-#include "core/document_writers/pdf_content_walker.h"
+#include "core/document_readers/pdf_content_walker.h"
 #include "core/document_writers/pdf_text_layer.h"
 
 #include <QFile>
@@ -25,7 +25,8 @@ bool _pdf_has_visible_content(const QString &pdf_path) {
         const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
         for (int page = 0; page < document->pageCount(); ++page) {
             if (!base::text::strip(page_text(*document, page)).isEmpty()) return true;
-            if (size_t(page) < pages.size() && walk_page_graphics(pages[page]).draws_anything())
+            if (size_t(page) < pages.size() &&
+                document_readers::walk_page_graphics(pages[page]).draws_anything())
                 return true;
         }
         return false;
@@ -47,7 +48,7 @@ QList<int> _pages_showing_pictures(const QString &pdf_path) {
     for (size_t page = 0; page < pages.size(); ++page) {
         bool pictures = true;
         try {
-            pictures = !walk_page_graphics(pages[page]).image_boxes.isEmpty();
+            pictures = !document_readers::walk_page_graphics(pages[page]).image_boxes.isEmpty();
         } catch (const base::RuntimeError &) {
         }
         if (pictures) showing.append(int(page));

@@ -5,6 +5,7 @@
 #include "core/utils/crash_handler.h"
 #include "core/utils/startup_profiler.h"
 #include "ui/app/application.h"
+#include "ui/app/qt_translations.h"
 #include "ui/main_window/main_window.h"
 #include "ui/setup_wizard/pending_downloads.h"
 #include "ui/setup_wizard/setup_wizard.h"
@@ -46,6 +47,7 @@ QString choose_interface_language(QSettings &settings) {
         settings.setValue(keys::UI_LANGUAGE.name(), language);
     }
     core::init_i18n(language);
+    install_qt_translations(language);
     return system_language;
 }
 

@@ -97,9 +97,10 @@ void MainWindow::_build_menu() {
     tools->addSeparator();
     add_entry(tools, t(QStringLiteral("menu.run_setup")), nullptr, [this] { _on_run_setup(); });
     tools->addSeparator();
-    add_entry(tools, QStringLiteral("Visualizza Log Filtri"), nullptr, [this] { _on_view_logs(); });
+    add_entry(tools, t(QStringLiteral("menu.view_filter_log")), nullptr,
+        [this] { _on_view_logs(); });
 
-    add_entry(help, QStringLiteral("Verifica aggiornamenti..."), nullptr,
+    add_entry(help, t(QStringLiteral("menu.check_updates")), nullptr,
               [this] { _check_for_updates(true); });
     help->addSeparator();
     add_entry(help, t(QStringLiteral("menu.about")), nullptr, [this] { _on_about(); });

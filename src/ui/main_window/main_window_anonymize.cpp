@@ -249,9 +249,8 @@ void MainWindow::show_anonymize_outcome(AnonymizeOutcome outcome, bool apply_exc
     _update_status();
     if (apply_exclusions) {
         const qsizetype excluded_count = mapping_viewer_->get_excluded_mappings().size();
-        statusBar()->showMessage(QStringLiteral("\u2713 Variazioni applicate all'anonimizzazione (") +
-                                     QString::number(excluded_count) +
-                                     QStringLiteral(" esclusioni)"),
+        statusBar()->showMessage(t(QStringLiteral("status.variations_applied"),
+            {{QStringLiteral("count"), QString::number(excluded_count)}}),
                                  3000);
     }
 }

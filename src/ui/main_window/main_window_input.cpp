@@ -57,9 +57,7 @@ QWidget *MainWindow::_build_left_panel() {
     toolbar->addWidget(input_mode_selector_);
     force_plain_checkbox_ = new QCheckBox(t(QStringLiteral("label.force_plain_text")));
     force_plain_checkbox_->setObjectName(QStringLiteral("force_plain_checkbox"));
-    force_plain_checkbox_->setToolTip(QStringLiteral(
-        "Quando attivo, anteprima e output usano sempre testo semplice, anche per documenti "
-        "formattati."));
+    force_plain_checkbox_->setToolTip(t(QStringLiteral("tooltip.force_plain_text")));
     connect_guarded(force_plain_checkbox_, &QCheckBox::toggled,
                     [this](bool checked) { _on_force_plain_toggled(checked); });
     toolbar->addWidget(force_plain_checkbox_);
@@ -202,8 +200,8 @@ void MainWindow::_on_force_plain_toggled(bool) {
     _render_input_preview();
     _render_anonymized_output();
     statusBar()->showMessage(_is_force_plain_enabled()
-                                 ? QStringLiteral("Forza testo semplice attivo.")
-                                 : QStringLiteral("Forza testo semplice disattivato."),
+                                 ? t(QStringLiteral("status.force_plain_on"))
+                                 : t(QStringLiteral("status.force_plain_off")),
                              3000);
 }
 

@@ -29,8 +29,9 @@ struct ReadResult {
 void MainWindow::_on_open_files() {
     const QStringList paths = prompter().open_file_names(
         this, t(QStringLiteral("menu.open_file")), QString(),
-        QStringLiteral("Documenti supportati (*.txt *.md *.pdf *.docx *.png *.jpg *.jpeg *.tif "
-                       "*.tiff *.bmp);;Tutti i file (*.*)"));
+        t(QStringLiteral("filter.supported_documents")) +
+            QStringLiteral(" (*.txt *.md *.pdf *.docx *.png *.jpg *.jpeg *.tif *.tiff *.bmp);;") +
+            t(QStringLiteral("filter.all_files")) + QStringLiteral(" (*.*)"));
     if (!paths.isEmpty())
         _load_files(paths);
 }

@@ -17,10 +17,8 @@ void MainWindow::_on_exclusion_changed(const QString &, bool) {
 void MainWindow::_on_alias_changed(const QString &original, const QString &alias) {
     _refresh_mapping_views();
     _update_status();
-    statusBar()->showMessage(QStringLiteral("Alias aggiornato per '") + original +
-                                 QStringLiteral("' -> '") + alias +
-                                 QStringLiteral("'. Premi 'Applica variazioni' per rigenerare "
-                                                "l'output."),
+    statusBar()->showMessage(core::t(QStringLiteral("status.alias_updated"),
+        {{QStringLiteral("original"), original}, {QStringLiteral("alias"), alias}}),
                              4500);
 }
 

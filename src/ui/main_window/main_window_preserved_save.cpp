@@ -22,27 +22,27 @@ constexpr std::array<const char *, 4> EXPLICIT_PDF_STRATEGIES{
 
 QString retry_button_label(const QString &strategy) {
     if (strategy == u"stream-replacement")
-        return QStringLiteral("Stream Replacement");
+        return t(QStringLiteral("pdf.method.stream"));
     if (strategy == u"visual-overlay")
-        return QStringLiteral("Visual Overlay");
+        return t(QStringLiteral("pdf.method.visual"));
     if (strategy == u"remove-overlay")
-        return QStringLiteral("Rimuovi campi");
+        return t(QStringLiteral("pdf.method.remove"));
     if (strategy == u"char-scrambler")
-        return QStringLiteral("Character Scrambler");
+        return t(QStringLiteral("pdf.method.scrambler"));
     return strategy;
 }
 
 QString status_label(const QString &strategy) {
     if (strategy == u"stream-replacement")
-        return QStringLiteral("stream replacement");
+        return t(QStringLiteral("pdf.used.stream"));
     if (strategy == u"visual-overlay")
-        return QStringLiteral("overlay visuale");
+        return t(QStringLiteral("pdf.used.visual"));
     if (strategy == u"remove-overlay")
-        return QStringLiteral("rimozione campi");
+        return t(QStringLiteral("pdf.used.remove"));
     if (strategy == u"char-scrambler")
-        return QStringLiteral("character scrambler");
+        return t(QStringLiteral("pdf.used.scrambler"));
     if (strategy == u"reflow-fallback")
-        return QStringLiteral("fallback riformattato");
+        return t(QStringLiteral("pdf.used.reflow"));
     return strategy;
 }
 
@@ -56,17 +56,19 @@ void MainWindow::_save_preserved_output(const QString &strategy) {
     if (!_can_save_preserved_output()) {
         prompter().information(
             this, t(QStringLiteral("msg.preview_not_available")),
-            QStringLiteral("Il salvataggio preservato e disponibile solo per file DOCX/PDF caricati."));
+            t(QStringLiteral("msg.preserved_save_unavailable")));
         return;
     }
     const LoadedDocument &loaded = *current_loaded_document_;
     const QString stem = loaded.source_path ? QFileInfo(*loaded.source_path).completeBaseName()
-                                            : QStringLiteral("anonimizzato");
+                                            : t(QStringLiteral("file.anonymized_stem"));
     const bool pdf = loaded.source_format == u"pdf";
     const QString path = prompter().save_file_name(
         this, t(QStringLiteral("dialog.save_preserved.title")),
-        stem + (pdf ? QStringLiteral("-anonimizzato.pdf") : QStringLiteral("-anonimizzato.docx")),
-        pdf ? QStringLiteral("Documento PDF (*.pdf)") : QStringLiteral("Documento Word (*.docx)"));
+        stem + u'-' + t(QStringLiteral("file.anonymized_stem")) +
+            (pdf ? QStringLiteral(".pdf") : QStringLiteral(".docx")),
+        pdf ? t(QStringLiteral("filter.pdf_document")) + QStringLiteral(" (*.pdf)")
+            : t(QStringLiteral("filter.word_document")) + QStringLiteral(" (*.docx)"));
     if (path.isEmpty())
         return;
     try {
@@ -74,7 +76,7 @@ void MainWindow::_save_preserved_output(const QString &strategy) {
         if (pdf) {
             if (!loaded.source_path || !session_)
                 throw base::RuntimeError(
-                    QStringLiteral("Sessione o percorso PDF sorgente non disponibile."));
+                    t(QStringLiteral("msg.preserved_source_missing")));
             const std::vector<core::Mapping> mappings = session_->iter_mappings();
             QSet<QString> tried;
             QString current = strategy;
@@ -96,7 +98,7 @@ void MainWindow::_save_preserved_output(const QString &strategy) {
                     const std::optional<QString> next =
                         _ask_pdf_retry_strategy(base::error_message(e), remaining);
                     if (!next) {
-                        statusBar()->showMessage(QStringLiteral("Salvataggio PDF annullato."),
+                        statusBar()->showMessage(t(QStringLiteral("status.pdf_save_cancelled")),
                                                  3000);
                         return;
                     }
@@ -128,15 +130,17 @@ std::optional<QString> MainWindow::_ask_pdf_retry_strategy(const QString &error_
                                                            const QStringList &available_strategies) {
     if (available_strategies.isEmpty()) {
         prompter().warning(this, t(QStringLiteral("msg.save_pdf_failed")),
-                           error_message + QStringLiteral("\n\nNessun altro metodo disponibile."));
+                           error_message + QStringLiteral("\n\n") +
+                               t(QStringLiteral("msg.save_pdf_no_other_method")));
         return std::nullopt;
     }
     QStringList buttons;
     for (const QString &strategy : available_strategies)
-        buttons.append(QStringLiteral("Prova ") + retry_button_label(strategy));
+        buttons.append(t(QStringLiteral("pdf.retry.try"),
+            {{QStringLiteral("method"), retry_button_label(strategy)}}));
     const int chosen = prompter().choose(this, t(QStringLiteral("msg.save_pdf_failed")),
                                          error_message, t(QStringLiteral("msg.save_pdf_retry")),
-                                         buttons, QStringLiteral("Annulla"));
+                                         buttons, t(QStringLiteral("btn.cancel")));
     if (chosen < 0 || chosen >= available_strategies.size())
         return std::nullopt;
     return available_strategies[chosen];

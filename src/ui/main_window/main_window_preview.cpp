@@ -2,6 +2,7 @@
 
 #include "ui/main_window/main_window.h"
 
+#include "core/i18n.h"
 #include "ui/document_preview_window/document_preview_window.h"
 
 #include <QTextEdit>
@@ -32,7 +33,8 @@ void MainWindow::_open_input_preview() {
         content.plain_text = input_edit_->toPlainText();
     }
     auto window = std::make_unique<DocumentPreviewWindow>(
-        QStringLiteral("Anteprima documento - ") + _mode_label(mode), content);
+        core::t(QStringLiteral("preview.title"),
+            {{QStringLiteral("mode"), _mode_label(mode)}}), content);
     window->show();
     window->raise();
     window->activateWindow();

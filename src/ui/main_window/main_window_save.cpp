@@ -23,7 +23,6 @@ namespace keys = config::settings_keys;
 
 namespace {
 
-constexpr auto HTML_FILTER = "File HTML (*.html)";
 
 // The strategy stored in the preferences when it names one of the explicit strategies, else
 // "auto".
@@ -72,18 +71,20 @@ void MainWindow::_save_anon_as(const QString &fmt, const QString &strategy) {
         return;
     const AnonymizedDocument &document = *current_anonymized_document_;
     if (fmt == u"txt") {
-        _save_text_to_file(document.plain_text, QStringLiteral("anonimizzato.txt"));
+        _save_text_to_file(document.plain_text,
+            t(QStringLiteral("file.anonymized_stem")) + QStringLiteral(".txt"));
     } else if (fmt == u"md") {
         _save_text_to_file(document.markdown_text.isEmpty() ? document.plain_text
                                                             : document.markdown_text,
-                           QStringLiteral("anonimizzato.md"), QStringLiteral("Markdown (*.md)"));
+                           t(QStringLiteral("file.anonymized_stem")) + QStringLiteral(".md"),
+                               QStringLiteral("Markdown (*.md)"));
     } else if (fmt == u"html") {
         const QString html = document.rich_text_html.isEmpty()
                                  ? QStringLiteral("<pre>") + escape_pre_text(document.plain_text) +
                                        QStringLiteral("</pre>")
                                  : document.rich_text_html;
         _save_text_to_file(html, QStringLiteral("anonimizzato.html"),
-                           QString::fromLatin1(HTML_FILTER));
+                           t(QStringLiteral("filter.html_file")) + QStringLiteral(" (*.html)"));
     } else if (fmt == u"docx") {
         _save_preserved_output();
     } else if (fmt == u"pdf") {
@@ -93,20 +94,21 @@ void MainWindow::_save_anon_as(const QString &fmt, const QString &strategy) {
 
 std::unique_ptr<QMenu> MainWindow::_build_anon_output_context_menu() {
     auto menu = std::make_unique<QMenu>(this);
-    menu->addAction(QStringLiteral("Copia selezione"), anon_output_, &QTextEdit::copy);
-    menu->addAction(QStringLiteral("Seleziona tutto"), anon_output_, &QTextEdit::selectAll);
+    menu->addAction(t(QStringLiteral("menu.copy_selection")), anon_output_, &QTextEdit::copy);
+    menu->addAction(t(QStringLiteral("menu.select_all")), anon_output_, &QTextEdit::selectAll);
     menu->addSeparator();
-    const auto add = [this, &menu](const char *label, auto slot) {
-        connect(menu->addAction(QString::fromUtf8(label)), &QAction::triggered, this,
+    const auto add = [this, &menu](const QString &label, auto slot) {
+        connect(menu->addAction(label), &QAction::triggered, this,
                 guarded(std::move(slot)));
     };
-    add("Copia come testo", [this] { _copy_anon_as(QStringLiteral("plain")); });
-    add("Copia come Markdown", [this] { _copy_anon_as(QStringLiteral("markdown")); });
-    add("Copia come HTML", [this] { _copy_anon_as(QStringLiteral("html")); });
+    add(t(QStringLiteral("menu.copy_as_text")), [this] { _copy_anon_as(QStringLiteral("plain")); });
+    add(t(QStringLiteral("menu.copy_as_markdown")),
+        [this] { _copy_anon_as(QStringLiteral("markdown")); });
+    add(t(QStringLiteral("menu.copy_as_html")), [this] { _copy_anon_as(QStringLiteral("html")); });
     menu->addSeparator();
-    add("Salva come .txt", [this] { _save_anon_as(QStringLiteral("txt")); });
-    add("Salva come .md", [this] { _save_anon_as(QStringLiteral("md")); });
-    add("Salva come .html", [this] { _save_anon_as(QStringLiteral("html")); });
+    add(t(QStringLiteral("menu.save_as_txt")), [this] { _save_anon_as(QStringLiteral("txt")); });
+    add(t(QStringLiteral("menu.save_as_md")), [this] { _save_anon_as(QStringLiteral("md")); });
+    add(t(QStringLiteral("menu.save_as_html")), [this] { _save_anon_as(QStringLiteral("html")); });
     return menu;
 }
 
@@ -124,10 +126,12 @@ void MainWindow::_save_text_to_file(const QString &text, const QString &default_
         return;
     try {
         core::write_text_file(path, text);
-        statusBar()->showMessage(QStringLiteral("\u2713 Salvato: ") + path, 3000);
+        statusBar()->showMessage(t(QStringLiteral("status.saved"),
+            {{QStringLiteral("path"), path}}), 3000);
     } catch (const std::exception &e) {
         prompter().critical(this, t(QStringLiteral("msg.error")),
-                            QStringLiteral("Impossibile salvare:\n") + base::error_message(e));
+                            t(QStringLiteral("msg.cannot_save"),
+                                {{QStringLiteral("error"), base::error_message(e)}}));
     }
 }
 

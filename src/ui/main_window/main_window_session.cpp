@@ -121,7 +121,8 @@ bool MainWindow::_on_save_session() {
     try {
         session_->save_encrypted(path, services_.session_key());
         mark_session_saved();
-        statusBar()->showMessage(QStringLiteral("\u2713 Sessione salvata: ") + path, 3500);
+        statusBar()->showMessage(t(QStringLiteral("status.session_saved"),
+            {{QStringLiteral("path"), path}}), 3500);
         return true;
     } catch (const std::exception &e) {
         prompter().critical(this, t(QStringLiteral("msg.error")),
@@ -142,9 +143,9 @@ void MainWindow::_on_load_session() {
     try {
         core::Session loaded = core::Session::load_encrypted(path, services_.session_key());
         _apply_loaded_session(std::move(loaded));
-        statusBar()->showMessage(QStringLiteral("\u2713 Sessione caricata: #") + session_->id() +
-                                     QStringLiteral(" \u00b7 Mappature: ") +
-                                     QString::number(session_->mapping_count()),
+        statusBar()->showMessage(t(QStringLiteral("status.session_loaded"),
+            {{QStringLiteral("id"), session_->id()},
+             {QStringLiteral("count"), QString::number(session_->mapping_count())}}),
                                  4000);
     } catch (const std::exception &e) {
         prompter().critical(this, t(QStringLiteral("msg.error")),

@@ -128,14 +128,14 @@ QWidget *MainWindow::_build_anon_toolbar() {
                         [this, strategy] { _save_anon_as(QStringLiteral("pdf"), strategy); });
         return action;
     };
-    save_pdf_auto_action_ = add_pdf(QStringLiteral("Auto (Intelligente)"), QStringLiteral("auto"));
-    save_pdf_precise_action_ = add_pdf(QStringLiteral("Preciso (Stream Replacement)"),
+    save_pdf_auto_action_ = add_pdf(t(QStringLiteral("menu.pdf.auto")), QStringLiteral("auto"));
+    save_pdf_precise_action_ = add_pdf(t(QStringLiteral("menu.pdf.precise")),
                                        QStringLiteral("stream-replacement"));
-    save_pdf_visual_action_ = add_pdf(QStringLiteral("Visual Overlay (copertura testo)"),
+    save_pdf_visual_action_ = add_pdf(t(QStringLiteral("menu.pdf.visual")),
                                       QStringLiteral("visual-overlay"));
     save_pdf_remove_action_ =
         add_pdf(t(QStringLiteral("settings.pdf.remove_fields")), QStringLiteral("remove-overlay"));
-    save_pdf_scrambler_action_ = add_pdf(QStringLiteral("Character Scrambler (stessa lunghezza)"),
+    save_pdf_scrambler_action_ = add_pdf(t(QStringLiteral("menu.pdf.scrambler")),
                                          QStringLiteral("char-scrambler"));
     auto *save_button = new QPushButton(t(QStringLiteral("btn.save")));
     save_button->setMenu(save_menu);
@@ -263,12 +263,15 @@ QWidget *MainWindow::_build_deanon_tab() {
     connect_guarded(save_menu->addAction(t(QStringLiteral("menu.save_as_file_txt"))),
                     &QAction::triggered, [this] {
                         _save_text_to_file(final_output_->toPlainText(),
-                                           QStringLiteral("risultato.txt"));
+                                           t(QStringLiteral("file.result_stem")) +
+                                               QStringLiteral(".txt"));
                     });
     connect_guarded(save_menu->addAction(t(QStringLiteral("menu.save_as_file_html"))),
                     &QAction::triggered, [this] {
-                        _save_text_to_file(final_output_->toHtml(), QStringLiteral("risultato.html"),
-                                           QStringLiteral("File HTML (*.html)"));
+                        _save_text_to_file(
+                            final_output_->toHtml(),
+                            t(QStringLiteral("file.result_stem")) + QStringLiteral(".html"),
+                            t(QStringLiteral("filter.html_file")) + QStringLiteral(" (*.html)"));
                     });
     auto *save_button = new QPushButton(t(QStringLiteral("btn.save")));
     save_button->setObjectName(QStringLiteral("deanon_save_btn"));

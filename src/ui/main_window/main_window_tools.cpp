@@ -51,11 +51,10 @@ void MainWindow::_check_and_cleanup_obsolete_models() {
         lines.append(QStringLiteral("  • %1 (~%2 MB)").arg(model.name).arg(model.size_mb));
     }
     const QMessageBox::StandardButton answer = prompter().message(
-        this, Prompter::Kind::Question, QStringLiteral("Velmora - Pulizia Modelli"),
-        QStringLiteral("Download completato.\n\nVuoi rimuovere i seguenti vecchi modelli per "
-                       "liberare circa ") +
-            QString::number(total_mb) + QStringLiteral(" MB di spazio su disco?\n\n") +
-            lines.join(QLatin1Char('\n')),
+        this, Prompter::Kind::Question, t(QStringLiteral("cleanup.title")),
+        t(QStringLiteral("cleanup.question"),
+            {{QStringLiteral("size"), QString::number(total_mb)},
+             {QStringLiteral("models"), lines.join(QLatin1Char('\n'))}}),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes)
         return;
@@ -65,9 +64,9 @@ void MainWindow::_check_and_cleanup_obsolete_models() {
             ++removed;
     }
     if (removed > 0) {
-        prompter().information(this, QStringLiteral("Pulizia completata"),
-                               QString::number(removed) +
-                                   QStringLiteral(" vecchi modelli rimossi con successo."));
+        prompter().information(this, t(QStringLiteral("cleanup.done_title")),
+                               t(QStringLiteral("cleanup.done"),
+                                   {{QStringLiteral("count"), QString::number(removed)}}));
     }
 }
 
@@ -83,9 +82,8 @@ void MainWindow::_on_view_logs() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         return;
     }
-    prompter().information(this, QStringLiteral("Log non trovato"),
-                           QStringLiteral("Il file di log dei filtri non è ancora stato generato "
-                                          "(nessuna esclusione registrata)."));
+    prompter().information(this, t(QStringLiteral("filter_log.missing_title")),
+        t(QStringLiteral("filter_log.missing")));
 }
 
 void MainWindow::_on_about() {

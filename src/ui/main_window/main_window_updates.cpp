@@ -5,6 +5,7 @@
 #include "ui/main_window/main_window.h"
 
 #include "config/settings_keys.h"
+#include "core/i18n.h"
 #include "core/language_manager.h"
 #include "ui/prompter/prompter.h"
 #include "ui/splash/startup_splash.h"
@@ -19,6 +20,7 @@
 namespace ui {
 
 namespace keys = config::settings_keys;
+using core::t;
 
 namespace {
 
@@ -59,24 +61,23 @@ void MainWindow::_check_for_updates(bool manual) {
 
 void MainWindow::_on_update_available(const QString &version, const QString &notes,
                                       const QString &download_url) {
-    QString text = QStringLiteral("E' disponibile la versione ") + version +
-                   QStringLiteral(" di Velmora!\n\n");
+    QString text = t(QStringLiteral("update.available"), {{QStringLiteral("version"), version}});
     if (!notes.isEmpty())
-        text += QStringLiteral("Novità:\n") + notes + QStringLiteral("\n\n");
-    text += QStringLiteral("Vuoi scaricare e installare l'aggiornamento ora?");
-    if (prompter().question(this, QStringLiteral("Aggiornamento disponibile"), text) ==
+        text += t(QStringLiteral("update.notes"), {{QStringLiteral("notes"), notes}});
+    text += t(QStringLiteral("update.ask_install"));
+    if (prompter().question(this, t(QStringLiteral("update.available_title")), text) ==
         QMessageBox::Yes)
         _start_update_download(download_url);
 }
 
 void MainWindow::_on_update_up_to_date(const QString &current_version) {
-    prompter().information(this, QStringLiteral("Aggiornamenti"),
-                           QStringLiteral("Stai già utilizzando l'ultima versione disponibile (") +
-                               current_version + QStringLiteral(")."));
+    prompter().information(this, t(QStringLiteral("update.title")),
+                           t(QStringLiteral("update.up_to_date"),
+                               {{QStringLiteral("version"), current_version}}));
 }
 
 void MainWindow::_on_update_error(const QString &error) {
-    prompter().warning(this, QStringLiteral("Errore aggiornamenti"), error);
+    prompter().warning(this, t(QStringLiteral("update.error_title")), error);
 }
 
 void MainWindow::_start_update_download(const QString &download_url) {
@@ -84,8 +85,8 @@ void MainWindow::_start_update_download(const QString &download_url) {
     delete downloader_;
     delete download_progress_;
     download_progress_ = new QProgressDialog(QStringLiteral("Scaricamento aggiornamento in corso..."),
-                                             QStringLiteral("Annulla"), 0, 100, this);
-    download_progress_->setWindowTitle(QStringLiteral("Aggiornamento"));
+                                             t(QStringLiteral("btn.cancel")), 0, 100, this);
+    download_progress_->setWindowTitle(t(QStringLiteral("update.progress_title")));
     download_progress_->setWindowModality(Qt::WindowModal);
     download_progress_->setMinimumDuration(0);
 
@@ -118,13 +119,12 @@ void MainWindow::_on_download_progress(qint64 downloaded, qint64 total) {
 void MainWindow::_on_download_complete(const QString &dest_path) {
     download_progress_->close();
     const QMessageBox::StandardButton answer = prompter().question(
-        this, QStringLiteral("Download completato"),
-        QStringLiteral("Il download è completato. Il programma verrà chiuso per completare "
-                       "l'installazione. Procedere?"));
+        this, t(QStringLiteral("update.download_done_title")),
+            t(QStringLiteral("update.download_done")));
     if (answer != QMessageBox::Yes)
         return;  // the installer stays where the download put it
     if (const std::optional<QString> failure = services_.verify_installer(dest_path)) {
-        prompter().critical(this, QStringLiteral("Aggiornamento non verificato"),
+        prompter().critical(this, t(QStringLiteral("update.unverified_title")),
                             QStringLiteral("Il file scaricato non ha superato la verifica della "
                                            "firma e non verrà avviato:\n") +
                                 *failure);
@@ -135,8 +135,9 @@ void MainWindow::_on_download_complete(const QString &dest_path) {
 
 void MainWindow::_on_download_error(const QString &error) {
     download_progress_->close();
-    prompter().critical(this, QStringLiteral("Errore Download"),
-                        QStringLiteral("Impossibile scaricare l'aggiornamento:\n") + error);
+    prompter().critical(this, t(QStringLiteral("update.download_error_title")),
+                        t(QStringLiteral("update.download_error"),
+                            {{QStringLiteral("error"), error}}));
 }
 
 void MainWindow::stop_update_workers() {

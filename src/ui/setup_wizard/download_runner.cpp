@@ -2,10 +2,12 @@
 
 #include "base/errors.h"
 #include "config/settings_keys.h"
+#include "core/i18n.h"
 #include "core/language_manager.h"
 #include "core/models_manager.h"
 #include "core/ocr_components_manager.h"
 #include "core/transformer_deps.h"
+#include "ui/components/catalogue_names.h"
 #include "ui/setup_wizard/download_runner_internal.h"
 
 #include <QLoggingCategory>
@@ -22,6 +24,8 @@ Q_LOGGING_CATEGORY(lcRunner, "ui.setup_wizard.download_runner")
 
 namespace keys = config::settings_keys;
 using download_runner_internal::ocr_installation;
+using components::ocr_language_name;
+using core::t;
 
 // A compiled build cannot install the transformer runtime: the languages on "trf" use "lg".
 void fallback_trf_to_lg() {
@@ -42,7 +46,7 @@ void settle_transformer_variant(QList<SetupTask> &tasks) {
         fallback_trf_to_lg();
         return;
     }
-    tasks.append({QStringLiteral("Componenti AI Avanzata (modelli di base)"),
+    tasks.append({t(QStringLiteral("setup.task.transformer_deps")),
                   double(core::TRANSFORMER_DEPS_SIZE_MB),
                   [](const core::ProgressCallback &progress, const core::CancelEvent &cancel) {
                       try {
@@ -62,7 +66,8 @@ QList<SetupTask> build_setup_tasks() {
     for (const core::ModelInfo &model : core::required_spacy_models()) {
         if (core::is_model_installed(model))
             continue;
-        tasks.append({QStringLiteral("Modello linguistico ") + model.name, double(model.size_mb),
+        tasks.append({t(QStringLiteral("setup.task.model"),
+            {{QStringLiteral("name"), model.name}}), double(model.size_mb),
                       [model](const core::ProgressCallback &progress,
                               const core::CancelEvent &cancel) {
                           core::download_and_install_model(model, progress, &cancel);
@@ -77,7 +82,7 @@ QList<SetupTask> build_setup_tasks() {
     if (!runtime_installed && !ocr_runtime_downloadable())
         return tasks;
     if (!runtime_installed) {
-        tasks.append({QStringLiteral("Motore OCR (riconoscimento testo)"),
+        tasks.append({t(QStringLiteral("setup.task.ocr_runtime")),
                       double(ocr.bundle().size_mb),
                       [install = ocr.install_runtime](const core::ProgressCallback &progress,
                                                       const core::CancelEvent &cancel) {
@@ -87,7 +92,9 @@ QList<SetupTask> build_setup_tasks() {
     for (const core::TesseractLanguage &language : ocr.required_languages()) {
         if (ocr.language_installed(language))
             continue;
-        tasks.append({QStringLiteral("OCR lingua: ") + language.display_name, language.size_mb,
+        const QString name = ocr_language_name(language.code, language.display_name);
+        tasks.append({t(QStringLiteral("setup.task.ocr_language"), {{QStringLiteral("name"), name}}),
+                      language.size_mb,
                       [language](const core::ProgressCallback &progress,
                                  const core::CancelEvent &cancel) {
                           core::install_language(language, progress, &cancel);
@@ -121,7 +128,7 @@ void DownloadWorker::run() {
     try {
         for (const SetupTask &task : tasks_) {
             if (cancel_event_.is_set()) {
-                fail(QStringLiteral("Annullato dall'utente"));
+                fail(t(QStringLiteral("setup.cancelled_by_user")));
                 return;
             }
             emit task_started(task.name);

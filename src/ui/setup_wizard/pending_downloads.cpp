@@ -26,7 +26,7 @@ QString fixed(double value, int decimals) {
 
 PendingDownloadsDialog::PendingDownloadsDialog(QList<SetupTask> tasks, QWidget *parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Velmora \u2014 Download"));
+    setWindowTitle(t(QStringLiteral("pending.window_title")));
     setMinimumWidth(460);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
@@ -98,9 +98,9 @@ QString pending_downloads_text(const QList<SetupTask> &tasks) {
         lines.append(QStringLiteral("  \u2022 ") + task.name + QStringLiteral("  (~") +
                      fmt_size_mb(task.size_mb) + QStringLiteral(")"));
     }
-    return QStringLiteral("Velmora deve scaricare i seguenti componenti:\n\n") +
-           lines.join(QLatin1Char('\n')) + QStringLiteral("\n\nDimensione totale: ~") +
-           fixed(total, 0) + QStringLiteral(" MB\n\nProcedere?");
+    return t(QStringLiteral("pending.question"),
+        {{QStringLiteral("items"), lines.join(QLatin1Char('\n'))},
+         {QStringLiteral("total"), fixed(total, 0)}});
 }
 
 bool run_pending_downloads(QWidget *parent) {
@@ -108,7 +108,7 @@ bool run_pending_downloads(QWidget *parent) {
     if (tasks.isEmpty())
         return true;
     const QMessageBox::StandardButton answer =
-        prompter().question(parent, QStringLiteral("Velmora - Setup"),
+        prompter().question(parent, t(QStringLiteral("pending.title")),
                             pending_downloads_text(tasks), QMessageBox::Yes | QMessageBox::No,
                             QMessageBox::Yes);
     if (answer != QMessageBox::Yes)

@@ -142,9 +142,8 @@ void SetupWizard::accept() {
 void SetupWizard::reject() {
     if (steps_[current_idx_]->is_busy()) {
         prompter().warning(
-            this, QStringLiteral("Download in corso"),
-            QStringLiteral(
-                "Attendi il termine del download o annullalo prima di chiudere la finestra."));
+            this, t(QStringLiteral("wizard.download_running_title")),
+            t(QStringLiteral("wizard.download_running")));
         return;
     }
     stop_downloads();

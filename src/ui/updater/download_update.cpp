@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,127 @@ std::optional<QString> header_failure(const QNetworkReply *reply, qint64 *total)
     return std::nullopt;
 }
 
+// Writes the installer as the reply's data arrives, in pieces, and keeps what stopped it.
+class InstallerWriter {
+public:
+    using Stopped = std::function<bool()>;
+    using Progress = std::function<void(qint64 written, qint64 total)>;
+
+    InstallerWriter(QNetworkReply *reply, const QString &download_url, Stopped stopped,
+                    Progress progress)
+        : reply_(reply),
+          download_url_(download_url),
+          stopped_(std::move(stopped)),
+          progress_(std::move(progress)) {}
+
+    void on_data() {
+        if (!failure_.isEmpty() || cancelled_)
+            return;
+        if (!start()) {
+            if (!failure_.isEmpty())
+                reply_->abort();
+            return;
+        }
+        if (!drain(false))
+            reply_->abort();
+    }
+
+    // Once the reply has ended (not interrupted): the failure it meant, or the rest of the body.
+    void finish(const WaitOutcome &outcome, int timeout) {
+        if (failure_.isEmpty() && !cancelled_) {
+            if (!started_ && !start() && failure_.isEmpty())
+                failure_ = request_failure(reply_, outcome, timeout);
+            else if (reply_->error() != QNetworkReply::NoError && http_status(reply_) < 400)
+                failure_ = request_failure(reply_, outcome, timeout);
+            else
+                drain(true);
+        }
+        if (file_.isOpen() && failure_.isEmpty() && !cancelled_ && !file_.flush())
+            failure_ = QStringLiteral("%1: %2").arg(file_.errorString(), file_.fileName());
+        if (file_.isOpen())
+            file_.close();
+    }
+
+    // A failed download leaves no partial installer behind.
+    void remove_partial() {
+        if (opened_)
+            QFile::remove(file_.fileName());
+    }
+
+    bool cancelled() const { return cancelled_; }
+    const QString &failure() const { return failure_; }
+    const QFile &file() const { return file_; }
+
+private:
+    // Headers first: a failing status or a bad length stops before any file is touched.
+    bool start() {
+        if (started_)
+            return true;
+        const int status = http_status(reply_);
+        if (status == 0)
+            return false;  // no answer yet
+        started_ = true;
+        if (const std::optional<QString> bad = header_failure(reply_, &total_)) {
+            failure_ = *bad;
+            return false;
+        }
+        try {
+            const QString path =
+                QDir(internal::download_dir()).filePath(internal::installer_file_name(download_url_));
+            QFile::remove(path + QStringLiteral(".sig"));  // never pair a new file with an old one
+            file_.setFileName(path);
+        } catch (const base::Error &e) {
+            failure_ = e.message();
+            return false;
+        }
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            failure_ = QStringLiteral("%1: %2").arg(file_.errorString(), file_.fileName());
+            return false;
+        }
+        opened_ = true;
+        return true;
+    }
+
+    // One piece of at most 8192 bytes, unless the download stops.
+    bool write_piece() {
+        const QByteArray piece = pending_.left(PIECE_BYTES);
+        pending_.remove(0, piece.size());
+        if (stopped_()) {
+            cancelled_ = true;
+            return false;
+        }
+        if (file_.write(piece) != piece.size()) {
+            failure_ = QStringLiteral("%1: %2").arg(file_.errorString(), file_.fileName());
+            return false;
+        }
+        written_ += piece.size();
+        progress_(written_, total_);
+        return true;
+    }
+
+    // Whole pieces while there are; the rest too once the body has ended (`all`).
+    bool drain(bool all) {
+        pending_ += reply_->readAll();
+        while (pending_.size() >= PIECE_BYTES || (all && !pending_.isEmpty()))
+            if (!write_piece())
+                return false;
+        return true;
+    }
+
+    QNetworkReply *reply_;
+    const QString &download_url_;
+    Stopped stopped_;
+    Progress progress_;
+    QFile file_;
+    QString failure_;
+    qint64 total_ = 0, written_ = 0;
+    bool started_ = false, opened_ = false, cancelled_ = false;
+    // What was read but not yet written: always less than one piece. Qt's bounded read buffer
+    // stops refilling a body without a length while bytes stay in it, so every arrival is
+    // drained here.
+    QByteArray pending_;
+};
+
 }  // namespace
 
 DownloadUpdateThread::DownloadUpdateThread(const QString &download_url, QObject *parent)
@@ -84,110 +206,27 @@ void DownloadUpdateThread::run() {
     std::unique_ptr<QNetworkReply> reply(network.get(request_for(download_url_)));
     // Bound what Qt buffers ahead of us, so memory stays flat whatever the installer's size.
     reply->setReadBufferSize(16 * PIECE_BYTES);
-
-    QFile file;
-    QString failure;
-    qint64 total = 0, written = 0;
-    bool started = false, opened = false, cancelled = false;
-
-    // Headers first: a failing status or a bad length stops before any file is touched.
-    auto start = [&]() -> bool {
-        if (started)
-            return true;
-        const int status = http_status(reply.get());
-        if (status == 0)
-            return false;  // no answer yet
-        started = true;
-        if (const std::optional<QString> bad = header_failure(reply.get(), &total)) {
-            failure = *bad;
-            return false;
-        }
-        try {
-            const QString path =
-                QDir(internal::download_dir()).filePath(internal::installer_file_name(download_url_));
-            QFile::remove(path + QStringLiteral(".sig"));  // never pair a new file with an old one
-            file.setFileName(path);
-        } catch (const base::Error &e) {
-            failure = e.message();
-            return false;
-        }
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            failure = QStringLiteral("%1: %2").arg(file.errorString(), file.fileName());
-            return false;
-        }
-        opened = true;
-        return true;
-    };
-    // What was read but not yet written: always less than one piece. Qt's bounded read buffer
-    // stops refilling a body without a length while bytes stay in it, so every arrival is
-    // drained here.
-    QByteArray pending;
-    // One piece of at most 8192 bytes, unless the download stops.
-    auto write_piece = [&]() -> bool {
-        const QByteArray piece = pending.left(PIECE_BYTES);
-        pending.remove(0, piece.size());
-        if (stopped()) {
-            cancelled = true;
-            return false;
-        }
-        if (file.write(piece) != piece.size()) {
-            failure = QStringLiteral("%1: %2").arg(file.errorString(), file.fileName());
-            return false;
-        }
-        written += piece.size();
-        emit progress(written, total);
-        return true;
-    };
-    // Whole pieces while there are; the rest too once the body has ended (`all`).
-    auto drain = [&](bool all) -> bool {
-        pending += reply->readAll();
-        while (pending.size() >= PIECE_BYTES || (all && !pending.isEmpty()))
-            if (!write_piece())
-                return false;
-        return true;
-    };
-    auto on_data = [&] {
-        if (!failure.isEmpty() || cancelled)
-            return;
-        if (!start()) {
-            if (!failure.isEmpty())
-                reply->abort();
-            return;
-        }
-        if (!drain(false))
-            reply->abort();
-    };
+    InstallerWriter writer(
+        reply.get(), download_url_, [this] { return stopped(); },
+        [this](qint64 written, qint64 total) { emit progress(written, total); });
 
     // A cancel ends the wait too, also while the server sends nothing.
-    const WaitOutcome outcome =
-        wait_for_reply(reply.get(), timeout, on_data, [this] { return stopped(); });
+    const WaitOutcome outcome = wait_for_reply(
+        reply.get(), timeout, [&] { writer.on_data(); }, [this] { return stopped(); });
     if (outcome.interrupted)
         return;
-    if (failure.isEmpty() && !cancelled) {
-        if (!started && !start() && failure.isEmpty())
-            failure = request_failure(reply.get(), outcome, timeout);
-        else if (reply->error() != QNetworkReply::NoError && http_status(reply.get()) < 400)
-            failure = request_failure(reply.get(), outcome, timeout);
-        else
-            drain(true);
-    }
-    if (file.isOpen() && failure.isEmpty() && !cancelled && !file.flush())
-        failure = QStringLiteral("%1: %2").arg(file.errorString(), file.fileName());
-    if (file.isOpen())
-        file.close();
+    writer.finish(outcome, timeout);
     // After a cancel no signal follows, also when the transfer broke off meanwhile.
-    if (cancelled || is_cancelled_.load())
+    if (writer.cancelled() || is_cancelled_.load())
         return;
-    if (!failure.isEmpty()) {
-        // A failed download leaves no partial installer behind.
-        if (opened)
-            QFile::remove(file.fileName());
-        return fail(failure);
+    if (!writer.failure().isEmpty()) {
+        writer.remove_partial();
+        return fail(writer.failure());
     }
-    fetch_signature(file.fileName());
+    fetch_signature(writer.file().fileName());
     if (stopped())
         return;
-    emit download_complete(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+    emit download_complete(QDir::toNativeSeparators(QFileInfo(writer.file()).absoluteFilePath()));
 }
 
 void DownloadUpdateThread::fetch_signature(const QString &installer_path) {

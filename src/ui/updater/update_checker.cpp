@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "base/log.h"
+#include "core/i18n.h"
 #include "ui/updater/http_wait.h"
 #include "ui/updater/update_settings.h"
 #include "ui/updater/updater_internal.h"
@@ -79,9 +80,7 @@ void UpdateCheckerThread::run() {
     if (address.isEmpty()) {
         logger().info(QStringLiteral("Controllo aggiornamenti non configurato: nessun server"));
         if (manual_check_)
-            emit error_occurred(QStringLiteral(
-                "Il controllo degli aggiornamenti non è disponibile: nessun server degli "
-                "aggiornamenti è configurato."));
+            emit error_occurred(core::t(QStringLiteral("update.not_configured")));
         return;
     }
     QUrl url(address);
@@ -169,8 +168,8 @@ void UpdateCheckerThread::report_no_update() {
 void UpdateCheckerThread::report_failure(const QString &message) {
     logger().error(QStringLiteral("Errore controllo aggiornamenti: ") + message);
     if (manual_check_)
-        emit error_occurred(
-            QStringLiteral("Impossibile contattare il server degli aggiornamenti:\n") + message);
+        emit error_occurred(core::t(QStringLiteral("update.cannot_contact"),
+                                    {{QStringLiteral("error"), message}}));
 }
 
 }  // namespace ui::updater

@@ -86,6 +86,14 @@ void write_scanned_pdf(const QString &path, const QList<QStringList> &pages,
     });
 }
 
+void write_text_and_picture_pdf(const QString &path, const QStringList &lines,
+                                const QStringList &picture_lines, const QRectF &picture_box) {
+    write_pdf(path, 1, [&](QPainter &painter, qsizetype) {
+        draw_text_lines(painter, lines);
+        painter.drawImage(picture_box, render_text_image(picture_lines, 40));
+    });
+}
+
 void write_zero_page_pdf(const QString &path) {
     QPDF pdf;
     pdf.emptyPDF();

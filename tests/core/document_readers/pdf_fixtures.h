@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,11 @@ QImage render_text_image(const QStringList &lines, int pixel_size = 40);
 // `text_layer_pages` lists its 0-based index.
 void write_scanned_pdf(const QString &path, const QList<QStringList> &pages,
                        const QList<int> &text_layer_pages = {});
+// One page of text `lines` (12-point, from the top) that also draws a picture of
+// `picture_lines` (as render_text_image gives them) into `picture_box`, in points from the
+// page's top-left corner.
+void write_text_and_picture_pdf(const QString &path, const QStringList &lines,
+                                const QStringList &picture_lines, const QRectF &picture_box);
 void write_zero_page_pdf(const QString &path);
 // `source` (none: an empty document) with one more blank page of the given size in points.
 void write_with_blank_page(const QString &source, const QString &path, double width,

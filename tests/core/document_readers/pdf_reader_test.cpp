@@ -1,5 +1,6 @@
 #include "core/document_readers/pdf_reader.h"
 #include "core/document_readers/pdf_reader_internal.h"
+#include "core/document_readers/pdf_reader_pictures.h"
 #include "core/document_readers/pdf_reader_text_quality.h"
 
 #include "../document_writers/writer_pdf_fixtures.h"
@@ -94,7 +95,9 @@ TEST_F(PdfReaderTest, KeepsWordsHyphenatedAtALineEndAsWritten) {
               "Il contratto firmato da Mario Ros-\nsi a Milano.");
 }
 
-TEST_F(PdfReaderTest, NamesScannedPagesThatTheTextLayerLeavesOut) {
+// The scanned pages of a text PDF were only named in a warning: the names they alone hold
+// never reached detection.
+TEST_F(PdfReaderTest, ReadsTheScannedPagesOfATextPdfByOcrInPageOrder) {
     pdf_fixtures::write_scanned_pdf(
         path("mixed.pdf"),
         {{"Il presente contratto di locazione è stipulato tra le parti."},
@@ -102,14 +105,112 @@ TEST_F(PdfReaderTest, NamesScannedPagesThatTheTextLayerLeavesOut) {
          {"Seconda pagina con testo nativo."},
          {"Altra scansione"}},
         {0, 2});
-    const LoadedDocument doc = load_pdf_document(path("mixed.pdf"));
-    EXPECT_EQ(doc.plain_text,
-              "Il presente contratto di locazione è stipulato tra le parti.\n\n"
-              "Seconda pagina con testo nativo.");
-    EXPECT_EQ(doc.warnings,
+    const QString native =
+        "Il presente contratto di locazione è stipulato tra le parti.\n\n"
+        "Seconda pagina con testo nativo.";
+
+    // Without OCR languages the pages are named as not read, with the reason.
+    make_ocr_languages_unavailable();
+    const LoadedDocument unread = load_pdf_document(path("mixed.pdf"));
+    EXPECT_EQ(unread.plain_text, native);
+    EXPECT_EQ(unread.warnings,
               (QStringList{"Pagine senza testo nativo, non lette: 2, 4. Il loro contenuto manca "
                            "dal testo estratto.",
+                           "Riconoscimento ottico (OCR) non riuscito (RuntimeError); verrà usato "
+                           "il testo parziale estratto.",
                            kPreserveNotice}));
+
+    QSettings().remove("ocr");
+    QSettings().setValue("ocr/tesseract_cmd", write_fake_engine(dir_.path(), "printf letto\n"));
+    install_user_ocr_languages({"ita"});
+    const LoadedDocument doc = load_pdf_document(path("mixed.pdf"));
+    EXPECT_EQ(doc.plain_text,
+              "Il presente contratto di locazione è stipulato tra le parti.\n\nletto\n\n"
+              "Seconda pagina con testo nativo.\n\nletto");
+    EXPECT_EQ(doc.warnings,
+              (QStringList{"Pagine senza testo nativo, lette tramite riconoscimento ottico (OCR): "
+                           "2, 4.",
+                           kPreserveNotice}));
+}
+
+// A picture on a text page (a scanned signature, a photo of an identity card) was never read.
+// Rules and small logos are not worth a recognition.
+TEST_F(PdfReaderTest, ReadsThePicturesOfTextPagesAfterTheirText) {
+    const QString native = "Il presente contratto di locazione è stipulato tra le parti.";
+    const QString failure =
+        "Riconoscimento ottico (OCR) non riuscito (RuntimeError); verrà usato il testo parziale "
+        "estratto.";
+    const QString unread = "Immagini nelle pagine 1 non lette: il testo che mostrano manca dal "
+                           "testo estratto.";
+    struct Case {
+        const char *name;
+        QRectF picture;
+        bool engine_answers;
+        QString text;
+        QStringList warnings;
+    };
+    const QRectF signature(72, 300, 200, 40);
+    for (const Case &c : {
+             Case{"signature", signature, true, native + "\n\nletto", {kPreserveNotice}},
+             Case{"rule", QRectF(72, 300, 400, 2), false, native, {kPreserveNotice}},
+             Case{"logo", QRectF(500, 20, 18, 18), false, native, {kPreserveNotice}},
+             Case{"unread", signature, false, native, {unread, failure, kPreserveNotice}},
+         }) {
+        QSettings().remove("ocr");
+        if (c.engine_answers) {
+            QSettings().setValue("ocr/tesseract_cmd", write_fake_engine(dir_.path(), "printf letto\n"));
+            install_user_ocr_languages({"ita"});
+        } else {
+            make_ocr_languages_unavailable();
+        }
+        const QString file = path(c.name) + QStringLiteral(".pdf");
+        pdf_fixtures::write_text_and_picture_pdf(file, {native}, {"Firmato: Luigi Verdi"}, c.picture);
+        const LoadedDocument doc = load_pdf_document(file);
+        EXPECT_EQ(doc.plain_text, c.text) << c.name;
+        EXPECT_EQ(doc.warnings, c.warnings) << c.name;
+    }
+}
+
+// The picture is cut from the page as shown: a turned page shows it elsewhere.
+TEST_F(PdfReaderTest, PictureBoxesAreWhereTheRenderedPageShowsThem) {
+    pdf_fixtures::write_text_and_picture_pdf(path("upright.pdf"), {"Testo"}, {"Luigi Verdi"},
+                                             QRectF(72, 200, 300, 60));
+    writer_pdf_fixtures::write_rotated_copy(path("upright.pdf"), path("turned.pdf"), 90);
+    const double width = 595.276;
+    const double height = 841.89;
+    struct Case {
+        const char *name;
+        QRectF expected;
+    };
+    for (const Case &c :
+         {Case{"upright.pdf", QRectF(72 / width, 200 / height, 300 / width, 60 / height)},
+          // Turned clockwise: the page's left edge is now its top.
+          Case{"turned.pdf", QRectF((height - 260) / height, 72 / width, 60 / height, 300 / width)}}) {
+        const QList<QRectF> boxes = picture_boxes(path(c.name), 1, {0}).value(0);
+        ASSERT_EQ(boxes.size(), 1) << c.name;
+        for (const auto &[found, wanted] :
+             {std::pair{boxes[0].left(), c.expected.left()}, std::pair{boxes[0].top(), c.expected.top()},
+              std::pair{boxes[0].width(), c.expected.width()},
+              std::pair{boxes[0].height(), c.expected.height()}})
+            EXPECT_NEAR(found, wanted, 0.01) << c.name;
+    }
+}
+
+// What only a scan or a picture shows reaches the text that detection reads.
+TEST_F(PdfReaderTest, ReadsTheNamesThatOnlyScansAndPicturesShow) {
+    REQUIRE_OCR_ENGINE();
+    QSettings().setValue("languages/working", QStringList{"it"});
+    const QString native = "Il presente contratto di locazione è stipulato tra le parti.";
+    pdf_fixtures::write_scanned_pdf(path("scan.pdf"),
+                                    {{native}, {"Il conduttore Luigi Verdi", "RSSMRA85T10A562S"}}, {0});
+    pdf_fixtures::write_text_and_picture_pdf(path("picture.pdf"), {native}, {"Firmato: Luigi Verdi"},
+                                             QRectF(72, 300, 220, 40));
+    for (const char *name : {"scan.pdf", "picture.pdf"}) {
+        const QString text = load_pdf_document(path(name)).plain_text;
+        EXPECT_TRUE(text.startsWith(native + "\n\n")) << name << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains("Luigi Verdi")) << name << ": " << text.toStdString();
+    }
+    EXPECT_TRUE(load_pdf_document(path("scan.pdf")).plain_text.contains("RSSMRA85T10A562S"));
 }
 
 TEST_F(PdfReaderTest, BlankTextLayerAndFailingOcrRaiseTheOcrError) {

@@ -62,6 +62,7 @@ TEST_F(ViewerInWindowTest, AnExcludedFindingStaysInClearOnceTheVariationsAreAppl
 }
 
 TEST_F(ViewerInWindowTest, AliasEditsAndImportsReachTheOtherViewsAndTheFooter) {
+    core::init_i18n(QStringLiteral("it"));
     MainWindow &w = anonymized();
     auto *viewer = child<MappingViewer>("mapping_viewer");
     auto *deanon = child<QTableWidget>("deanon_mapping_table");

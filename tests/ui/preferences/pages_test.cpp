@@ -166,6 +166,7 @@ TEST_F(NerModelsPageTest, OffersTheTransformerOnlyWhenAvailable) {
 }
 
 TEST_F(NerModelsPageTest, DescriptionsShowStarsSizeAndWarnings) {
+    core::init_i18n(QStringLiteral("it"));
     const QString large = NerModelsPage::describe("it", "lg");
     EXPECT_TRUE(large.contains(QStringLiteral("<b>Accuracy:</b> ★★★☆ | <b>Speed:</b> ★★☆☆")));
     const core::ModelVariant lg = core::get_model_variants_for_language("it").at(2);

@@ -27,6 +27,7 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &m
 using TasksTest = SetupTest;
 
 TEST_F(TasksTest, TransformerVariantFallsBackToTheLargeModel) {
+    core::init_i18n(QStringLiteral("it"));
     QSettings().setValue("languages/working", QStringList{"it", "de"});
     core::set_selected_variant("it", "trf");
     core::set_selected_variant("de", "trf");
@@ -46,6 +47,7 @@ TEST_F(TasksTest, TransformerVariantFallsBackToTheLargeModel) {
 }
 
 TEST_F(TasksTest, OcrTasksFollowTheChoiceAndTheInstallation) {
+    core::init_i18n(QStringLiteral("it"));
     struct Case {
         const char *what;
         bool skipped;
@@ -123,6 +125,7 @@ TEST(DownloadWorkerTest, OverallProgressIsWeightedBySize) {
 }
 
 TEST(DownloadWorkerTest, CancelAndFailureStopTheList) {
+    core::init_i18n(QStringLiteral("it"));
     DownloadWorker before({{"a", 1, reports({})}});
     Recorded cancelled_early(before);
     before.cancel();

@@ -100,6 +100,7 @@ TEST_F(WizardTest, FirstStartShowsEveryPageAndInstallsTheModelThatTheMainWindowU
 }
 
 TEST_F(WizardTest, WhileTheDownloadRunsBackAndClosingWaitAndCancelEndsTheRun) {
+    core::init_i18n(QStringLiteral("it"));
     serve_italian_wheel(/*stall_half_way=*/true);
     QSettings().setValue("languages/working", QStringList{"it"});
     QSettings().setValue("ocr/skipped", true);
@@ -277,6 +278,7 @@ TEST_F(WizardTest, PendingDownloadsDialogRunsTheListAndReportsTheOutcome) {
 }
 
 TEST_F(WizardTest, PendingDownloadsAskWithTheSizesAndRunOnlyOnYes) {
+    core::init_i18n(QStringLiteral("it"));
     struct Size { double mb; const char *text; };
     for (const Size &s : {Size{0.01, "10 KB"}, {0.05, "51 KB"}, {0.0999, "102 KB"}, {0.1, "0.1 MB"},
                           {0.15, "0.1 MB"}, {0.25, "0.2 MB"}, {2.6, "2.6 MB"}, {540, "540.0 MB"}})

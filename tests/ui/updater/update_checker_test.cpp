@@ -1,5 +1,7 @@
 #include "ui/updater/update_checker.h"
+
 #include "base/errors.h"
+#include "core/i18n.h"
 #include "expect_error.h"
 #include "log_capture.h"
 #include "loopback_server.h"
@@ -37,9 +39,14 @@ TEST(ParseVersion, ReadsIntegersBetweenDotsAfterStrippingVs) {
 
 class UpdateCheckerTest : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("VELMORA_UPDATE_SERVER", server_.base_url().toUtf8()); }
+    // The messages are checked in the Italian interface.
+    void SetUp() override {
+        qputenv("VELMORA_UPDATE_SERVER", server_.base_url().toUtf8());
+        core::init_i18n(QStringLiteral("it"));
+    }
     void TearDown() override {
         qunsetenv("VELMORA_UPDATE_SERVER");
+        core::init_i18n(QStringLiteral("en"));
         internal::set_timeout_override(std::nullopt);
     }
     void release(const QByteArray &json, int status = 200) {

@@ -5,6 +5,7 @@
 #include "core/i18n.h"
 #include "core/language_manager.h"
 #include "core/ocr_components_manager.h"
+#include "ui/components/catalogue_names.h"
 #include "ui/preferences/preferences_stage.h"
 #include "ui/prompter/prompter.h"
 #include "ui/setup_wizard/setup_wizard.h"
@@ -129,7 +130,8 @@ void LanguagesPage::rebuild_ocr_checkboxes() {
         if (ocr.code == QLatin1String("osd") || !core::is_language_installed(ocr.code))
             continue;
         auto *box = new QCheckBox(
-            QStringLiteral("%1 (%2)").arg(ocr.display_name, ocr.code),
+            QStringLiteral("%1 (%2)").arg(
+                components::ocr_language_name(ocr.code, ocr.display_name), ocr.code),
             ocr_langs_layout_->parentWidget());
         box->setToolTip(ocr.code);
         const std::optional<core::LanguageModel> language = language_of_ocr_code(ocr.code);
@@ -146,7 +148,7 @@ void LanguagesPage::rebuild_ner_languages() {
     ner_language_combo_->clear();
     ner_language_combo_->addItem(t(QStringLiteral("settings.auto_detect")), QString());
     for (const core::LanguageModel &language : core::working_language_objects())
-        ner_language_combo_->addItem(language.name, language.code);
+        ner_language_combo_->addItem(components::language_name(language), language.code);
     const int index = ner_language_combo_->findData(selected);
     ner_language_combo_->setCurrentIndex(index >= 0 ? index : 0);
 }

@@ -3,6 +3,7 @@
 #include "core/i18n.h"
 #include "core/language_manager.h"
 #include "core/transformer_deps.h"
+#include "ui/components/catalogue_names.h"
 #include "ui/preferences/pages/ner_models_internal.h"
 #include "ui/preferences/preferences_stage.h"
 #include "ui/prompter/prompter.h"
@@ -33,6 +34,9 @@ void reset_transformer_checks() {
 namespace {
 
 using ner_models_internal::transformer_checks;
+using components::language_name;
+using components::variant_text;
+using core::t;
 
 constexpr QLatin1StringView TRF("trf");
 
@@ -66,13 +70,15 @@ void NerModelsPage::build_ui() {
         const QString code = language.code;
         if (!working.contains(code))
             continue;
-        auto *header = new QLabel(QStringLiteral("<b>%1</b>").arg(language.name), content);
+        auto *header =
+            new QLabel(QStringLiteral("<b>%1</b>").arg(language_name(language)), content);
         auto *combo = new QComboBox(content);
         combo->setObjectName(QStringLiteral("ner_variant_") + code);
         for (const core::ModelVariant &variant : core::get_model_variants_for_language(code)) {
             if (variant.variant_key == TRF && !trf_offered)
                 continue;
-            combo->addItem(variant.label, variant.variant_key);
+            combo->addItem(variant_text(variant, QStringLiteral("label"), variant.label),
+                           variant.variant_key);
         }
         auto *description = new QLabel(content);
         description->setWordWrap(true);
@@ -124,20 +130,16 @@ QString NerModelsPage::describe(const QString &language_code, const QString &var
     for (const core::ModelVariant &variant : core::get_model_variants_for_language(language_code)) {
         if (variant.variant_key != variant_key)
             continue;
-        QString text = variant.description + QStringLiteral("<br><br><b>Accuracy:</b> ") +
-                       star_bar(variant.accuracy_stars) + QStringLiteral(" | <b>Speed:</b> ") +
-                       star_bar(variant.speed_stars) + QStringLiteral(" | <b>Size:</b> ") +
-                       QString::number(variant.size_mb) + QStringLiteral(" MB");
+        QString text = variant_text(variant, QStringLiteral("description"), variant.description) +
+                       t(QStringLiteral("ner.figures"),
+                           {{QStringLiteral("accuracy"), star_bar(variant.accuracy_stars)},
+                            {QStringLiteral("speed"), star_bar(variant.speed_stars)},
+                            {QStringLiteral("size"), QString::number(variant.size_mb)}});
         if (variant.requires_gpu)
-            text += QStringLiteral(" | <b>⚠️ Molto lento su CPU, consigliata GPU</b>");
+            text += t(QStringLiteral("ner.gpu_advised"));
         if (variant_key == TRF && !transformer_checks().runtime_installed()) {
-            text += QStringLiteral(
-                        "<br><br><span style='color: #e65100;'>⚠️ <b>Download aggiuntivo:</b> La "
-                        "prima installazione di un modello AI Avanzato richiede il download di ~") +
-                    deps_size_gb() +
-                    QStringLiteral(
-                        " GB di dipendenze aggiuntive (motore AI avanzato). Le installazioni "
-                        "successive di modelli TRF non richiedono questo download.</span>");
+            text += t(QStringLiteral("ner.extra_download"),
+                {{QStringLiteral("size"), deps_size_gb()}});
         }
         return text;
     }
@@ -161,25 +163,15 @@ bool NerModelsPage::save(PreferencesStage &stage) {
         const bool runtime = transformer_checks().runtime_installed();
         if (!runtime) {
             const auto answer = prompter().message(
-                this, Prompter::Kind::Warning, QStringLiteral("Download componenti AI"),
-                QStringLiteral("I modelli ad Intelligenza Artificiale richiedono il download di "
-                               "circa ") +
-                    deps_size_gb() +
-                    QStringLiteral(" GB di componenti aggiuntivi (motore AI avanzato).\n\nQuesto "
-                                   "avverrà automaticamente al prossimo avvio o quando il wizard "
-                                   "di download si aprirà.\n\nVuoi procedere?"),
+                this, Prompter::Kind::Warning, t(QStringLiteral("ner.ai_download_title")),
+                t(QStringLiteral("ner.ai_download"), {{QStringLiteral("size"), deps_size_gb()}}),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
             if (answer != QMessageBox::Yes)
                 return false;
         } else if (!transformer_checks().cuda_gpu()) {
             const auto answer = prompter().message(
-                this, Prompter::Kind::Information, QStringLiteral("Prestazioni modelli AI"),
-                QStringLiteral(
-                    "Non è stata rilevata una GPU CUDA nel sistema.\n\nI modelli ad Intelligenza "
-                    "Artificiale (AI) funzioneranno comunque, ma saranno significativamente più "
-                    "lenti rispetto ai modelli standard.\n\nPer documenti lunghi, l'analisi "
-                    "potrebbe richiedere diversi minuti anziché secondi.\n\nVuoi continuare con "
-                    "il modello AI selezionato?"),
+                this, Prompter::Kind::Information, t(QStringLiteral("ner.ai_performance_title")),
+                t(QStringLiteral("ner.ai_performance")),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
             if (answer != QMessageBox::Yes)
                 return false;

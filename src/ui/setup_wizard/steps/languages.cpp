@@ -4,6 +4,7 @@
 #include "core/i18n.h"
 #include "core/language_manager.h"
 #include "core/ocr_components_manager.h"
+#include "ui/components/catalogue_names.h"
 
 #include <QCheckBox>
 #include <QHash>
@@ -20,6 +21,7 @@ namespace ui {
 namespace {
 
 namespace keys = config::settings_keys;
+using components::language_name;
 
 double ocr_size_mb(const QString &tesseract_code) {
     static const QHash<QString, double> sizes = [] {
@@ -67,7 +69,7 @@ void LanguagesStep::build_ui() {
         const QString status = core::t(installed.contains(language.code)
                                            ? QStringLiteral("dialog.working_languages.status_installed")
                                            : QStringLiteral("dialog.working_languages.status_download"));
-        auto *box = new QCheckBox(language_box_text(language.name, total, status));
+        auto *box = new QCheckBox(language_box_text(language_name(language), total, status));
         box->setToolTip(QStringLiteral("spaCy: ") + language.spacy_model_name +
                         QStringLiteral("  /  Tesseract: ") + language.tesseract_code);
         connect(box, &QCheckBox::toggled, this, [this] { emit step_complete(); });

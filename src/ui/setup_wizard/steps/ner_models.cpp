@@ -72,7 +72,7 @@ void NerModelsStep::activate() {
     show_way_out(false);
     QList<SetupTask> tasks = build_setup_tasks();
     if (tasks.isEmpty()) {
-        no_tasks_label_->setText(QStringLiteral("Tutti i componenti sono già installati."));
+        no_tasks_label_->setText(t(QStringLiteral("wizard.all_installed")));
         show_progress(false);
         complete_ = true;
         emit step_complete();

@@ -1,4 +1,4 @@
-#include "core/document_writers/pdf_content_walker.h"
+#include "core/document_readers/pdf_content_walker.h"
 
 #include "base/errors.h"
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-namespace core::document_writers {
+namespace core::document_readers {
 
 namespace {
 
@@ -147,4 +147,4 @@ PageGraphics walk_page_graphics(QPDFPageObjectHelper page) {
     return graphics;
 }
 
-}  // namespace core::document_writers
+}  // namespace core::document_readers

@@ -5,7 +5,7 @@
 
 #include <qpdf/QPDFPageObjectHelper.hh>
 
-namespace core::document_writers {
+namespace core::document_readers {
 
 // What a page draws besides text, found by walking its content streams with the graphics
 // state (q, Q, cm), into form XObjects and over inline images.
@@ -22,4 +22,4 @@ struct PageGraphics {
 // draws more operators, than any real page does (a hostile file).
 PageGraphics walk_page_graphics(QPDFPageObjectHelper page);
 
-}  // namespace core::document_writers
+}  // namespace core::document_readers
