@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -125,12 +124,13 @@ private:
 // The characters of a text, less the invisible format characters, with where each starts and
 // ends in `text`; in HTML a character reference is one character. `char_at_cp` (plain text
 // only) gives for every code point, and the end, the index of the first character at or after
-// it.
+// it, and `unit_at_cp` where the code point starts in `text`.
 struct Decoded {
     std::vector<char32_t> chars;
     std::vector<qsizetype> begins;
     std::vector<qsizetype> ends;
     std::vector<size_t> char_at_cp;
+    std::vector<qsizetype> unit_at_cp;
 
     void add(char32_t c, qsizetype begin, qsizetype end) {
         chars.push_back(c);
@@ -175,7 +175,10 @@ Searched decode(const QString &text, TextForm form, bool loose = false) {
     d.chars.reserve(static_cast<size_t>(text.size()));
     d.begins.reserve(static_cast<size_t>(text.size()));
     d.ends.reserve(static_cast<size_t>(text.size()));
-    if (form == TextForm::PLAIN) d.char_at_cp.reserve(static_cast<size_t>(text.size()) + 1);
+    if (form == TextForm::PLAIN) {
+        d.char_at_cp.reserve(static_cast<size_t>(text.size()) + 1);
+        d.unit_at_cp.reserve(static_cast<size_t>(text.size()) + 1);
+    }
     const auto add = [&d, loose](char32_t c, qsizetype begin, qsizetype end) {
         if (loose && is_blank(c)) {
             if (!d.chars.empty() && d.chars.back() == U' ') return;
@@ -198,11 +201,17 @@ Searched decode(const QString &text, TextForm form, bool loose = false) {
             }
         }
         const auto [c, length] = char_at(text, i, form);
-        if (form == TextForm::PLAIN) d.char_at_cp.push_back(d.chars.size());
+        if (form == TextForm::PLAIN) {
+            d.char_at_cp.push_back(d.chars.size());
+            d.unit_at_cp.push_back(i);
+        }
         if (!detectors::is_invisible_format_char(c)) add(c, i, i + length);
         i += length;
     }
-    if (form == TextForm::PLAIN) d.char_at_cp.push_back(d.chars.size());
+    if (form == TextForm::PLAIN) {
+        d.char_at_cp.push_back(d.chars.size());
+        d.unit_at_cp.push_back(text.size());
+    }
     return s;
 }
 
@@ -226,16 +235,52 @@ bool whole_word_at(const std::vector<char32_t> &chars, size_t start, size_t end,
 }
 
 // Every place where each needle occurs in `chars`, overlapping ones included, by needle and
-// in text order (Aho-Corasick).
+// in text order (Aho-Corasick). The edges of each node lie sorted in one flat array, and the
+// root's edges for the common alphabets in a table, as the search runs once per character.
 class NeedleFinder {
 public:
     explicit NeedleFinder(const std::vector<std::u32string> &needles) : needles_(needles.size()) {
-        nodes_.emplace_back();
+        // The trie is built level by level from the needles in sorted order: the needles below
+        // a node are a run of that order, and its children the runs of their next character.
+        std::vector<size_t> order;
         for (size_t k = 0; k < needles.size(); ++k) {
-            if (needles[k].empty()) continue;
-            int node = 0;
-            for (const char32_t c : needles[k]) node = child_or_new(node, c);
-            nodes_[node].needles.push_back(k);
+            if (!needles[k].empty()) order.push_back(k);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&needles](size_t a, size_t b) { return needles[a] < needles[b]; });
+        struct Run {
+            int node;
+            size_t begin;
+            size_t end;
+        };
+        nodes_.emplace_back();
+        std::vector<Run> level = {{0, 0, order.size()}};
+        for (size_t depth = 0; !level.empty(); ++depth) {
+            std::vector<Run> next_level;
+            for (const Run &run : level) {
+                Node &node = nodes_[static_cast<size_t>(run.node)];
+                size_t i = run.begin;
+                // A needle that ends here sorts before the longer ones it begins.
+                for (; i < run.end && needles[order[i]].size() == depth; ++i)
+                    node.needles.push_back(order[i]);
+                node.first_edge = edge_chars_.size();
+                while (i < run.end) {
+                    const char32_t c = needles[order[i]][depth];
+                    size_t j = i + 1;
+                    while (j < run.end && needles[order[j]][depth] == c) ++j;
+                    edge_chars_.push_back(c);
+                    edge_targets_.push_back(static_cast<int>(nodes_.size() + next_level.size()));
+                    next_level.push_back({edge_targets_.back(), i, j});
+                    i = j;
+                }
+                node.edges_end = edge_chars_.size();
+            }
+            nodes_.resize(nodes_.size() + next_level.size());
+            level = std::move(next_level);
+        }
+        root_table_.assign(kRootTable, 0);
+        for (size_t e = nodes_[0].first_edge; e < nodes_[0].edges_end; ++e) {
+            if (edge_chars_[e] < kRootTable) root_table_[edge_chars_[e]] = edge_targets_[e];
         }
         link_failures();
     }
@@ -256,59 +301,59 @@ public:
     }
 
 private:
+    static constexpr char32_t kRootTable = 0x800;  // Latin, Greek, Cyrillic and the like
+
     struct Node {
         int failure = 0;
         int next_output = 0;  // nearest node on the failure chain that ends a needle
+        size_t first_edge = 0;
+        size_t edges_end = 0;
         std::vector<size_t> needles;
     };
 
-    static std::uint64_t key(int node, char32_t c) {
-        return (static_cast<std::uint64_t>(node) << 32) | c;
-    }
-
     int child(int node, char32_t c) const {
-        const auto it = edges_.find(key(node, c));
-        return it == edges_.end() ? -1 : it->second;
+        const auto edges = edge_chars_.begin();
+        const auto begin = edges + static_cast<std::ptrdiff_t>(nodes_[node].first_edge);
+        const auto end = edges + static_cast<std::ptrdiff_t>(nodes_[node].edges_end);
+        const auto it = std::lower_bound(begin, end, c);
+        return it != end && *it == c ? edge_targets_[static_cast<size_t>(it - edges)] : -1;
     }
 
-    int child_or_new(int node, char32_t c) {
-        const auto [it, added] = edges_.try_emplace(key(node, c), static_cast<int>(nodes_.size()));
-        if (added) {
-            nodes_.emplace_back();
-            children_.resize(nodes_.size());
-            children_[node].emplace_back(c, it->second);
-        }
-        return it->second;
+    // The root's child for `c`, or the root itself.
+    int root_step(char32_t c) const {
+        if (c < kRootTable) return root_table_[c];
+        const int next = child(0, c);
+        return next >= 0 ? next : 0;
     }
 
     int step(int node, char32_t c) const {
-        for (;;) {
+        while (node != 0) {
             const int next = child(node, c);
             if (next >= 0) return next;
-            if (node == 0) return 0;
             node = nodes_[node].failure;
         }
+        return root_step(c);
     }
 
+    // Nodes are numbered level by level, so a node's failure is linked before its children's.
     void link_failures() {
-        children_.resize(nodes_.size());
-        std::vector<int> queue = {0};
-        for (size_t head = 0; head < queue.size(); ++head) {
-            const int node = queue[head];
-            for (const auto &[c, next] : children_[node]) {
-                nodes_[next].failure = node == 0 ? 0 : step(nodes_[node].failure, c);
-                const int failure = nodes_[next].failure;
+        for (size_t node = 0; node < nodes_.size(); ++node) {
+            for (size_t e = nodes_[node].first_edge; e < nodes_[node].edges_end; ++e) {
+                const int next = edge_targets_[e];
+                const int failure =
+                    node == 0 ? 0 : step(nodes_[node].failure, edge_chars_[e]);
+                nodes_[next].failure = failure;
                 nodes_[next].next_output =
                     nodes_[failure].needles.empty() ? nodes_[failure].next_output : failure;
-                queue.push_back(next);
             }
         }
     }
 
     size_t needles_;
     std::vector<Node> nodes_;
-    std::vector<std::vector<std::pair<char32_t, int>>> children_;
-    std::unordered_map<std::uint64_t, int> edges_;
+    std::vector<char32_t> edge_chars_;
+    std::vector<int> edge_targets_;
+    std::vector<int> root_table_;
 };
 
 // Replaced ranges of characters, disjoint, by (start, end); each with the stretch of the text
@@ -394,13 +439,10 @@ QString replace_in_order(const QString &text, const std::vector<Replacement> &re
     const NeedleFinder finder(n.chars);
 
     Blocked blocked;
-    if (!rules.spans.empty()) {
-        const base::text::OffsetMap offsets(text);
-        for (const SpanReplacement &span : rules.spans) {
-            blocked.add(d.char_at_cp[span.start], d.char_at_cp[span.end],
-                        {&span.replacement, offsets.to_utf16(span.start),
-                         offsets.to_utf16(span.end), Blocked::kSpan});
-        }
+    for (const SpanReplacement &span : rules.spans) {
+        blocked.add(d.char_at_cp[span.start], d.char_at_cp[span.end],
+                    {&span.replacement, d.unit_at_cp[span.start], d.unit_at_cp[span.end],
+                     Blocked::kSpan});
     }
     take(blocked, d, n, finder, rules.whole_words);
     Blocked in_tags;

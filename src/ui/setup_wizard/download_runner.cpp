@@ -128,7 +128,7 @@ void DownloadWorker::run() {
     try {
         for (const SetupTask &task : tasks_) {
             if (cancel_event_.is_set()) {
-                fail(QStringLiteral("Annullato dall'utente"));
+                fail(t(QStringLiteral("setup.cancelled_by_user")));
                 return;
             }
             emit task_started(task.name);

@@ -125,6 +125,7 @@ TEST(DownloadWorkerTest, OverallProgressIsWeightedBySize) {
 }
 
 TEST(DownloadWorkerTest, CancelAndFailureStopTheList) {
+    core::init_i18n(QStringLiteral("it"));
     DownloadWorker before({{"a", 1, reports({})}});
     Recorded cancelled_early(before);
     before.cancel();
