@@ -6,11 +6,11 @@
 #include "base/paths.h"
 #include "config/dotenv.h"
 #include "config/settings.h"
-#include "core/batch_args.h"
-#include "core/batch_processor.h"
-#include "core/language_manager.h"
-#include "core/models_manager.h"
-#include "core/ocr_components_manager.h"
+#include "core/batch/batch_args.h"
+#include "core/batch/batch_processor.h"
+#include "core/models/language_manager.h"
+#include "core/models/models_manager.h"
+#include "core/models/ocr_components_manager.h"
 #include "core/utils/crash_handler.h"
 #include "core/utils/startup_profiler.h"
 #include "ui/app/desktop_main.h"
@@ -37,8 +37,8 @@ void initialise() {
 
     // The setup wizard's services are the first readers of the configuration.
     config::current_config();
-    core::TESSERACT_BUNDLE();
-    core::DEFAULT_LANGUAGES();
+    core::models::TESSERACT_BUNDLE();
+    core::models::DEFAULT_LANGUAGES();
     profiler.mark(QStringLiteral("Import SetupWizard completato"));
     profiler.mark(QStringLiteral("Import download_runner completato"));
     profiler.mark(QStringLiteral("Import theme completato"));
@@ -50,14 +50,14 @@ void initialise() {
 // window and ends the process with the run's status, or 2 after "Batch mode error: ".
 int run_batch_mode(const QStringList &arguments) {
     try {
-        const core::BatchArgs args = core::BatchArgs::parse(arguments);
-        core::BatchOptions options;
+        const core::batch::BatchArgs args = core::batch::BatchArgs::parse(arguments);
+        core::batch::BatchOptions options;
         options.format = args.format;
         options.style = args.style;
         options.session_per_file = args.session_per_file;
         options.verbose = args.verbose;
         options.report_path = args.report;
-        return core::BatchProcessor(args.files, args.out, options).run();
+        return core::batch::BatchProcessor(args.files, args.out, options).run();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "Batch mode error: %s\n", qUtf8Printable(base::error_message(e)));
         return 2;
@@ -81,15 +81,17 @@ void print_download_progress(const QString &name, qint64 done, qint64 total) {
 
 int run_model_install(int argc, char **argv) {
     QCoreApplication application(argc, argv);  // the download runs an event loop
-    const core::ModelInfo model = *core::spacy_model_for_language(QStringLiteral("it"));
-    if (const auto installed = core::installed_model_path(model)) {
+    const core::models::ModelInfo model =
+        *core::models::spacy_model_for_language(QStringLiteral("it"));
+    if (const auto installed = core::models::installed_model_path(model)) {
         std::fprintf(stderr, "%s is installed: %s\n", qUtf8Printable(model.name),
                      qUtf8Printable(*installed));
         return 0;
     }
     try {
-        const QString folder = core::download_and_install_model(
-            model, [&](qint64 done, qint64 total) { print_download_progress(model.name, done, total); });
+        const QString folder = core::models::download_and_install_model(
+            model,
+            [&](qint64 done, qint64 total) { print_download_progress(model.name, done, total); });
         std::fprintf(stderr, "\nInstalled %s in %s\n", qUtf8Printable(model.name),
                      qUtf8Printable(folder));
         return 0;
@@ -98,7 +100,7 @@ int run_model_install(int argc, char **argv) {
                      "\n%s could not be installed (%s). Without a network, unpack its wheel into "
                      "%s (see \"Getting a model\" in README.md).\n",
                      qUtf8Printable(model.name), qUtf8Printable(e.message()),
-                     qUtf8Printable(core::user_models_dir()));
+                     qUtf8Printable(core::models::user_models_dir()));
         return 1;
     }
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/core/document_writers/pdf_glyph_tables.cpp: the glyph names of the Latin and
+"""Writes src/core/documents/writers/pdf_glyph_tables.cpp: the glyph names of the Latin and
 punctuation letters with their Unicode values, and the three base encodings of simple PDF fonts
 (StandardEncoding, WinAnsiEncoding, MacRomanEncoding) as glyph names per code.
 
@@ -57,6 +57,6 @@ for fn, table in (("standard_encoding", StandardEncoding), ("win_ansi_encoding",
         out.append("        " + " ".join("\"%s\"," % n for n in row[start:start + 8]))
     out += ["    };", "    return table;", "}", ""]
 out.append("}  // namespace core::document_writers")
-with open("src/core/document_writers/pdf_glyph_tables.cpp", "w") as f:
+with open("src/core/documents/writers/pdf_glyph_tables.cpp", "w") as f:
     f.write("\n".join(out) + "\n")
 print(len(names), "glyph names")

@@ -33,7 +33,7 @@ FLAGS_CASE_SENSITIVE = re.MULTILINE | re.DOTALL
 
 def stop_words():
     """The base stop words per language, read from the C++ table, in matching form."""
-    source = (ROOT / "src/core/detectors/stop_words.cpp").read_text(encoding="utf-8")
+    source = (ROOT / "src/core/detection/stop_words.cpp").read_text(encoding="utf-8")
     table = {}
     for lang, body in re.findall(r'\{"(it|en|de|fr|es)",\s*\{(.*?)\}\}', source, re.S):
         table[lang] = {normalize(w) for w in re.findall(r'"((?:[^"\\]|\\.)*)"', body)}

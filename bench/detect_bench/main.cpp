@@ -11,10 +11,10 @@
 #include "base/errors.h"
 #include "base/log.h"
 #include "base/text.h"
-#include "core/detectors/entity_catalogue.h"
-#include "core/detectors/presidio_detector.h"
-#include "core/language_manager.h"
-#include "core/models_manager.h"
+#include "core/anonymization/entity_catalogue.h"
+#include "core/detection/presidio_detector.h"
+#include "core/models/language_manager.h"
+#include "core/models/models_manager.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ double ms_per_1000_words(const std::function<void()> &run, qsizetype words, doub
 }
 
 // Prints the findings of `text` as JSON lines.
-void print_findings(core::detectors::PresidioDetector &detector, const QString &text,
+void print_findings(core::detection::PresidioDetector &detector, const QString &text,
                     const QString &language) {
     for (const auto &finding : detector.detect(text, language)) {
         const QJsonObject line{{"entity_type", finding.entity_type()},
@@ -62,24 +62,24 @@ int bench(const QString &pipeline_dir, const QStringList &text_paths, const QStr
     // The detector finds its models through the settings and the user models folder: point
     // both at a private place that holds the given pipeline under the language's model name.
     QSettings().setValue("languages/working", QStringList{language});
-    const auto variant = core::get_selected_variant(language);
+    const auto variant = core::models::get_selected_variant(language);
     if (!variant) {
         std::fprintf(stderr, "unsupported language %s\n", qPrintable(language));
         return 2;
     }
-    const QString link = QDir(core::user_models_dir()).filePath(variant->spacy_model_name);
+    const QString link = QDir(core::models::user_models_dir()).filePath(variant->spacy_model_name);
     QFile::remove(link);
     QFile::link(QFileInfo(pipeline_dir).absoluteFilePath(), link);
 
-    core::detectors::PresidioDetector detector(core::detectors::DetectorServices::defaults());
+    core::detection::PresidioDetector detector(core::detection::DetectorServices::defaults());
     const auto pipeline = analyzer::load_spacy_pipeline(pipeline_dir);
     auto pipelines = std::make_shared<analyzer::PipelineMap>();
     pipelines->emplace_back(language, pipeline);
     const analyzer::AnalyzerEngine engine(std::make_shared<analyzer::SpacyNlpEngine>(pipelines),
                                           {language});
     const QStringList entities =
-        core::detectors::BASE_ENTITY_TYPES() +
-        core::detectors::country_specific_entity_types_for_language(language);
+        core::anonymization::BASE_ENTITY_TYPES() +
+        core::anonymization::country_specific_entity_types_for_language(language);
 
     for (const QString &text_path : text_paths) {
         QFile file(text_path);

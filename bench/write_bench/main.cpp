@@ -6,9 +6,9 @@
 //
 // Usage: write_bench [--pages 50] [--runs 3] [--scan-pages 3]
 
-#include "core/document_readers/document_models.h"
-#include "core/document_readers/pdf_reader.h"
-#include "core/document_writers/pdf_writer.h"
+#include "core/documents/readers/document_models.h"
+#include "core/documents/readers/pdf_reader.h"
+#include "core/documents/writers/pdf_writer.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -29,8 +29,8 @@
 
 namespace {
 
-using core::document_readers::AnonymizedDocument;
-using core::document_readers::OutputMode;
+using core::documents::readers::AnonymizedDocument;
+using core::documents::readers::OutputMode;
 
 // One page of 40 lines of Helvetica text in WinAnsi encoding, each naming a person and a town.
 std::string page_content(int page) {
@@ -102,9 +102,10 @@ int main(int argc, char **argv) {
     QTemporaryDir dir;
     const QString source = dir.filePath("source.pdf");
     write_source(source, pages);
-    const std::vector<core::Mapping> mappings{{"PERSON", "Mario Rossi", "Luca Ferri"},
-                                              {"PERSON", "Anna Bianchi", "Sara Neri"},
-                                              {"LOCATION", "Milano", "Torino"}};
+    const std::vector<core::anonymization::Mapping> mappings{
+        {"PERSON", "Mario Rossi", "Luca Ferri"},
+        {"PERSON", "Anna Bianchi", "Sara Neri"},
+        {"LOCATION", "Milano", "Torino"}};
     const QString text = QStringLiteral("Luca Ferri abita a Torino e lavora con Sara Neri.");
     const AnonymizedDocument anonymized(text, text, QString(), std::nullopt, {OutputMode::PLAIN});
     std::printf("%d-page text PDF, %zu mapping triples, best of %d runs\n", pages, mappings.size(), runs);
@@ -112,7 +113,7 @@ int main(int argc, char **argv) {
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
-        core::document_readers::load_pdf_document(source);
+        core::documents::readers::load_pdf_document(source);
         const double seconds = timer.nsecsElapsed() / 1e9;
         best_read = best_read == 0 ? seconds : std::min(best_read, seconds);
     }
@@ -123,8 +124,9 @@ int main(int argc, char **argv) {
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
             timer.start();
-            count = core::document_writers::write_anonymized_pdf(source, anonymized, dir.filePath("out.pdf"),
-                                                                 mappings, QString::fromLatin1(strategy))
+            count = core::documents::writers::write_anonymized_pdf(
+                        source, anonymized, dir.filePath("out.pdf"), mappings,
+                        QString::fromLatin1(strategy))
                         .replaced_count;
             const double seconds = timer.nsecsElapsed() / 1e9;
             best = best == 0 ? seconds : std::min(best, seconds);
@@ -138,8 +140,8 @@ int main(int argc, char **argv) {
     write_scan(scan, scan_pages);
     QElapsedTimer timer;
     timer.start();
-    const auto result = core::document_writers::write_anonymized_pdf(scan, anonymized, dir.filePath("scan_out.pdf"),
-                                                                     mappings, QStringLiteral("auto"));
+    const auto result = core::documents::writers::write_anonymized_pdf(
+        scan, anonymized, dir.filePath("scan_out.pdf"), mappings, QStringLiteral("auto"));
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("%d-page scan, auto: %s, %.2f s a page (%d replacements)\n", scan_pages,
                 qUtf8Printable(result.strategy), seconds / scan_pages, result.replaced_count);

@@ -1,6 +1,6 @@
 #include "analyzer/analyzer_engine.h"
 
-#include "../core/detectors/log_capture.h"
+#include "../core/detection/log_capture.h"
 
 #include "analyzer/pattern_recognizer.h"
 #include "analyzer/spacy_nlp_engine.h"

@@ -7,11 +7,11 @@
 #include "base/errors.h"
 #include "base/paths.h"
 #include "config/settings_keys.h"
-#include "core/batch_processor.h"
-#include "core/export_manager.h"
-#include "core/models_manager.h"
-#include "core/session.h"
-#include "core/session_key.h"
+#include "core/anonymization/session.h"
+#include "core/anonymization/session_key.h"
+#include "core/batch/batch_processor.h"
+#include "core/mapping_transfer/export_manager.h"
+#include "core/models/models_manager.h"
 #include "crypto/fernet.h"
 
 #include <QDir>
@@ -56,8 +56,8 @@ void fill(const QString &folder) {
     ::close(descriptor);
 }
 
-Session session_of(int mappings) {
-    Session session;
+anonymization::Session session_of(int mappings) {
+    anonymization::Session session;
     for (int i = 0; i < mappings; ++i)
         session.register_("PERSON", QString("Persona %1").arg(i), QString("Alias %1").arg(i));
     return session;
@@ -77,7 +77,7 @@ protected:
         QSettings().setValue(config::settings_keys::WORKING_LANGUAGES.name(), QStringList{"it"});
         ASSERT_TRUE(test_support::copy_tree(
             QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"),
-            QDir(user_models_dir()).filePath(QStringLiteral("it_core_news_lg"))));
+            QDir(models::user_models_dir()).filePath(QStringLiteral("it_core_news_lg"))));
         input_ = inputs_.filePath("nota.txt");
         test_support::write_file(input_, QByteArray("Scrivete a mario.rossi@azienda.it. ")
                                              .repeated(3000));  // about 100 KB
@@ -85,10 +85,10 @@ protected:
 
     // The batch result of one input, written into `folder` in `format`.
     static QString batch_output(const QString &input, const QString &folder, const char *format) {
-        BatchOptions options;
+        batch::BatchOptions options;
         options.format = format;
         options.style = QStringLiteral("placeholder");
-        BatchProcessor run({input}, folder, options);
+        batch::BatchProcessor run({input}, folder, options);
         EXPECT_EQ(run.run(), 1);
         return run.results().at(0).error;
     }
@@ -107,9 +107,9 @@ protected:
              [this](const QString &folder) { return batch_output(input_, folder, "docx"); }},
             {"batch report", "report.json",
              [this](const QString &folder) {
-                 BatchOptions options;
+                 batch::BatchOptions options;
                  options.report_path = folder + "/report.json";
-                 BatchProcessor run({}, inputs_.filePath("out"), options);
+                 batch::BatchProcessor run({}, inputs_.filePath("out"), options);
                  EXPECT_EQ(run.run(), 2);
                  run._generate_report();
                  return QString("reported as written");
@@ -121,18 +121,20 @@ protected:
              }},
             {"CSV export", "mapping.csv",
              [](const QString &folder) {
-                 ExportManager::export_to_csv(session_of(3000), folder + "/mapping.csv");
+                 mapping_transfer::ExportManager::export_to_csv(session_of(3000),
+                                                                folder + "/mapping.csv");
                  return QString("reported as written");
              }},
             {"JSON export", "mapping.json",
              [](const QString &folder) {
-                 ExportManager::export_to_json(session_of(3000), folder + "/mapping.json");
+                 mapping_transfer::ExportManager::export_to_json(session_of(3000),
+                                                                 folder + "/mapping.json");
                  return QString("reported as written");
              }},
             {"session key", "Velmora/Velmora/session.key",
              [](const QString &folder) {
                  qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
-                 get_or_create_session_key();
+                 anonymization::get_or_create_session_key();
                  return QString("reported as written");
              }},
         };
@@ -173,7 +175,8 @@ protected:
                 EXPECT_FALSE(QFile::exists(destination)) << road.name;
             } else {
                 // The session that was there before the failed write still loads.
-                EXPECT_EQ(Session::load_encrypted(destination, key()).mapping_count(), 1)
+                EXPECT_EQ(
+                    anonymization::Session::load_encrypted(destination, key()).mapping_count(), 1)
                     << road.name;
             }
         }

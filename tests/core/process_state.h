@@ -4,9 +4,9 @@
 // the shared detector with the services it is built with. A fixture deriving from this starts
 // and ends each test without any of it, so the tests pass in any order in one process.
 
-#include "core/detectors/presidio_detector.h"
-#include "core/detectors/presidio_detector_internal.h"
-#include "core/models_manager.h"
+#include "core/detection/presidio_detector.h"
+#include "core/detection/presidio_detector_internal.h"
+#include "core/models/models_manager.h"
 
 #include <QDir>
 #include <QSettings>
@@ -17,10 +17,10 @@ namespace test_support {
 
 inline void reset_process_state() {
     QSettings().clear();
-    QDir(core::user_models_dir()).removeRecursively();
-    using core::detectors::PresidioDetector;
-    PresidioDetector::default_services() = core::detectors::DetectorServices::defaults();
-    core::detectors::_reset_shared_detector();
+    QDir(core::models::user_models_dir()).removeRecursively();
+    using core::detection::PresidioDetector;
+    PresidioDetector::default_services() = core::detection::DetectorServices::defaults();
+    core::detection::_reset_shared_detector();
 }
 
 class ProcessStateTest : public ::testing::Test {

@@ -29,8 +29,8 @@
 namespace ui::testing {
 namespace {
 
-using core::document_readers::LoadedDocument;
 using core::t;
+using core::documents::readers::LoadedDocument;
 
 class BusyWorkTest : public WindowTest {};
 
@@ -85,9 +85,9 @@ TEST_F(BusyWorkTest, LoadingRunsOffTheGuiThreadWhileTheWindowAloneTakesNoInput) 
 // A detector that holds the work until the test lets it go.
 class HeldDetector : public WordDetector {
 public:
-    std::vector<core::detectors::DetectedEntity> detect(
+    std::vector<core::detection::DetectedEntity> detect(
         const QString &text, const QString &language,
-        const core::detectors::DetectOptions &options) override {
+        const core::detection::DetectOptions &options) override {
         while (held)
             QThread::msleep(1);
         return WordDetector::detect(text, language, options);

@@ -25,7 +25,7 @@ namespace ui::testing {
 namespace {
 
 using core::t;
-using core::document_readers::LoadedDocument;
+using core::documents::readers::LoadedDocument;
 
 QString rendered_html(const QString &html) {
     QTextDocument document;
@@ -100,8 +100,8 @@ TEST_F(AnonymizeTest, EmptyInputAndFailuresAreReportedAndChangeNothing) {
     const QString first = child<QTextEdit>("anon_output")->toPlainText();
     detector_->loaded = {};  // every detect call now fails for want of a pipeline
     struct Failing : WordDetector {
-        std::vector<core::detectors::DetectedEntity> detect(
-            const QString &, const QString &, const core::detectors::DetectOptions &) override {
+        std::vector<core::detection::DetectedEntity> detect(
+            const QString &, const QString &, const core::detection::DetectOptions &) override {
             throw base::RuntimeError("pipeline missing");
         }
     };

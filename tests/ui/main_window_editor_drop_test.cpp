@@ -35,8 +35,8 @@ TEST_F(EditorDropTest, AFileDroppedOnEitherEditorLoadsAsOnItsDropZone) {
     QStringList loaded;
     services_.load_document = [&](const QString &file) {
         loaded.append(file);
-        return core::document_readers::LoadedDocument("Testo della lettera", "", "", "txt", file,
-                                                      false, {});
+        return core::documents::readers::LoadedDocument("Testo della lettera", "", "", "txt", file,
+                                                        false, {});
     };
     services_.read_document = [&](const QString &file) {
         loaded.append(file);
@@ -64,7 +64,7 @@ TEST_F(EditorDropTest, TextAndMissingFilesDroppedOnAnEditorAreInsertedAsText) {
     bool read = false;
     services_.load_document = [&](const QString &file) {
         read = true;
-        return core::document_readers::LoadedDocument("", "", "", "txt", file, false, {});
+        return core::documents::readers::LoadedDocument("", "", "", "txt", file, false, {});
     };
     MainWindow &w = window();
     w.show();

@@ -1,8 +1,8 @@
 // The whole road through the real detector with the tiny trained Italian pipeline installed as
 // the user's model: the committed letter is loaded, anonymized, and none of its data is left.
 
-#include "core/document_readers/reader_factory.h"
-#include "core/models_manager.h"
+#include "core/documents/readers/reader_factory.h"
+#include "core/models/models_manager.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
 
 #include <QComboBox>
@@ -50,7 +50,7 @@ protected:
         QSettings().setValue("languages/working", QStringList{"it"});
         ASSERT_TRUE(test_support::copy_tree(
             QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"),
-            QDir(core::user_models_dir()).filePath("it_core_news_lg")));
+            QDir(core::models::user_models_dir()).filePath("it_core_news_lg")));
         services_ = MainWindowServices::defaults();  // the real detector and readers
         services_.session_key = [] { return QByteArray("cw_0x689RpI-jtRR7oE8h_eQsKImvJapLeSbXpwF4e4="); };
     }
@@ -69,7 +69,7 @@ protected:
         }
         // Every finding is listed once in both mapping views.
         QSet<QString> originals;
-        for (const core::Mapping &mapping : w.session()->iter_mappings())
+        for (const core::anonymization::Mapping &mapping : w.session()->iter_mappings())
             originals.insert(mapping.original);
         EXPECT_EQ(child<QTableWidget>("deanon_mapping_table")->rowCount(), originals.size());
         EXPECT_EQ(child<MappingViewer>("mapping_viewer")->table()->rowCount(), originals.size());
@@ -126,8 +126,7 @@ TEST_F(EndToEndTest, TheSampleLetterLeavesWithoutItsPersonalDataInEveryFormat) {
 
 // The text a reader of the saved file finds: QtPdf's text layer, or our DOCX reader.
 QString saved_text(const QString &path) {
-    if (path.endsWith(".docx"))
-        return core::document_readers::read_document(path);
+    if (path.endsWith(".docx")) return core::documents::readers::read_document(path);
     QPdfDocument document;
     EXPECT_EQ(document.load(path), QPdfDocument::Error::None) << path.toStdString();
     QString text;
@@ -147,7 +146,7 @@ TEST_F(EndToEndTest, PreservedSavesOfTheSampleLetterHoldNoOriginalAndTheAnswerCo
         w._on_anonymize();
         ASSERT_TRUE(w.current_anonymized_document().has_value());
         // An alias with an ampersand, as a company's would have, through the output and back.
-        const core::Mapping &renamed = w.session()->iter_mappings().front();
+        const core::anonymization::Mapping &renamed = w.session()->iter_mappings().front();
         w.session()->update_alias(renamed.entity_type, renamed.original, company_alias);
         w._on_apply_exclusions();
         const QString anonymized = w.current_anonymized_document()->plain_text;
@@ -167,7 +166,7 @@ TEST_F(EndToEndTest, PreservedSavesOfTheSampleLetterHoldNoOriginalAndTheAnswerCo
         if (format == "docx")
             EXPECT_TRUE(text.contains("rimborso")) << text.toStdString();
         QStringList originals;
-        for (const core::Mapping &mapping : w.session()->iter_mappings()) {
+        for (const core::anonymization::Mapping &mapping : w.session()->iter_mappings()) {
             originals.append(mapping.original);
             EXPECT_FALSE(text.contains(mapping.original)) << mapping.original.toStdString();
         }

@@ -119,7 +119,7 @@ TEST_F(FitTest, MappingTablesTakeTheirRowsInOneInsertion) {
 
 TEST_F(FitTest, ALoadedSessionShowsItsMappingOnTheAnonymizeTab) {
     MainWindow &w = shown();
-    core::Session loaded(QStringLiteral("ABCD1234"));
+    core::anonymization::Session loaded(QStringLiteral("ABCD1234"));
     loaded.register_("PERSON", "Mario Rossi", "Luca Bianchi");
     loaded.register_("LOCATION", "Milano", "Torino");
     w._apply_loaded_session(loaded);

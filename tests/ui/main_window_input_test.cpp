@@ -21,7 +21,7 @@ namespace ui::testing {
 namespace {
 
 using core::t;
-using core::document_readers::LoadedDocument;
+using core::documents::readers::LoadedDocument;
 
 LoadedDocument document(const QString &plain, const QString &format = "txt",
                         const std::optional<QString> &path = std::nullopt) {

@@ -15,8 +15,8 @@ namespace ui::testing {
 namespace {
 
 using core::t;
-using core::document_readers::LoadedDocument;
-using core::document_readers::OutputMode;
+using core::documents::readers::LoadedDocument;
+using core::documents::readers::OutputMode;
 
 class LoadingTest : public WindowTest {
 protected:

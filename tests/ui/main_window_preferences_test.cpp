@@ -4,7 +4,7 @@
 // pages chose is what the next anonymization uses.
 
 #include "config/settings_keys.h"
-#include "core/language_manager.h"
+#include "core/models/language_manager.h"
 #include "ui/components/status_footer.h"
 #include "ui/preferences/dialog.h"
 #include "ui/preferences/pages/anonymization.h"
@@ -27,7 +27,7 @@ namespace ui::testing {
 namespace {
 
 namespace keys = config::settings_keys;
-using core::detectors::PresidioDetector;
+using core::detection::PresidioDetector;
 
 // A word detector that reports when the window sets its NER language.
 class OverrideRecordingDetector : public WordDetector {
@@ -61,7 +61,7 @@ protected:
     }
 
     static QString model_dir(const QString &name) {
-        return QDir(core::user_models_dir()).filePath(name);
+        return QDir(core::models::user_models_dir()).filePath(name);
     }
     // A folder the models store counts as the installed package `name`.
     static void install_model_stub(const QString &name) {
@@ -108,7 +108,7 @@ protected:
     void SetUp() override {
         PreferencesWindowTest::SetUp();
         QSettings().setValue(keys::WORKING_LANGUAGES.name(), QStringList{"it", "en"});
-        core::set_selected_variant("it", "md");
+        core::models::set_selected_variant("it", "md");
         install_model_stub("it_core_news_lg");
         install_model_stub("it_core_news_md");
         download_runner_internal::ocr_installation().runtime_installed = [] { return false; };
@@ -117,7 +117,7 @@ protected:
         reloaded_ = std::make_shared<OverrideRecordingDetector>();
         reloaded_->loaded = {"it", "en"};
         reloaded_->on_override = [this](const QString &code) { note("override " + code); };
-        services_.reload_detector = [this]() -> std::shared_ptr<core::detectors::EntityDetector> {
+        services_.reload_detector = [this]() -> std::shared_ptr<core::detection::EntityDetector> {
             note("reload");
             return reloaded_;
         };
@@ -162,7 +162,8 @@ TEST_F(PreferencesStepsTest, OkRunsWizardCleanUpReloadOverrideAndStatusInThisOrd
     EXPECT_EQ(selector->count(), 3);  // automatic, Italian, English
     EXPECT_EQ(selector->currentData().toString(), "en");
 
-    const QString lg_mb = QString::number(core::get_model_variants_for_language("it")[2].size_mb);
+    const QString lg_mb =
+        QString::number(core::models::get_model_variants_for_language("it")[2].size_mb);
     ASSERT_EQ(prompter_->asked.size(), 4u);
     EXPECT_EQ(prompter_->asked[2].text,
               "Download completato.\n\nVuoi rimuovere i seguenti vecchi modelli per liberare "
@@ -190,7 +191,8 @@ TEST_F(PreferencesStepsTest, CleanUpListsEveryObsoleteModelAndNoKeepsThem) {
     core::init_i18n(QStringLiteral("it"));
     install_model_stub("it_core_news_sm");
     MainWindow &w = window();
-    const QList<core::ModelVariant> variants = core::get_model_variants_for_language("it");
+    const QList<core::models::ModelVariant> variants =
+        core::models::get_model_variants_for_language("it");
     const int sm_mb = variants[0].size_mb;
     const int lg_mb = variants[2].size_mb;
     for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
@@ -247,7 +249,7 @@ protected:
         };
     }
     void TearDown() override {
-        PresidioDetector::default_services() = core::detectors::DetectorServices::defaults();
+        PresidioDetector::default_services() = core::detection::DetectorServices::defaults();
         PreferencesWindowTest::TearDown();
     }
 

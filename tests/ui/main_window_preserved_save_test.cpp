@@ -2,7 +2,7 @@
 // the strategies not tried yet, what the status bar reports, and the failures that end a save.
 
 #include "base/errors.h"
-#include "core/document_writers/pdf_writer.h"
+#include "core/documents/writers/pdf_writer.h"
 #include "core/i18n.h"
 
 #include <QAbstractButton>
@@ -23,8 +23,8 @@ namespace ui::testing {
 namespace {
 
 using core::t;
-using core::document_readers::LoadedDocument;
-using core::document_writers::PreservedPdfWriteResult;
+using core::documents::readers::LoadedDocument;
+using core::documents::writers::PreservedPdfWriteResult;
 
 // How the fake PDF writer answers one strategy.
 struct Outcome {
@@ -45,7 +45,7 @@ protected:
                                   path, preserved, {});
         };
         services_.write_pdf = [this](const QString &source, const auto &, const QString &path,
-                                     const std::vector<core::Mapping> &mappings,
+                                     const std::vector<core::anonymization::Mapping> &mappings,
                                      const QString &strategy) {
             tried_.append(strategy);
             EXPECT_EQ(source, "/d/Contratto.pdf");
@@ -193,7 +193,7 @@ TEST_F(PreservedSaveTest, PdfRetryOffersTheStrategiesNotTriedInOrderUntilOneWork
 // A source PDF that is gone or damaged by the time of the save is no strategy's failure, which
 // another strategy could mend: one critical box, on the program's own writer.
 TEST_F(PreservedSaveTest, ASourceThatCannotBeReadIsOneCriticalBox) {
-    services_.write_pdf = &core::document_writers::write_anonymized_pdf;
+    services_.write_pdf = &core::documents::writers::write_anonymized_pdf;
     const QString damaged = dir_.filePath("Danneggiato.pdf");
     QFile file(damaged);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -23,7 +23,7 @@ namespace ui::testing {
 namespace {
 
 using core::t;
-using core::document_readers::LoadedDocument;
+using core::documents::readers::LoadedDocument;
 namespace keys = config::settings_keys;
 
 QByteArray read_bytes(const QString &path) {
@@ -237,7 +237,7 @@ TEST_F(SaveTest, TheAutomaticPdfEntryTakesAnExplicitStoredStrategyOnly) {
     services_.write_pdf = [&requested](const QString &, const auto &, const QString &path,
                                        const auto &, const QString &strategy) {
         requested.append(strategy);
-        return core::document_writers::PreservedPdfWriteResult{path, "visual-overlay", 1};
+        return core::documents::writers::PreservedPdfWriteResult{path, "visual-overlay", 1};
     };
     MainWindow &w = window({"/d/lettera.pdf"});
     w._on_anonymize();

@@ -20,17 +20,19 @@ namespace ui::testing {
 namespace {
 
 using core::t;
-using core::document_readers::LoadedDocument;
+using core::documents::readers::LoadedDocument;
 
 class SessionTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
         detector_->words = {{"PERSON", "Mario Rossi"}, {"LOCATION", "Milano"}};
-        services_.export_to_csv = [this](const core::Session &session, const QString &path) {
+        services_.export_to_csv = [this](const core::anonymization::Session &session,
+                                         const QString &path) {
             exported.append("csv:" + path + ":" + QString::number(session.mapping_count()));
         };
-        services_.export_to_json = [this](const core::Session &session, const QString &path) {
+        services_.export_to_json = [this](const core::anonymization::Session &session,
+                                          const QString &path) {
             exported.append("json:" + path + ":" + QString::number(session.mapping_count()));
         };
     }
@@ -120,7 +122,7 @@ TEST_F(SessionTest, NewSessionAnsweredNoChangesNothing) {
 // Save writes it first, Discard drops it.
 TEST_F(SessionTest, ReplacingAnUnsavedSessionAsksFirst) {
     const QString loadable = dir_.filePath("other.vmsession");
-    core::Session other;
+    core::anonymization::Session other;
     other.register_("PERSON", "Anna Verdi", "Carla Neri");
     other.save_encrypted(loadable, services_.session_key());
 
@@ -164,7 +166,8 @@ TEST_F(SessionTest, ReplacingAnUnsavedSessionAsksFirst) {
             EXPECT_FALSE(child<QTextEdit>("anon_output")->toPlainText().isEmpty());
         }
         if (c.saved_first) {
-            core::Session written = core::Session::load_encrypted(saved, services_.session_key());
+            core::anonymization::Session written =
+                core::anonymization::Session::load_encrypted(saved, services_.session_key());
             EXPECT_EQ(written.id(), id);
             EXPECT_EQ(written.mapping_count(), 2);
         }

@@ -1,8 +1,8 @@
 // The large input preview, and the Tools and Help actions: preferences, filter log, about box.
 
-#include "core/filters_logger.h"
 #include "core/i18n.h"
-#include "core/language_manager.h"
+#include "core/models/language_manager.h"
+#include "core/utils/filters_logger.h"
 #include "ui/document_preview_window/document_preview_window.h"
 #include "ui/setup_wizard/setup_wizard.h"
 
@@ -34,8 +34,8 @@ public slots:
 namespace {
 
 using core::t;
-using core::document_readers::LoadedDocument;
-using core::document_readers::OutputMode;
+using core::documents::readers::LoadedDocument;
+using core::documents::readers::OutputMode;
 
 class PreviewTest : public WindowTest {
 protected:
@@ -148,7 +148,7 @@ protected:
 TEST_F(ToolsTest, TheFilterLogOpensOnTheDesktopOnlyOnceItExists) {
     core::init_i18n(QStringLiteral("it"));
     QDesktopServices::setUrlHandler("file", &recorder_, "open");
-    const QString log = core::get_filters_log_path();
+    const QString log = core::utils::get_filters_log_path();
     ASSERT_FALSE(QFileInfo::exists(QFileInfo(log).path()));
 
     window()._on_view_logs();
@@ -190,7 +190,7 @@ TEST_F(ToolsTest, TheAboutBoxShowsTheVersionReadWhenItOpens) {
 TEST_F(ToolsTest, OnlyAnAcceptedPreferencesDialogRebuildsTheDetector) {
     int reloads = 0;
     auto rebuilt = std::make_shared<WordDetector>();
-    services_.reload_detector = [&]() -> std::shared_ptr<core::detectors::EntityDetector> {
+    services_.reload_detector = [&]() -> std::shared_ptr<core::detection::EntityDetector> {
         ++reloads;
         return rebuilt;
     };
@@ -225,7 +225,8 @@ TEST_F(ToolsTest, OnlyAnAcceptedPreferencesDialogRebuildsTheDetector) {
 TEST_F(ToolsTest, TheCleanUpOffersObsoleteModelsAndCountsWhatWasRemoved) {
     core::init_i18n(QStringLiteral("it"));
     const auto install = [](const QString &name) {
-        const QString folder = QDir(core::user_models_dir()).filePath(name + "/" + name + "-3.7.0");
+        const QString folder =
+            QDir(core::models::user_models_dir()).filePath(name + "/" + name + "-3.7.0");
         QDir().mkpath(folder);
         QFile config(folder + "/config.cfg");
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
@@ -244,7 +245,7 @@ TEST_F(ToolsTest, TheCleanUpOffersObsoleteModelsAndCountsWhatWasRemoved) {
     };
     MainWindow &w = window();
     QSettings().setValue("languages/working", QStringList{"it"});
-    core::set_selected_variant("it", "lg");
+    core::models::set_selected_variant("it", "lg");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         for (const char *name : {"it_core_news_lg", "it_core_news_sm", "it_core_news_md"})
@@ -253,7 +254,7 @@ TEST_F(ToolsTest, TheCleanUpOffersObsoleteModelsAndCountsWhatWasRemoved) {
         prompter_->buttons = {c.answer};
         prompter_->on_message = [&c] {
             for (const QString &name : QStringList{"it_core_news_sm", "it_core_news_md"}.mid(0, c.vanish))
-                QDir(QDir(core::user_models_dir()).filePath(name)).removeRecursively();
+                QDir(QDir(core::models::user_models_dir()).filePath(name)).removeRecursively();
         };
         w._check_and_cleanup_obsolete_models();
         prompter_->on_message = nullptr;
@@ -270,12 +271,15 @@ TEST_F(ToolsTest, TheCleanUpOffersObsoleteModelsAndCountsWhatWasRemoved) {
             EXPECT_EQ(prompter_->asked[1].text, c.result);
         }
         const bool kept = c.answer == QMessageBox::No;
-        EXPECT_EQ(QFileInfo::exists(QDir(core::user_models_dir()).filePath("it_core_news_sm")), kept);
-        EXPECT_TRUE(QFileInfo::exists(QDir(core::user_models_dir()).filePath("it_core_news_lg")));
+        EXPECT_EQ(
+            QFileInfo::exists(QDir(core::models::user_models_dir()).filePath("it_core_news_sm")),
+            kept);
+        EXPECT_TRUE(
+            QFileInfo::exists(QDir(core::models::user_models_dir()).filePath("it_core_news_lg")));
     }
     // Nothing obsolete: no question at all.
-    QDir(QDir(core::user_models_dir()).filePath("it_core_news_md")).removeRecursively();
-    QDir(QDir(core::user_models_dir()).filePath("it_core_news_sm")).removeRecursively();
+    QDir(QDir(core::models::user_models_dir()).filePath("it_core_news_md")).removeRecursively();
+    QDir(QDir(core::models::user_models_dir()).filePath("it_core_news_sm")).removeRecursively();
     prompter_->asked.clear();
     w._check_and_cleanup_obsolete_models();
     EXPECT_TRUE(prompter_->asked.empty());

@@ -5,11 +5,11 @@
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "core/detectors/entity_detector.h"
-#include "core/detectors/presidio_detector.h"
-#include "core/detectors/presidio_detector_internal.h"
+#include "core/detection/entity_detector.h"
+#include "core/detection/presidio_detector.h"
+#include "core/detection/presidio_detector_internal.h"
 #include "core/i18n.h"
-#include "core/models_manager.h"
+#include "core/models/models_manager.h"
 #include "ui/main_window/main_window.h"
 #include "ui/prompter/prompter.h"
 
@@ -125,13 +125,13 @@ private:
 };
 
 // Finds each listed word wherever it occurs, as whole text, in every language.
-class WordDetector : public core::detectors::EntityDetector {
+class WordDetector : public core::detection::EntityDetector {
 public:
-    std::vector<core::detectors::DetectedEntity> detect(
+    std::vector<core::detection::DetectedEntity> detect(
         const QString &text, const QString &language,
-        const core::detectors::DetectOptions &) override {
+        const core::detection::DetectOptions &) override {
         languages_used.append(language);
-        std::vector<core::detectors::DetectedEntity> found;
+        std::vector<core::detection::DetectedEntity> found;
         for (const auto &[type, word] : words) {
             for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
                 const qsizetype start = base::text::utf16_to_cp(text, at);
@@ -173,8 +173,8 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QSettings().clear();
-        QDir(core::user_models_dir()).removeRecursively();
-        core::detectors::_reset_shared_detector();
+        QDir(core::models::user_models_dir()).removeRecursively();
+        core::detection::_reset_shared_detector();
         core::init_i18n(QStringLiteral("en"));
         auto scripted = std::make_unique<ScriptedPrompter>();
         prompter_ = scripted.get();
@@ -188,8 +188,8 @@ protected:
         window_.reset();
         set_prompter(nullptr);
         QSettings().clear();
-        QDir(core::user_models_dir()).removeRecursively();
-        core::detectors::_reset_shared_detector();
+        QDir(core::models::user_models_dir()).removeRecursively();
+        core::detection::_reset_shared_detector();
     }
 
     MainWindow &window(const QStringList &initial_files = {}) {

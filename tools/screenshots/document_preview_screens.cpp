@@ -2,7 +2,7 @@
 
 #include "screen_registry.h"
 
-#include "core/document_readers/reader_factory.h"
+#include "core/documents/readers/reader_factory.h"
 #include "core/i18n.h"
 #include "ui/document_preview_window/document_preview_window.h"
 #include "ui/main_window/main_window.h"
@@ -12,7 +12,7 @@ namespace {
 using OutputMode = ui::MainWindow::OutputMode;
 
 std::unique_ptr<QWidget> preview(OutputMode mode) {
-    const auto letter = core::document_readers::load_document(
+    const auto letter = core::documents::readers::load_document(
         QStringLiteral(VELMORA_SOURCE_DIR "/samples/lettera.docx"));
     ui::DocumentPreviewWindow::Content content;
     content.plain_text = letter.plain_text;

@@ -85,7 +85,7 @@ private:
 std::unique_ptr<QWidget> pdf_retry_screen() {
     ui::MainWindowServices services = ui::MainWindowServices::defaults();
     services.write_pdf = [](const QString &, const auto &, const QString &, const auto &,
-                            const QString &) -> core::document_writers::PreservedPdfWriteResult {
+                            const QString &) -> core::documents::writers::PreservedPdfWriteResult {
         throw base::RuntimeError(QStringLiteral(
             "Stream replacement non ha applicato sostituzioni. Prova con 'Visual Overlay' o "
             "'Character Scrambler'."));

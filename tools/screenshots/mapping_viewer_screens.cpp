@@ -5,7 +5,7 @@
 #include "screen_registry.h"
 
 #include "config/settings_keys.h"
-#include "core/import_manager.h"
+#include "core/mapping_transfer/import_manager.h"
 #include "ui/main_window/main_window.h"
 #include "ui/mapping_viewer/import_preview_dialog.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
@@ -45,7 +45,7 @@ public:
 };
 
 // The letter anonymized with "Eni" forced, as the session the viewer shows.
-std::shared_ptr<core::Session> letter_session() {
+std::shared_ptr<core::anonymization::Session> letter_session() {
     screenshots::install_tiny_italian_model();
     std::unique_ptr<ui::Prompter> previous = ui::set_prompter(std::make_unique<SilentPrompter>());
     ui::MainWindow window({screenshots::letter_path()});
@@ -80,7 +80,7 @@ std::unique_ptr<QWidget> viewer_screen() {
 }
 
 std::unique_ptr<QWidget> import_preview() {
-    core::ImportDiff diff;
+    core::mapping_transfer::ImportDiff diff;
     for (int i = 0; i < 12; ++i)
         diff.new_.emplace_back("PERSON", QStringLiteral("Nuovo %1").arg(i), QStringLiteral("A%1").arg(i));
     for (int i = 0; i < 5; ++i)

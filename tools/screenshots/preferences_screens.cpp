@@ -4,7 +4,7 @@
 #include "screen_registry.h"
 
 #include "config/settings_keys.h"
-#include "core/ocr_components_manager.h"
+#include "core/models/ocr_components_manager.h"
 #include "ui/preferences/dialog.h"
 
 #include <QDir>
@@ -27,7 +27,7 @@ void prepare_settings() {
                       QStringList{"Progetto Aurora", "Rossi & Figli"});
     settings.sync();
     // OCR data of three languages, so the working-language boxes show.
-    const QDir tessdata(core::user_tessdata_dir());
+    const QDir tessdata(core::models::user_tessdata_dir());
     for (const char *code : {"ita", "eng", "deu"}) {
         QFile file(tessdata.filePath(QString::fromLatin1(code) + QStringLiteral(".traineddata")));
         if (file.open(QIODevice::WriteOnly))

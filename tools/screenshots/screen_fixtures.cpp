@@ -1,6 +1,6 @@
 #include "screen_fixtures.h"
 
-#include "core/models_manager.h"
+#include "core/models/models_manager.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,7 +24,8 @@ QString letter_path() {
 void install_tiny_italian_model() {
     QSettings().setValue(QStringLiteral("languages/working"), QStringList{QStringLiteral("it")});
     const QString from = source_dir() + QStringLiteral("/tests/fixtures/nlp/pipelines/it_smlike");
-    const QString to = QDir(core::user_models_dir()).filePath(QStringLiteral("it_core_news_lg"));
+    const QString to =
+        QDir(core::models::user_models_dir()).filePath(QStringLiteral("it_core_news_lg"));
     QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();

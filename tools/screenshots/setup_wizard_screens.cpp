@@ -6,10 +6,10 @@
 
 #include "screen_registry.h"
 
-#include "core/i18n.h"
 #include "config/settings.h"
-#include "core/downloads_internal.h"
-#include "core/models_manager.h"
+#include "core/i18n.h"
+#include "core/models/downloads_internal.h"
+#include "core/models/models_manager.h"
 #include "ui/prompter/prompter.h"
 #include "ui/setup_wizard/download_runner_internal.h"
 #include "ui/setup_wizard/pending_downloads.h"
@@ -32,13 +32,13 @@ namespace internal = ui::download_runner_internal;
 // A first start: nothing stored, no OCR engine, the portable one downloadable.
 void first_start() {
     QSettings().clear();
-    QDir(core::user_models_dir()).removeRecursively();
+    QDir(core::models::user_models_dir()).removeRecursively();
     internal::OcrInstallation &ocr = internal::ocr_installation();
     ocr = internal::OcrInstallation::defaults();
     ocr.runtime_installed = [] { return false; };
     ocr.bundle = [] {
-        return core::TesseractBundle{"5.5.0", "https://example.invalid/tesseract.zip", 60,
-                                     QStringLiteral("00")};
+        return core::models::TesseractBundle{"5.5.0", "https://example.invalid/tesseract.zip", 60,
+                                             QStringLiteral("00")};
     };
 }
 
@@ -62,7 +62,7 @@ std::unique_ptr<QWidget> wizard_at(int page) {
         QSettings().setValue(QStringLiteral("languages/working"), QStringList{"it"});
         // Nothing is downloaded here: the Italian model counts as installed while the page is
         // entered, and the page is then dressed as a run under way.
-        const QString model = QDir(core::user_models_dir()).filePath("it_core_news_lg");
+        const QString model = QDir(core::models::user_models_dir()).filePath("it_core_news_lg");
         QDir().mkpath(model);
         QFile(model + "/config.cfg").open(QIODevice::WriteOnly);
         next->click();
@@ -100,7 +100,7 @@ std::unique_ptr<QWidget> wizard_after_failed_download() {
     QSettings().setValue(QStringLiteral("ocr/skipped"), true);
     qputenv("SPACY_IT_MODEL_URL", "http://127.0.0.1:9/it_core_news_lg-3.7.0-py3-none-any.whl");
     config::reload_config();
-    auto &timing = core::downloads_internal::download_timing();
+    auto &timing = core::models::downloads_internal::download_timing();
     const auto waits = timing.waits;
     timing.waits.clear();
     std::unique_ptr<ui::Prompter> previous =

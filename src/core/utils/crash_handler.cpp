@@ -4,8 +4,8 @@
 #include "base/datetime.h"
 #include "base/errors.h"
 #include "base/paths.h"
-#include "core/filters_logger.h"
 #include "core/text_file.h"
+#include "core/utils/filters_logger.h"
 
 #include <QCoreApplication>
 #include <QDir>

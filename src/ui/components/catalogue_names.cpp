@@ -13,11 +13,11 @@ QString ocr_language_name(const QString &ocr_code, const QString &display_name) 
     return text_or(QStringLiteral("ocr_language.") + ocr_code, display_name);
 }
 
-QString language_name(const core::LanguageModel &language) {
+QString language_name(const core::models::LanguageModel &language) {
     return text_or(QStringLiteral("language.name.") + language.code, language.name);
 }
 
-QString variant_text(const core::ModelVariant &variant, const QString &field,
+QString variant_text(const core::models::ModelVariant &variant, const QString &field,
                      const QString &fallback) {
     return text_or(QStringLiteral("model_variant.") + variant.variant_key + u'.' + field, fallback);
 }

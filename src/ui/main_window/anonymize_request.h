@@ -3,9 +3,9 @@
 // One run of the anonymize flow as it crosses to the worker thread and back: what the window
 // collected for it, and what the run made.
 
-#include "core/anonymizer.h"
-#include "core/document_readers/document_models.h"
-#include "core/session.h"
+#include "core/anonymization/anonymizer.h"
+#include "core/anonymization/session.h"
+#include "core/documents/readers/document_models.h"
 
 #include <QString>
 
@@ -15,9 +15,9 @@
 namespace ui {
 
 struct AnonymizeRequest {
-    core::document_readers::LoadedDocument loaded;
+    core::documents::readers::LoadedDocument loaded;
     QString source_text;
-    core::AnonymizeOptions options{};  // everything but the language
+    core::anonymization::AnonymizeOptions options{};  // everything but the language
     QString primary_language{};
     std::optional<QString> override_language{};
     // What the busy indicator shows: detecting the language, anonymizing, the formatted forms.
@@ -25,9 +25,9 @@ struct AnonymizeRequest {
 };
 
 struct AnonymizeOutcome {
-    core::document_readers::LoadedDocument loaded;
-    core::document_readers::AnonymizedDocument document;
-    core::Session session;  // the window's session with the run's new pairs
+    core::documents::readers::LoadedDocument loaded;
+    core::documents::readers::AnonymizedDocument document;
+    core::anonymization::Session session;  // the window's session with the run's new pairs
 };
 
 }  // namespace ui

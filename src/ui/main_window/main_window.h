@@ -21,11 +21,11 @@
 // installer download run on worker threads of their own; the window stops and waits for them
 // before it goes away.
 
-#include "core/anonymizer.h"
-#include "core/deanonymizer.h"
-#include "core/detectors/alias_provider.h"
-#include "core/document_readers/document_models.h"
-#include "core/session.h"
+#include "core/anonymization/alias_provider.h"
+#include "core/anonymization/anonymizer.h"
+#include "core/anonymization/deanonymizer.h"
+#include "core/anonymization/session.h"
+#include "core/documents/readers/document_models.h"
 #include "ui/app/guarded.h"
 #include "ui/main_window/main_window_services.h"
 
@@ -72,9 +72,9 @@ class UpdateCheckerThread;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    using LoadedDocument = core::document_readers::LoadedDocument;
-    using AnonymizedDocument = core::document_readers::AnonymizedDocument;
-    using OutputMode = core::document_readers::OutputMode;
+    using LoadedDocument = core::documents::readers::LoadedDocument;
+    using AnonymizedDocument = core::documents::readers::AnonymizedDocument;
+    using OutputMode = core::documents::readers::OutputMode;
 
     // Language code → display name of the NER-language selector, in this order.
     static const std::array<std::pair<const char *, const char *>, 5> &NER_LANGUAGE_NAMES();
@@ -90,8 +90,10 @@ public:
     static QSize initial_size_for(const QSize &available);
 
     // State the other parts of the program and the tests read.
-    const std::shared_ptr<core::Session> &session() const { return session_; }
-    const std::shared_ptr<core::Anonymizer> &anonymizer() const { return anonymizer_; }
+    const std::shared_ptr<core::anonymization::Session> &session() const { return session_; }
+    const std::shared_ptr<core::anonymization::Anonymizer> &anonymizer() const {
+        return anonymizer_;
+    }
     const std::optional<LoadedDocument> &current_loaded_document() const {
         return current_loaded_document_;
     }
@@ -159,7 +161,7 @@ public:
     // Returns whether the session was written (false when cancelled or failed).
     bool _on_save_session();
     void _on_load_session();
-    void _apply_loaded_session(core::Session loaded_session);
+    void _apply_loaded_session(core::anonymization::Session loaded_session);
     void _on_export_mappings();
     // Whether the session holds mappings that no saved or loaded file has.
     bool _has_unsaved_mappings() const;
@@ -235,7 +237,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    core::detectors::AliasStyle read_alias_style() const;
+    core::anonymization::AliasStyle read_alias_style() const;
     // The steps of the anonymize flow: the text to anonymize (none, after a warning, when it is
     // blank), the options and document collected for the worker, the run on the worker (none
     // when cancelled), and the window brought up to date with what the run made.
@@ -247,7 +249,7 @@ private:
     // Whether the input editor's content is formatted (lists, headings, tables, links, or
     // characters with a format of their own), as typed or plainly pasted text never is.
     bool editor_has_formatting() const;
-    void install_session(std::shared_ptr<core::Session> session);
+    void install_session(std::shared_ptr<core::anonymization::Session> session);
     // Cancels the update workers and waits for them, without any of their signals arriving.
     void stop_update_workers();
     void mark_session_saved();
@@ -258,9 +260,9 @@ private:
     MainWindowServices services_;
 
     // Window state, in the order the constructor sets it.
-    std::shared_ptr<core::Session> session_;
-    std::shared_ptr<core::Anonymizer> anonymizer_;
-    std::shared_ptr<core::DeAnonymizer> deanonymizer_;
+    std::shared_ptr<core::anonymization::Session> session_;
+    std::shared_ptr<core::anonymization::Anonymizer> anonymizer_;
+    std::shared_ptr<core::anonymization::DeAnonymizer> deanonymizer_;
     std::optional<LoadedDocument> current_loaded_document_;
     std::optional<AnonymizedDocument> current_anonymized_document_;
     QString input_plain_source_;
@@ -272,7 +274,7 @@ private:
     OutputMode input_widget_mode_ = OutputMode::PLAIN;
     std::optional<QString> last_warning_fingerprint_;
     // The mappings as last saved or loaded, to tell whether closing would lose any.
-    std::vector<core::Mapping> saved_mappings_;
+    std::vector<core::anonymization::Mapping> saved_mappings_;
     std::vector<std::unique_ptr<DocumentPreviewWindow>> preview_windows_;
     // Children of the window; replaced by the next check or download.
     updater::UpdateCheckerThread *update_checker_ = nullptr;

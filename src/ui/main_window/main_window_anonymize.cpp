@@ -3,10 +3,10 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "config/settings_keys.h"
-#include "core/detectors/entity_catalogue.h"
-#include "core/document_outputs.h"
+#include "core/anonymization/document_outputs.h"
+#include "core/anonymization/entity_catalogue.h"
 #include "core/i18n.h"
-#include "core/language_manager.h"
+#include "core/models/language_manager.h"
 #include "ui/app/busy_work.h"
 #include "ui/main_window/anonymize_request.h"
 #include "ui/main_window/rich_text_scrub.h"
@@ -29,9 +29,9 @@ namespace {
 
 // On the worker thread: the language, then the anonymization of every form of the document.
 MainWindow::AnonymizedDocument anonymize_off_gui_thread(const AnonymizeRequest &request,
-                                                        core::Anonymizer &anonymizer,
+                                                        core::anonymization::Anonymizer &anonymizer,
                                                         WorkProgress &progress) {
-    core::AnonymizeOptions options = request.options;
+    core::anonymization::AnonymizeOptions options = request.options;
     options.language = request.primary_language;
     if (request.override_language && !request.override_language->isEmpty()) {
         options.language = *request.override_language;
@@ -46,11 +46,12 @@ MainWindow::AnonymizedDocument anonymize_off_gui_thread(const AnonymizeRequest &
     }
     progress.step(request.steps[1]);
     MainWindow::AnonymizedDocument anonymized =
-        core::anonymize_loaded_document(request.loaded, anonymizer, options);
+        core::anonymization::anonymize_loaded_document(request.loaded, anonymizer, options);
     progress.step(request.steps[2]);
     const ScrubOptions scrub{options.excluded_mappings | options.permanent_exclusions,
                              options.excluded_categories};
-    const std::vector<core::Mapping> &mappings = anonymizer.session()->iter_mappings();
+    const std::vector<core::anonymization::Mapping> &mappings =
+        anonymizer.session()->iter_mappings();
     anonymized.markdown_text = scrub_rendered_markdown(anonymized.markdown_text, mappings, scrub);
     anonymized.rich_text_html = scrub_rendered_html(anonymized.rich_text_html, mappings, scrub);
     return anonymized;
@@ -73,7 +74,7 @@ void MainWindow::_populate_ner_language_combo() {
     const QSignalBlocker blocker(ner_language_combo_);
     ner_language_combo_->clear();
     ner_language_combo_->addItem(t(QStringLiteral("settings.auto_detect")));
-    for (const QString &code : core::get_working_languages()) {
+    for (const QString &code : core::models::get_working_languages()) {
         if (!supported.contains(code))
             continue;
         QString label = code;
@@ -88,7 +89,7 @@ void MainWindow::_populate_ner_language_combo() {
 void MainWindow::_on_ner_language_changed(int index) {
     if (!anonymizer_ || !anonymizer_->detector())
         return;
-    core::detectors::EntityDetector &detector = *anonymizer_->detector();
+    core::detection::EntityDetector &detector = *anonymizer_->detector();
     const QVariant data = ner_language_combo_->itemData(index);
     std::optional<QString> selected_lang_code;
     if (data.isValid())
@@ -114,7 +115,7 @@ void MainWindow::_on_ner_language_changed(int index) {
 void MainWindow::_apply_saved_ner_override() {
     if (!anonymizer_ || !anonymizer_->detector())
         return;
-    core::detectors::EntityDetector &detector = *anonymizer_->detector();
+    core::detection::EntityDetector &detector = *anonymizer_->detector();
     QSettings settings;
     QString saved_lang = stored_ner_language(settings);
     if (!saved_lang.isEmpty()) {
@@ -194,7 +195,8 @@ AnonymizeRequest MainWindow::collect_anonymize_request(const QString &source_tex
                              .source_text = source_text};
     const QSettings settings;
     QStringList enabled;
-    for (const QString &name : core::detectors::get_entity_types_for_selected_languages(&settings)) {
+    for (const QString &name :
+         core::anonymization::get_entity_types_for_selected_languages(&settings)) {
         if (keys::value(settings, keys::ENTITY_ENABLED, name).toBool())
             enabled.append(name);
     }
@@ -207,7 +209,7 @@ AnonymizeRequest MainWindow::collect_anonymize_request(const QString &source_tex
     request.options.forced_words = mapping_viewer_->get_forced_words();
     request.options.permanent_forced_words = ForcedPage::get_permanent_forced();
 
-    const QStringList selected_languages = core::get_working_languages();
+    const QStringList selected_languages = core::models::get_working_languages();
     request.primary_language =
         selected_languages.isEmpty() ? QStringLiteral("it") : selected_languages.front();
     request.override_language = anonymizer_->detector()->get_override_language();
@@ -220,9 +222,9 @@ AnonymizeRequest MainWindow::collect_anonymize_request(const QString &source_tex
 std::optional<AnonymizeOutcome> MainWindow::run_anonymize_request(const AnonymizeRequest &request) {
     // The work runs on a copy of the session, so that a cancelled run leaves no alias behind
     // and the window's session changes only when the run completes.
-    auto scratch_session = std::make_shared<core::Session>(*session_);
-    auto scratch = std::make_shared<core::Anonymizer>(scratch_session, anonymizer_->alias_provider(),
-                                                      anonymizer_->detector());
+    auto scratch_session = std::make_shared<core::anonymization::Session>(*session_);
+    auto scratch = std::make_shared<core::anonymization::Anonymizer>(
+        scratch_session, anonymizer_->alias_provider(), anonymizer_->detector());
     auto document = std::make_shared<std::optional<AnonymizedDocument>>();
     const bool completed = run_cancellable_off_gui_thread(
         this, t(QStringLiteral("busy.anonymize_title")),

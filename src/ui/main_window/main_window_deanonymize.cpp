@@ -53,7 +53,7 @@ void MainWindow::_on_deanonymize() {
     try {
         const QString text = response_edit_->toPlainText();
         const QString source_html = response_edit_->toHtml();
-        core::DeanonymizeOptions options;
+        core::anonymization::DeanonymizeOptions options;
         options.excluded_mappings = mapping_viewer_->get_excluded_mappings();
         options.excluded_categories = mapping_viewer_->get_excluded_categories();
         options.permanent_exclusions = ExclusionsPage::get_permanent_exclusions();
@@ -62,7 +62,7 @@ void MainWindow::_on_deanonymize() {
         // so "Rossi & Co." is found and restored as text, never as markup.
         const bool rich = html_marks_rich_answer(source_html);
         if (rich) {
-            options.form = core::TextForm::HTML;
+            options.form = core::anonymization::TextForm::HTML;
             final_output_->setHtml(deanonymizer_->deanonymize(source_html, options));
         } else {
             final_output_->setPlainText(deanonymizer_->deanonymize(text, options));

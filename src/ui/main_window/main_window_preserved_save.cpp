@@ -77,10 +77,10 @@ void MainWindow::_save_preserved_output(const QString &strategy) {
             if (!loaded.source_path || !session_)
                 throw base::RuntimeError(
                     t(QStringLiteral("msg.preserved_source_missing")));
-            const std::vector<core::Mapping> mappings = session_->iter_mappings();
+            const std::vector<core::anonymization::Mapping> mappings = session_->iter_mappings();
             QSet<QString> tried;
             QString current = strategy;
-            core::document_writers::PreservedPdfWriteResult result;
+            core::documents::writers::PreservedPdfWriteResult result;
             for (;;) {
                 if (current != u"auto")
                     tried.insert(current);

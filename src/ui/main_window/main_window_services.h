@@ -5,10 +5,10 @@
 // so the whole window runs offscreen without models, OCR or file formats that a test is not
 // about, and without ending the test program.
 
-#include "core/detectors/entity_detector.h"
-#include "core/document_readers/document_models.h"
-#include "core/document_writers/pdf_writer.h"
-#include "core/session.h"
+#include "core/anonymization/session.h"
+#include "core/detection/entity_detector.h"
+#include "core/documents/readers/document_models.h"
+#include "core/documents/writers/pdf_writer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,23 +23,25 @@ namespace ui {
 struct MainWindowServices {
     std::function<bool(const QString &path)> is_supported;
     // Both may run on a worker thread.
-    std::function<core::document_readers::LoadedDocument(const QString &path)> load_document;
+    std::function<core::documents::readers::LoadedDocument(const QString &path)> load_document;
     std::function<QString(const QString &path)> read_document;
     // The process-wide detector; building it the first time loads the NER pipelines.
-    std::function<std::shared_ptr<core::detectors::EntityDetector>()> detector;
+    std::function<std::shared_ptr<core::detection::EntityDetector>()> detector;
     // Rebuilds the process-wide detector for the stored languages and models and returns it.
-    std::function<std::shared_ptr<core::detectors::EntityDetector>()> reload_detector;
+    std::function<std::shared_ptr<core::detection::EntityDetector>()> reload_detector;
     std::function<QByteArray()> session_key;
-    std::function<void(const core::Session &session, const QString &path)> export_to_csv;
-    std::function<void(const core::Session &session, const QString &path)> export_to_json;
+    std::function<void(const core::anonymization::Session &session, const QString &path)>
+        export_to_csv;
+    std::function<void(const core::anonymization::Session &session, const QString &path)>
+        export_to_json;
 
     // The preserved-format writers (core::document_writers), on the GUI thread.
-    std::function<core::document_writers::PreservedPdfWriteResult(
-        const QString &source_pdf_path, const core::document_readers::AnonymizedDocument &,
-        const QString &output_path, const std::vector<core::Mapping> &mappings,
+    std::function<core::documents::writers::PreservedPdfWriteResult(
+        const QString &source_pdf_path, const core::documents::readers::AnonymizedDocument &,
+        const QString &output_path, const std::vector<core::anonymization::Mapping> &mappings,
         const QString &strategy)>
         write_pdf;
-    std::function<QString(const core::document_readers::AnonymizedDocument &,
+    std::function<QString(const core::documents::readers::AnonymizedDocument &,
                           const QString &output_path)>
         write_docx;
 

@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "config/settings_keys.h"
-#include "core/document_readers/reader_factory.h"
+#include "core/documents/readers/reader_factory.h"
 #include "core/i18n.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
 #include "ui/prompter/prompter.h"
@@ -19,30 +19,32 @@ namespace keys = config::settings_keys;
 
 namespace {
 
-bool same_mappings(const std::vector<core::Mapping> &a, const std::vector<core::Mapping> &b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const core::Mapping &x, const core::Mapping &y) {
-                          return x.entity_type == y.entity_type && x.original == y.original &&
-                                 x.alias == y.alias;
-                      });
+bool same_mappings(const std::vector<core::anonymization::Mapping> &a,
+                   const std::vector<core::anonymization::Mapping> &b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const core::anonymization::Mapping &x, const core::anonymization::Mapping &y) {
+            return x.entity_type == y.entity_type && x.original == y.original && x.alias == y.alias;
+        });
 }
 
 }  // namespace
 
-core::detectors::AliasStyle MainWindow::read_alias_style() const {
+core::anonymization::AliasStyle MainWindow::read_alias_style() const {
     const QString stored = keys::value(QSettings(), keys::ALIAS_STYLE).toString();
     try {
-        return core::detectors::alias_style_from_text(stored);
+        return core::anonymization::alias_style_from_text(stored);
     } catch (const base::ValueError &) {
-        return core::detectors::AliasStyle::PLAUSIBLE;
+        return core::anonymization::AliasStyle::PLAUSIBLE;
     }
 }
 
-void MainWindow::install_session(std::shared_ptr<core::Session> session) {
-    auto provider = std::make_shared<core::detectors::AliasProvider>(read_alias_style());
+void MainWindow::install_session(std::shared_ptr<core::anonymization::Session> session) {
+    auto provider = std::make_shared<core::anonymization::AliasProvider>(read_alias_style());
     session_ = std::move(session);
-    anonymizer_ = std::make_shared<core::Anonymizer>(session_, provider, services_.detector());
-    deanonymizer_ = std::make_shared<core::DeAnonymizer>(session_);
+    anonymizer_ =
+        std::make_shared<core::anonymization::Anonymizer>(session_, provider, services_.detector());
+    deanonymizer_ = std::make_shared<core::anonymization::DeAnonymizer>(session_);
     mark_session_saved();
 }
 
@@ -64,7 +66,7 @@ bool MainWindow::_may_drop_session() {
 }
 
 void MainWindow::_new_session() {
-    install_session(std::make_shared<core::Session>());
+    install_session(std::make_shared<core::anonymization::Session>());
     _apply_saved_ner_override();
     current_loaded_document_.reset();
     current_anonymized_document_.reset();
@@ -141,7 +143,8 @@ void MainWindow::_on_load_session() {
     if (path.isEmpty())
         return;
     try {
-        core::Session loaded = core::Session::load_encrypted(path, services_.session_key());
+        core::anonymization::Session loaded =
+            core::anonymization::Session::load_encrypted(path, services_.session_key());
         _apply_loaded_session(std::move(loaded));
         statusBar()->showMessage(t(QStringLiteral("status.session_loaded"),
             {{QStringLiteral("id"), session_->id()},
@@ -154,8 +157,8 @@ void MainWindow::_on_load_session() {
     }
 }
 
-void MainWindow::_apply_loaded_session(core::Session loaded_session) {
-    install_session(std::make_shared<core::Session>(std::move(loaded_session)));
+void MainWindow::_apply_loaded_session(core::anonymization::Session loaded_session) {
+    install_session(std::make_shared<core::anonymization::Session>(std::move(loaded_session)));
     current_anonymized_document_.reset();
     last_warning_fingerprint_.reset();
     anon_output_->clear();
@@ -184,7 +187,7 @@ void MainWindow::_on_export_mappings() {
     if (path.isEmpty())
         return;
     try {
-        const bool json = core::document_readers::_suffix(path) == u".json" ||
+        const bool json = core::documents::readers::_suffix(path) == u".json" ||
                           selected_filter.contains(QLatin1String("JSON"));
         if (json)
             services_.export_to_json(*session_, path);

@@ -2,9 +2,9 @@
 
 #include "base/text.h"
 #include "config/settings_keys.h"
-#include "core/detectors/entity_catalogue.h"
+#include "core/anonymization/entity_catalogue.h"
 #include "core/i18n.h"
-#include "core/language_manager.h"
+#include "core/models/language_manager.h"
 #include "ui/components/status_footer.h"
 #include "ui/mapping_viewer/mapping_viewer.h"
 #include "ui/prompter/prompter.h"
@@ -40,7 +40,7 @@ void MainWindow::_update_status() {
         language = QStringLiteral("it");
     QString engine;
     try {
-        if (const auto variant = core::get_selected_variant(language))
+        if (const auto variant = core::models::get_selected_variant(language))
             engine = variant->variant_key == u"trf" ? QStringLiteral("trf (HF)")
                                                     : variant->variant_key;
     } catch (const std::exception &) {
@@ -67,9 +67,9 @@ void MainWindow::_refresh_mapping_views() {
 
 void MainWindow::_refresh_deanon_mapping_table() {
     deanon_mapping_table_->setRowCount(0);
-    std::vector<const core::Mapping *> rows;
+    std::vector<const core::anonymization::Mapping *> rows;
     QSet<QString> shown;
-    for (const core::Mapping &mapping : session_->iter_mappings()) {
+    for (const core::anonymization::Mapping &mapping : session_->iter_mappings()) {
         if (shown.contains(mapping.original))
             continue;
         shown.insert(mapping.original);
@@ -79,8 +79,9 @@ void MainWindow::_refresh_deanon_mapping_table() {
     deanon_mapping_table_->setUpdatesEnabled(false);
     deanon_mapping_table_->setRowCount(static_cast<int>(rows.size()));
     for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
-        const core::Mapping &mapping = *rows[static_cast<size_t>(row)];
-        auto *type = new QTableWidgetItem(core::detectors::get_entity_label(mapping.entity_type));
+        const core::anonymization::Mapping &mapping = *rows[static_cast<size_t>(row)];
+        auto *type =
+            new QTableWidgetItem(core::anonymization::get_entity_label(mapping.entity_type));
         type->setData(Qt::UserRole, mapping.entity_type);
         type->setToolTip(mapping.entity_type);
         type->setTextAlignment(Qt::AlignCenter);

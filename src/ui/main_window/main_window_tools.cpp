@@ -3,9 +3,9 @@
 
 #include "ui/main_window/main_window.h"
 
-#include "core/filters_logger.h"
 #include "core/i18n.h"
-#include "core/models_manager.h"
+#include "core/models/models_manager.h"
+#include "core/utils/filters_logger.h"
 #include "ui/app/busy_work.h"
 #include "ui/preferences/dialog.h"
 #include "ui/prompter/prompter.h"
@@ -41,12 +41,12 @@ void MainWindow::_on_preferences() {
 }
 
 void MainWindow::_check_and_cleanup_obsolete_models() {
-    const QList<core::ModelInfo> obsolete = core::get_obsolete_installed_models();
+    const QList<core::models::ModelInfo> obsolete = core::models::get_obsolete_installed_models();
     if (obsolete.isEmpty())
         return;
     int total_mb = 0;
     QStringList lines;
-    for (const core::ModelInfo &model : obsolete) {
+    for (const core::models::ModelInfo &model : obsolete) {
         total_mb += model.size_mb;
         lines.append(QStringLiteral("  • %1 (~%2 MB)").arg(model.name).arg(model.size_mb));
     }
@@ -59,9 +59,8 @@ void MainWindow::_check_and_cleanup_obsolete_models() {
     if (answer != QMessageBox::Yes)
         return;
     int removed = 0;
-    for (const core::ModelInfo &model : obsolete) {
-        if (core::remove_model(model.name))
-            ++removed;
+    for (const core::models::ModelInfo &model : obsolete) {
+        if (core::models::remove_model(model.name)) ++removed;
     }
     if (removed > 0) {
         prompter().information(this, t(QStringLiteral("cleanup.done_title")),
@@ -76,7 +75,7 @@ void MainWindow::_on_run_setup() {
 }
 
 void MainWindow::_on_view_logs() {
-    const QString path = core::get_filters_log_path();
+    const QString path = core::utils::get_filters_log_path();
     if (QFileInfo::exists(path)) {
         // Whether an application opened it is not ours to tell.
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));

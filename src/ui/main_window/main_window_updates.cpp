@@ -6,7 +6,7 @@
 
 #include "config/settings_keys.h"
 #include "core/i18n.h"
-#include "core/language_manager.h"
+#include "core/models/language_manager.h"
 #include "ui/prompter/prompter.h"
 #include "ui/splash/startup_splash.h"
 #include "ui/updater/download_update.h"
@@ -31,7 +31,7 @@ QString update_variant_key() {
     if (language.isEmpty())
         language = QStringLiteral("it");
     try {
-        if (const auto variant = core::get_selected_variant(language))
+        if (const auto variant = core::models::get_selected_variant(language))
             return variant->variant_key;
     } catch (const std::exception &) {
         // The check goes on with the default variant.

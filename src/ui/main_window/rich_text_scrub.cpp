@@ -12,29 +12,31 @@ namespace ui {
 
 namespace {
 
-std::vector<const core::Mapping *> to_replace(const std::vector<core::Mapping> &mappings,
-                                              const ScrubOptions &options) {
-    std::vector<const core::Mapping *> ordered;
-    for (const core::Mapping &mapping : mappings) {
+std::vector<const core::anonymization::Mapping *> to_replace(
+    const std::vector<core::anonymization::Mapping> &mappings, const ScrubOptions &options) {
+    std::vector<const core::anonymization::Mapping *> ordered;
+    for (const core::anonymization::Mapping &mapping : mappings) {
         if (mapping.original.isEmpty() || options.excluded_originals.contains(mapping.original) ||
             options.excluded_categories.contains(mapping.entity_type))
             continue;
         ordered.push_back(&mapping);
     }
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const core::Mapping *a, const core::Mapping *b) {
-                         return base::text::cp_length(a->original) >
-                                base::text::cp_length(b->original);
-                     });
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [](const core::anonymization::Mapping *a, const core::anonymization::Mapping *b) {
+            return base::text::cp_length(a->original) > base::text::cp_length(b->original);
+        });
     return ordered;
 }
 
 // Replaces the originals in the document; returns whether anything was replaced.
-bool scrub_document(QTextDocument &document, const std::vector<const core::Mapping *> &ordered) {
+bool scrub_document(QTextDocument &document,
+                    const std::vector<const core::anonymization::Mapping *> &ordered) {
     const QString shown = document.toPlainText();
-    if (std::none_of(ordered.begin(), ordered.end(), [&shown](const core::Mapping *mapping) {
-            return shown.contains(mapping->original);
-        }))
+    if (std::none_of(ordered.begin(), ordered.end(),
+                     [&shown](const core::anonymization::Mapping *mapping) {
+                         return shown.contains(mapping->original);
+                     }))
         return false;
     // Cursors keep their place while the document changes around them.
     QList<QTextCursor> inserted;
@@ -44,7 +46,7 @@ bool scrub_document(QTextDocument &document, const std::vector<const core::Mappi
                    alias.selectionStart() < found.selectionEnd();
         });
     };
-    for (const core::Mapping *mapping : ordered) {
+    for (const core::anonymization::Mapping *mapping : ordered) {
         QTextCursor found =
             document.find(mapping->original, 0, QTextDocument::FindCaseSensitively);
         while (!found.isNull()) {
@@ -67,7 +69,8 @@ bool scrub_document(QTextDocument &document, const std::vector<const core::Mappi
 
 }  // namespace
 
-QString scrub_rendered_html(const QString &html, const std::vector<core::Mapping> &mappings,
+QString scrub_rendered_html(const QString &html,
+                            const std::vector<core::anonymization::Mapping> &mappings,
                             const ScrubOptions &options) {
     if (html.isEmpty())
         return html;
@@ -77,7 +80,7 @@ QString scrub_rendered_html(const QString &html, const std::vector<core::Mapping
 }
 
 QString scrub_rendered_markdown(const QString &markdown,
-                                const std::vector<core::Mapping> &mappings,
+                                const std::vector<core::anonymization::Mapping> &mappings,
                                 const ScrubOptions &options) {
     if (markdown.isEmpty())
         return markdown;

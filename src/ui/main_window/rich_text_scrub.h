@@ -6,7 +6,7 @@
 // rendered. These functions look at the rendered text and replace what survived there, keeping
 // the formatting around it.
 
-#include "core/session.h"
+#include "core/anonymization/session.h"
 
 #include <QSet>
 #include <QString>
@@ -23,11 +23,12 @@ struct ScrubOptions {
 // The HTML unchanged when no original to be replaced shows in its rendered text; otherwise the
 // HTML of the document with each such original replaced by its alias, longest original first,
 // never inside an alias put in before.
-QString scrub_rendered_html(const QString &html, const std::vector<core::Mapping> &mappings,
+QString scrub_rendered_html(const QString &html,
+                            const std::vector<core::anonymization::Mapping> &mappings,
                             const ScrubOptions &options);
 // The same for Markdown; a rewritten text is the document's Markdown as Qt writes it.
 QString scrub_rendered_markdown(const QString &markdown,
-                                const std::vector<core::Mapping> &mappings,
+                                const std::vector<core::anonymization::Mapping> &mappings,
                                 const ScrubOptions &options);
 
 }  // namespace ui

@@ -25,7 +25,7 @@ QLabel *count_line(const char *key, size_t count) {
 
 }  // namespace
 
-ImportPreviewDialog::ImportPreviewDialog(core::ImportDiff diff, QWidget *parent)
+ImportPreviewDialog::ImportPreviewDialog(core::mapping_transfer::ImportDiff diff, QWidget *parent)
     : QDialog(parent), diff_(std::move(diff)) {
     setWindowTitle(t("dialog.import_preview.title"));
     setMinimumWidth(480);

@@ -4,7 +4,7 @@
 // conflicting entries, and the choice between replacing the whole mapping and merging the new
 // entries. Accepted only after the user confirmed one of the two.
 
-#include "core/import_manager.h"
+#include "core/mapping_transfer/import_manager.h"
 
 #include <QDialog>
 #include <QString>
@@ -19,7 +19,8 @@ public:
     static constexpr const char *REPLACE = "replace";
     static constexpr const char *MERGE = "merge";
 
-    explicit ImportPreviewDialog(core::ImportDiff diff, QWidget *parent = nullptr);
+    explicit ImportPreviewDialog(core::mapping_transfer::ImportDiff diff,
+                                 QWidget *parent = nullptr);
 
     // REPLACE or MERGE once confirmed; no value while the user has not confirmed.
     const std::optional<QString> &action() const { return action_; }
@@ -31,7 +32,7 @@ private:
     void build_ui();
     void confirm(const char *question_key, const char *action);
 
-    core::ImportDiff diff_;
+    core::mapping_transfer::ImportDiff diff_;
     std::optional<QString> action_;
 };
 

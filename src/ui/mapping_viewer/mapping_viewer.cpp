@@ -2,7 +2,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "core/detectors/entity_catalogue.h"
+#include "core/anonymization/entity_catalogue.h"
 #include "core/i18n.h"
 #include "ui/app/guarded.h"
 #include "ui/mapping_viewer/centred_check_delegate.h"
@@ -35,8 +35,9 @@ constexpr qsizetype MIN_ALIAS_LENGTH = 3;
 
 // An original of the session that `alias` equals or holds: such an alias would write that
 // original into every anonymized text.
-std::optional<QString> original_inside(const core::Session &session, const QString &alias) {
-    for (const core::Mapping &mapping : session.iter_mappings()) {
+std::optional<QString> original_inside(const core::anonymization::Session &session,
+                                       const QString &alias) {
+    for (const core::anonymization::Mapping &mapping : session.iter_mappings()) {
         const QString original = mapping.original.trimmed();
         if (!original.isEmpty() && alias.contains(original))
             return original;
@@ -125,7 +126,7 @@ void MappingViewer::build_ui() {
     layout->addLayout(buttons);
 }
 
-void MappingViewer::refresh(std::shared_ptr<core::Session> session) {
+void MappingViewer::refresh(std::shared_ptr<core::anonymization::Session> session) {
     session_ = std::move(session);
     const QStringList types = detected_entity_types();
     rebuild_category_filters(types);
@@ -137,9 +138,9 @@ void MappingViewer::refresh(std::shared_ptr<core::Session> session) {
     table_->setRowCount(0);
     if (!session_)
         return;
-    std::vector<const core::Mapping *> rows;
+    std::vector<const core::anonymization::Mapping *> rows;
     QSet<QString> shown;
-    for (const core::Mapping &mapping : session_->iter_mappings()) {
+    for (const core::anonymization::Mapping &mapping : session_->iter_mappings()) {
         if (shown.contains(mapping.original))
             continue;
         shown.insert(mapping.original);
@@ -154,7 +155,7 @@ void MappingViewer::refresh(std::shared_ptr<core::Session> session) {
     table_->setUpdatesEnabled(true);
 }
 
-void MappingViewer::fill_row(int row, const core::Mapping &mapping,
+void MappingViewer::fill_row(int row, const core::anonymization::Mapping &mapping,
                              const QSet<QString> &permanent) {
     // The Exclude box is the item's own check box, not a widget per row: thousands of cell
     // widgets make every layout and scroll of the table slow.
@@ -166,7 +167,7 @@ void MappingViewer::fill_row(int row, const core::Mapping &mapping,
     table_->setItem(row, EXCLUDE_COLUMN, exclude);
 
     QTableWidgetItem *type_item =
-        read_only_item(core::detectors::get_entity_label(mapping.entity_type));
+        read_only_item(core::anonymization::get_entity_label(mapping.entity_type));
     type_item->setData(Qt::UserRole, mapping.entity_type);
     type_item->setToolTip(mapping.entity_type);
     type_item->setTextAlignment(Qt::AlignCenter);

@@ -5,7 +5,7 @@
 // types, adds forced words for this session and permanent exclusions, and exports or imports the
 // mapping. The viewer owns no session: it works on the one the window last passed to refresh().
 
-#include "core/session.h"
+#include "core/anonymization/session.h"
 
 #include <QMap>
 #include <QSet>
@@ -42,7 +42,7 @@ public:
 
     // Shows this session: rebuilds the category grid and the table. Excluded originals are kept;
     // excluded categories are reduced to the types the session holds.
-    void refresh(std::shared_ptr<core::Session> session);
+    void refresh(std::shared_ptr<core::anonymization::Session> session);
 
     // Copies: what a caller does with them does not reach the viewer.
     QSet<QString> get_excluded_mappings() const { return excluded_originals_; }
@@ -88,7 +88,8 @@ private:
     // that no label is cut; `force` places them again even when the count has not changed.
     void place_category_boxes(bool force);
     friend class CategoryGridReflow;
-    void fill_row(int row, const core::Mapping &mapping, const QSet<QString> &permanent);
+    void fill_row(int row, const core::anonymization::Mapping &mapping,
+                  const QSet<QString> &permanent);
     bool is_excluded(const QString &original, const QString &entity_type,
                      const QSet<QString> &permanent) const;
     void on_item_changed(QTableWidgetItem *item);
@@ -100,7 +101,7 @@ private:
     void sync_row_exclusion_checkboxes();
     void show_table_context_menu(const QPoint &pos);
 
-    std::shared_ptr<core::Session> session_;
+    std::shared_ptr<core::anonymization::Session> session_;
     QSet<QString> excluded_originals_;
     QSet<QString> excluded_categories_;
     QSet<QString> forced_words_;

@@ -2,7 +2,7 @@
 
 #include "ui/mapping_viewer/mapping_viewer.h"
 
-#include "core/detectors/entity_catalogue.h"
+#include "core/anonymization/entity_catalogue.h"
 #include "core/i18n.h"
 #include "ui/app/guarded.h"
 
@@ -30,7 +30,7 @@ QStringList MappingViewer::detected_entity_types() const {
     if (!session_)
         return types;
     QSet<QString> seen;
-    for (const core::Mapping &mapping : session_->iter_mappings()) {
+    for (const core::anonymization::Mapping &mapping : session_->iter_mappings()) {
         if (!seen.contains(mapping.entity_type)) {
             seen.insert(mapping.entity_type);
             types.append(mapping.entity_type);
@@ -57,7 +57,8 @@ void MappingViewer::rebuild_category_filters(const QStringList &entity_types) {
         return;
     }
     for (const QString &entity_type : entity_types) {
-        auto *box = new QCheckBox(core::detectors::get_entity_label(entity_type), category_area_);
+        auto *box =
+            new QCheckBox(core::anonymization::get_entity_label(entity_type), category_area_);
         box->setToolTip(entity_type);
         connect(box, &QCheckBox::stateChanged, this,
                 guarded([this, entity_type](int) { on_category_exclusion_changed(entity_type); }));

@@ -4,9 +4,9 @@
 #include "ui/mapping_viewer/mapping_viewer.h"
 
 #include "base/errors.h"
-#include "core/export_manager.h"
 #include "core/i18n.h"
-#include "core/import_manager.h"
+#include "core/mapping_transfer/export_manager.h"
+#include "core/mapping_transfer/import_manager.h"
 #include "ui/mapping_viewer/import_preview_dialog.h"
 #include "ui/prompter/prompter.h"
 
@@ -47,9 +47,9 @@ void MappingViewer::_on_export() {
         const bool json = selected_filter.toLower().contains(QLatin1String("json")) ||
                           QFileInfo(path).suffix().toLower() == QLatin1String("json");
         if (json)
-            core::ExportManager::export_to_json(*session_, path);
+            core::mapping_transfer::ExportManager::export_to_json(*session_, path);
         else
-            core::ExportManager::export_to_csv(*session_, path);
+            core::mapping_transfer::ExportManager::export_to_csv(*session_, path);
         prompter().information(this, t("msg.info"),
                                t("msg.export.success", {{QStringLiteral("path"), path}}));
     } catch (const std::exception &error) {
@@ -66,14 +66,15 @@ void MappingViewer::_on_import() {
                                                    QString(), mapping_file_filter());
     if (path.isEmpty())
         return;
-    std::vector<core::MappingEntry> entries;
+    std::vector<core::mapping_transfer::MappingEntry> entries;
     try {
-        entries = core::ImportManager::parse(path);
+        entries = core::mapping_transfer::ImportManager::parse(path);
     } catch (const std::exception &error) {
         prompter().warning(this, t("msg.error"), t("msg.import.error", error_arg(error)));
         return;
     }
-    const core::ImportDiff diff = core::ImportManager::diff(entries, *session_);
+    const core::mapping_transfer::ImportDiff diff =
+        core::mapping_transfer::ImportManager::diff(entries, *session_);
     ImportPreviewDialog preview(diff, this);
     if (prompter().run_dialog(preview) != QDialog::Accepted || !preview.action())
         return;

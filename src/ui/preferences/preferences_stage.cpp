@@ -1,6 +1,6 @@
 #include "ui/preferences/preferences_stage.h"
 
-#include "core/language_manager.h"
+#include "core/models/language_manager.h"
 
 #include <QSettings>
 
@@ -54,7 +54,7 @@ void PreferencesStage::commit() const {
         settings.sync();
     }
     for (const auto &[code, variant_key] : variants_)
-        core::set_selected_variant(code, variant_key);
+        core::models::set_selected_variant(code, variant_key);
     for (const auto &action : after_commit_)
         action();
 }

@@ -3,10 +3,10 @@
 #include "base/errors.h"
 #include "config/settings_keys.h"
 #include "core/i18n.h"
-#include "core/language_manager.h"
-#include "core/models_manager.h"
-#include "core/ocr_components_manager.h"
-#include "core/transformer_deps.h"
+#include "core/models/language_manager.h"
+#include "core/models/models_manager.h"
+#include "core/models/ocr_components_manager.h"
+#include "core/models/transformer_deps.h"
 #include "ui/components/catalogue_names.h"
 #include "ui/setup_wizard/download_runner_internal.h"
 
@@ -29,28 +29,30 @@ using core::t;
 
 // A compiled build cannot install the transformer runtime: the languages on "trf" use "lg".
 void fallback_trf_to_lg() {
-    for (const QString &code : core::get_working_languages()) {
-        const std::optional<core::ModelVariant> variant = core::get_selected_variant(code);
+    for (const QString &code : core::models::get_working_languages()) {
+        const std::optional<core::models::ModelVariant> variant =
+            core::models::get_selected_variant(code);
         if (!variant || variant->variant_key != QLatin1String("trf"))
             continue;
         qCWarning(lcRunner, "Fallback: variante TRF non disponibile per '%s', reimpostata a 'lg'.",
                   qUtf8Printable(code));
-        core::set_selected_variant(code, QStringLiteral("lg"));
+        core::models::set_selected_variant(code, QStringLiteral("lg"));
     }
 }
 
 void settle_transformer_variant(QList<SetupTask> &tasks) {
-    if (!core::any_trf_model_needs_install() || core::is_spacy_transformers_installed())
+    if (!core::models::any_trf_model_needs_install() ||
+        core::models::is_spacy_transformers_installed())
         return;
-    if (!core::can_install_transformer_deps()) {
+    if (!core::models::can_install_transformer_deps()) {
         fallback_trf_to_lg();
         return;
     }
     tasks.append({t(QStringLiteral("setup.task.transformer_deps")),
-                  double(core::TRANSFORMER_DEPS_SIZE_MB),
+                  double(core::models::TRANSFORMER_DEPS_SIZE_MB),
                   [](const core::ProgressCallback &progress, const core::CancelEvent &cancel) {
                       try {
-                          core::install_spacy_transformers(progress, &cancel);
+                          core::models::install_spacy_transformers(progress, &cancel);
                       } catch (const base::RuntimeError &) {
                           fallback_trf_to_lg();
                       }
@@ -63,15 +65,14 @@ QList<SetupTask> build_setup_tasks() {
     QList<SetupTask> tasks;
     settle_transformer_variant(tasks);
 
-    for (const core::ModelInfo &model : core::required_spacy_models()) {
-        if (core::is_model_installed(model))
-            continue;
-        tasks.append({t(QStringLiteral("setup.task.model"),
-            {{QStringLiteral("name"), model.name}}), double(model.size_mb),
-                      [model](const core::ProgressCallback &progress,
-                              const core::CancelEvent &cancel) {
-                          core::download_and_install_model(model, progress, &cancel);
-                      }});
+    for (const core::models::ModelInfo &model : core::models::required_spacy_models()) {
+        if (core::models::is_model_installed(model)) continue;
+        tasks.append(
+            {t(QStringLiteral("setup.task.model"), {{QStringLiteral("name"), model.name}}),
+             double(model.size_mb),
+             [model](const core::ProgressCallback &progress, const core::CancelEvent &cancel) {
+                 core::models::download_and_install_model(model, progress, &cancel);
+             }});
     }
 
     const download_runner_internal::OcrInstallation &ocr = ocr_installation();
@@ -89,16 +90,16 @@ QList<SetupTask> build_setup_tasks() {
                           install(progress, &cancel);
                       }});
     }
-    for (const core::TesseractLanguage &language : ocr.required_languages()) {
+    for (const core::models::TesseractLanguage &language : ocr.required_languages()) {
         if (ocr.language_installed(language))
             continue;
         const QString name = ocr_language_name(language.code, language.display_name);
-        tasks.append({t(QStringLiteral("setup.task.ocr_language"), {{QStringLiteral("name"), name}}),
-                      language.size_mb,
-                      [language](const core::ProgressCallback &progress,
-                                 const core::CancelEvent &cancel) {
-                          core::install_language(language, progress, &cancel);
-                      }});
+        tasks.append(
+            {t(QStringLiteral("setup.task.ocr_language"), {{QStringLiteral("name"), name}}),
+             language.size_mb,
+             [language](const core::ProgressCallback &progress, const core::CancelEvent &cancel) {
+                 core::models::install_language(language, progress, &cancel);
+             }});
     }
     return tasks;
 }
@@ -106,7 +107,7 @@ QList<SetupTask> build_setup_tasks() {
 bool ocr_runtime_missing() { return !ocr_installation().runtime_installed(); }
 
 bool ocr_runtime_downloadable() {
-    const core::TesseractBundle bundle = ocr_installation().bundle();
+    const core::models::TesseractBundle bundle = ocr_installation().bundle();
     return !bundle.url.isEmpty() && bundle.sha256 && !bundle.sha256->isEmpty();
 }
 
@@ -158,14 +159,13 @@ void DownloadWorker::run() {
 namespace download_runner_internal {
 
 OcrInstallation OcrInstallation::defaults() {
-    return {core::is_tesseract_runtime_installed,
-            [] { return core::TESSERACT_BUNDLE(); },
-            core::required_ocr_languages,
-            [](const core::TesseractLanguage &language) {
-                return core::is_language_installed(language);
+    return {core::models::is_tesseract_runtime_installed,
+            [] { return core::models::TESSERACT_BUNDLE(); }, core::models::required_ocr_languages,
+            [](const core::models::TesseractLanguage &language) {
+                return core::models::is_language_installed(language);
             },
             [](const core::ProgressCallback &progress, const core::CancelEvent *cancel) {
-                core::install_tesseract_binary(progress, cancel);
+                core::models::install_tesseract_binary(progress, cancel);
             }};
 }
 

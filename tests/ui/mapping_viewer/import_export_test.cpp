@@ -31,7 +31,7 @@ protected:
         file.write(content);
         return path;
     }
-    std::vector<core::Mapping> mappings() const { return session_->iter_mappings(); }
+    std::vector<core::anonymization::Mapping> mappings() const { return session_->iter_mappings(); }
     // Imports `path`; the preview's labels and buttons are kept, and `press` names the button
     // to press ("" for none: the preview is cancelled).
     void import(const QString &path, const QString &press, bool confirm = true) {
@@ -158,7 +158,7 @@ TEST_F(TransferTest, ExportFollowsTheChosenFilterOrTheSuffix) {
         EXPECT_EQ(file.readAll().startsWith("{"), c.json) << c.name;
     }
     prompter_->asked.clear();
-    viewer().refresh(std::make_shared<core::Session>());
+    viewer().refresh(std::make_shared<core::anonymization::Session>());
     viewer()._on_export();
     ASSERT_EQ(prompter_->asked.size(), 1u);
     EXPECT_EQ(prompter_->asked.front().text, t("msg.export.empty_session"));

@@ -165,7 +165,7 @@ TEST_F(ViewerTest, RowBoxesChangeOnlyTheExcludedOriginals) {
 
     // An excluded original outlives a new session and comes back ticked.
     v.exclude_item(1)->setCheckState(Qt::Checked);
-    auto other = std::make_shared<core::Session>();
+    auto other = std::make_shared<core::anonymization::Session>();
     v.refresh(other);
     EXPECT_EQ(v.get_excluded_mappings(), QSet<QString>{"Milano"});
     other->register_("LOCATION", "Milano", "Roma");
@@ -197,7 +197,7 @@ TEST_F(ViewerTest, CategoryBoxTicksItsRowsWithoutExcludingTheirOriginals) {
 
     // A session without the type drops it; its box is unchecked when the type comes back.
     v.category_checkbox("LOCATION")->setChecked(true);
-    auto other = std::make_shared<core::Session>();
+    auto other = std::make_shared<core::anonymization::Session>();
     other->register_("PERSON", "Mario Rossi", "Luca");
     v.refresh(other);
     EXPECT_TRUE(v.get_excluded_categories().isEmpty());
@@ -219,7 +219,7 @@ TEST_F(ViewerTest, CategoryGridHoldsFiveBoxesARowOrThePlaceholder) {
         EXPECT_EQ(row, i / 5) << types.at(i).toStdString();
         EXPECT_EQ(column, i % 5) << types.at(i).toStdString();
     }
-    v.refresh(std::make_shared<core::Session>());
+    v.refresh(std::make_shared<core::anonymization::Session>());
     ASSERT_EQ(grid->count(), 1);
     auto *placeholder = qobject_cast<QLabel *>(grid->itemAt(0)->widget());
     ASSERT_NE(placeholder, nullptr);

@@ -21,7 +21,7 @@ protected:
         auto scripted = std::make_unique<ScriptedPrompter>();
         prompter_ = scripted.get();
         set_prompter(std::move(scripted));
-        session_ = std::make_shared<core::Session>(QStringLiteral("S1"));
+        session_ = std::make_shared<core::anonymization::Session>(QStringLiteral("S1"));
     }
     void TearDown() override {
         viewer_.reset();
@@ -48,7 +48,7 @@ protected:
     QString alias_cell(int row) { return viewer().table()->item(row, 3)->text(); }
 
     ScriptedPrompter *prompter_ = nullptr;
-    std::shared_ptr<core::Session> session_;
+    std::shared_ptr<core::anonymization::Session> session_;
     std::unique_ptr<MappingViewer> viewer_;
 };
 

@@ -1,6 +1,6 @@
 // The load and save of each preferences page, and what the NER models page shows and asks.
 
-#include "core/language_manager.h"
+#include "core/models/language_manager.h"
 #include "ui/preferences/pages/anonymization.h"
 #include "ui/preferences/pages/appearance.h"
 #include "ui/preferences/pages/languages.h"
@@ -138,7 +138,7 @@ TEST_F(LanguagesPageTest, LoadsAndSavesTheFiveKeys) {
     EXPECT_EQ(stored(keys::OCR_TESSDATA_DIR.name()).toString(), "");
     EXPECT_EQ(stored(keys::NER_LANGUAGE_OVERRIDE.name()).toString(), "en");
     EXPECT_EQ(stored(keys::UI_LANGUAGE.name()).toString(), first_ui_language);
-    EXPECT_EQ(core::get_working_languages(), (QStringList{"it", "en"}));
+    EXPECT_EQ(core::models::get_working_languages(), (QStringList{"it", "en"}));
     ASSERT_EQ(prompter_->asked.size(), 1u);
     EXPECT_EQ(prompter_->asked[0].title, core::t("msg.restart_required"));
 
@@ -169,7 +169,7 @@ TEST_F(NerModelsPageTest, DescriptionsShowStarsSizeAndWarnings) {
     core::init_i18n(QStringLiteral("it"));
     const QString large = NerModelsPage::describe("it", "lg");
     EXPECT_TRUE(large.contains(QStringLiteral("<b>Accuracy:</b> ★★★☆ | <b>Speed:</b> ★★☆☆")));
-    const core::ModelVariant lg = core::get_model_variants_for_language("it").at(2);
+    const core::models::ModelVariant lg = core::models::get_model_variants_for_language("it").at(2);
     EXPECT_TRUE(large.endsWith(QStringLiteral(" | <b>Size:</b> %1 MB").arg(lg.size_mb)));
     EXPECT_FALSE(large.contains("GPU"));
 

@@ -4,7 +4,7 @@
 // data folder of the test's own, and the transformer checks under the test's control.
 
 #include "config/settings_keys.h"
-#include "core/ocr_components_manager.h"
+#include "core/models/ocr_components_manager.h"
 #include "ui/preferences/pages/ner_models_internal.h"
 #include "ui/preferences/preferences_stage.h"
 
@@ -24,7 +24,7 @@ class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QSettings().clear();
-        QDir(core::user_tessdata_dir()).removeRecursively();
+        QDir(core::models::user_tessdata_dir()).removeRecursively();
         auto scripted = std::make_unique<ScriptedPrompter>();
         prompter_ = scripted.get();
         set_prompter(std::move(scripted));

@@ -3,7 +3,7 @@
 #include "ui/setup_wizard/download_runner.h"
 
 #include "base/errors.h"
-#include "core/language_manager.h"
+#include "core/models/language_manager.h"
 #include "setup_test_support.h"
 
 #include <QThread>
@@ -29,8 +29,8 @@ using TasksTest = SetupTest;
 TEST_F(TasksTest, TransformerVariantFallsBackToTheLargeModel) {
     core::init_i18n(QStringLiteral("it"));
     QSettings().setValue("languages/working", QStringList{"it", "de"});
-    core::set_selected_variant("it", "trf");
-    core::set_selected_variant("de", "trf");
+    core::models::set_selected_variant("it", "trf");
+    core::models::set_selected_variant("de", "trf");
     ocr_languages.clear();
     captured_warnings.clear();
     QtMessageHandler previous = qInstallMessageHandler(capture);
@@ -52,11 +52,12 @@ TEST_F(TasksTest, OcrTasksFollowTheChoiceAndTheInstallation) {
         const char *what;
         bool skipped;
         bool runtime;
-        core::TesseractBundle bundle;
+        core::models::TesseractBundle bundle;
         bool osd_installed;
         QStringList expected;
     };
-    const core::TesseractBundle undigested{"5.5.0", "http://127.0.0.1:9/t.zip", 60, std::nullopt};
+    const core::models::TesseractBundle undigested{"5.5.0", "http://127.0.0.1:9/t.zip", 60,
+                                                   std::nullopt};
     const QStringList all{"Motore OCR (riconoscimento testo) 60",
                           "OCR lingua: Orientation Script Detect 0.01", "OCR lingua: Italiano 2.6"};
     const Case cases[] = {
@@ -72,7 +73,7 @@ TEST_F(TasksTest, OcrTasksFollowTheChoiceAndTheInstallation) {
         QSettings().setValue("ocr/skipped", c.skipped);
         runtime_installed = c.runtime;
         bundle = c.bundle;
-        QDir(core::user_tessdata_dir()).removeRecursively();
+        QDir(core::models::user_tessdata_dir()).removeRecursively();
         if (c.osd_installed)
             install_ocr_data("osd");
         EXPECT_EQ(names(build_setup_tasks()), c.expected) << c.what;

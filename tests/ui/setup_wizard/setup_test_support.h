@@ -4,11 +4,11 @@
 // own engine would decide every OCR case otherwise), with the language data kept in a folder of
 // the test, and the NER model addresses taken from the environment configuration.
 
-#include "config/settings.h"
-#include "core/ocr_components_manager.h"
-#include "ui/setup_wizard/download_runner_internal.h"
-#include "fixture_files.h"
 #include "../ui_test_support.h"
+#include "config/settings.h"
+#include "core/models/ocr_components_manager.h"
+#include "fixture_files.h"
+#include "ui/setup_wizard/download_runner_internal.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,8 +24,9 @@ protected:
         ocr.runtime_installed = [this] { return runtime_installed; };
         ocr.bundle = [this] { return bundle; };
         ocr.required_languages = [this] { return ocr_languages; };
-        ocr.language_installed = [](const core::TesseractLanguage &language) {
-            return QFile::exists(core::user_tessdata_dir() + "/" + language.code + ".traineddata");
+        ocr.language_installed = [](const core::models::TesseractLanguage &language) {
+            return QFile::exists(core::models::user_tessdata_dir() + "/" + language.code +
+                                 ".traineddata");
         };
         ocr.install_runtime = [](const core::ProgressCallback &, const core::CancelEvent *) {};
     }
@@ -35,7 +36,7 @@ protected:
         for (const char *name : set_variables_)
             qunsetenv(name);
         config::reload_config();
-        QDir(core::user_tessdata_dir()).removeRecursively();
+        QDir(core::models::user_tessdata_dir()).removeRecursively();
         WindowTest::TearDown();
     }
 
@@ -46,21 +47,22 @@ protected:
         config::reload_config();
     }
     void install_ocr_data(const QString &code) {
-        test_support::write_file(core::user_tessdata_dir() + "/" + code + ".traineddata", {});
+        test_support::write_file(core::models::user_tessdata_dir() + "/" + code + ".traineddata",
+                                 {});
     }
     // The tiny Italian pipeline as the installed "it_core_news_lg".
     void install_italian_model() {
         ASSERT_TRUE(test_support::copy_tree(
             QStringLiteral(VELMORA_FIXTURES_DIR "/nlp/pipelines/it_smlike"),
-            QDir(core::user_models_dir()).filePath("it_core_news_lg")));
+            QDir(core::models::user_models_dir()).filePath("it_core_news_lg")));
     }
-    static core::TesseractBundle downloadable_bundle() {
+    static core::models::TesseractBundle downloadable_bundle() {
         return {"5.5.0", "http://127.0.0.1:9/tesseract.zip", 60, QStringLiteral("ab12")};
     }
 
     bool runtime_installed = false;
-    core::TesseractBundle bundle;
-    QList<core::TesseractLanguage> ocr_languages{
+    core::models::TesseractBundle bundle;
+    QList<core::models::TesseractLanguage> ocr_languages{
         {"osd", "Orientation Script Detect", "http://127.0.0.1:9/osd", 0.01},
         {"ita", "Italiano", "http://127.0.0.1:9/ita", 2.6}};
 

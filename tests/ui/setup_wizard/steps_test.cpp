@@ -1,7 +1,7 @@
 // The wizard's pages: the working languages with their sizes, the OCR choices, and the readiness
 // test that decides whether the wizard runs at all.
 
-#include "core/language_manager.h"
+#include "core/models/language_manager.h"
 #include "setup_test_support.h"
 #include "ui/setup_wizard/setup_wizard.h"
 #include "ui/setup_wizard/steps/languages.h"
@@ -46,7 +46,7 @@ TEST_F(StepsTest, LanguageBoxesShowTheirTotalsAndInstalledState) {
 TEST_F(StepsTest, LanguagesStartFromTheStoredInstalledOnesAndStoreInCatalogueOrder) {
     {
         LanguagesStep first_run;
-        EXPECT_EQ(checked(first_run), core::default_working_languages());
+        EXPECT_EQ(checked(first_run), core::models::default_working_languages());
     }
     install_italian_model();
     QSettings().setValue("languages/working", QStringList{"de", "it", "xx"});

@@ -4,7 +4,7 @@
 #include "ui/setup_wizard/setup_wizard.h"
 
 #include "base/errors.h"
-#include "core/downloads_internal.h"
+#include "core/models/downloads_internal.h"
 #include "loopback_http_server.h"
 #include "setup_test_support.h"
 #include "ui/setup_wizard/pending_downloads.h"
@@ -129,7 +129,8 @@ TEST_F(WizardTest, WhileTheDownloadRunsBackAndClosingWaitAndCancelEndsTheRun) {
     QTRY_VERIFY(button(wizard, "wizard_back_btn")->isEnabled());
     EXPECT_FALSE(downloads->is_complete());
     EXPECT_EQ(server_.requests("/it.whl"), 1);
-    EXPECT_FALSE(QFileInfo::exists(QDir(core::user_models_dir()).filePath("it_core_news_lg")));
+    EXPECT_FALSE(
+        QFileInfo::exists(QDir(core::models::user_models_dir()).filePath("it_core_news_lg")));
 }
 
 TEST_F(WizardTest, ClosingAWizardWithARunningDownloadCancelsAndWaits) {
@@ -176,7 +177,7 @@ TEST_F(WizardTest, AnArchiveWithoutTheModelIsAFailedInstall) {
     EXPECT_FALSE(button(wizard, "wizard_next_btn")->isEnabled());
     EXPECT_EQ(downloads->findChild<QProgressBar *>("download_detail_bar")->value(), 0);
     EXPECT_EQ(downloads->findChild<QProgressBar *>("download_overall_bar")->value(), 0);
-    EXPECT_TRUE(QDir(core::user_models_dir())
+    EXPECT_TRUE(QDir(core::models::user_models_dir())
                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                     .isEmpty());
     EXPECT_TRUE(SetupWizard::needs_wizard());
@@ -186,7 +187,7 @@ TEST_F(WizardTest, AnArchiveWithoutTheModelIsAFailedInstall) {
 // models folder and the file a model unpacked by hand must give; put there, the retry finds
 // nothing left to download and the wizard can go on.
 TEST_F(WizardTest, AFailedDownloadOffersARetryAndWhereToPutTheModelByHand) {
-    auto &timing = core::downloads_internal::download_timing();
+    auto &timing = core::models::downloads_internal::download_timing();
     const auto waits = timing.waits;
     timing.waits.clear();
     set_config("SPACY_IT_MODEL_URL", server_.url("/it.whl"));  // no route: every request fails
@@ -205,7 +206,7 @@ TEST_F(WizardTest, AFailedDownloadOffersARetryAndWhereToPutTheModelByHand) {
     EXPECT_TRUE(retry->isVisible());
     EXPECT_TRUE(retry->isEnabled());
     EXPECT_TRUE(hint->isVisible());
-    const QString models = QDir::toNativeSeparators(core::user_models_dir());
+    const QString models = QDir::toNativeSeparators(core::models::user_models_dir());
     EXPECT_TRUE(hint->text().contains(models)) << qPrintable(hint->text());
     EXPECT_TRUE(hint->text().contains(QDir::toNativeSeparators(
         models + "/it_core_news_lg/it_core_news_lg-3.7.0/config.cfg")));
@@ -301,7 +302,7 @@ TEST_F(WizardTest, PendingDownloadsAskWithTheSizesAndRunOnlyOnYes) {
     EXPECT_TRUE(run_pending_downloads(nullptr));
     EXPECT_TRUE(prompter_->asked.empty()) << "nothing pending: no question";
 
-    QDir(core::user_models_dir()).removeRecursively();
+    QDir(core::models::user_models_dir()).removeRecursively();
     serve_italian_wheel();
     prompter_->buttons = {QMessageBox::No};
     EXPECT_FALSE(run_pending_downloads(nullptr));
@@ -311,7 +312,8 @@ TEST_F(WizardTest, PendingDownloadsAskWithTheSizesAndRunOnlyOnYes) {
     prompter_->buttons = {QMessageBox::Yes};
     EXPECT_TRUE(run_pending_downloads(nullptr));
     EXPECT_EQ(server_.requests("/it.whl"), 1);
-    EXPECT_TRUE(QFileInfo::exists(QDir(core::user_models_dir()).filePath("it_core_news_lg")));
+    EXPECT_TRUE(
+        QFileInfo::exists(QDir(core::models::user_models_dir()).filePath("it_core_news_lg")));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "ui/preferences/pages/anonymization.h"
 
 #include "config/settings_keys.h"
-#include "core/detectors/entity_catalogue.h"
+#include "core/anonymization/entity_catalogue.h"
 #include "core/i18n.h"
 #include "ui/preferences/preferences_stage.h"
 
@@ -60,7 +60,7 @@ void select_data(QComboBox *combo, const QString &value) {
 
 AnonymizationPage::AnonymizationPage(QWidget *parent)
     : PreferencesPage(parent),
-      entity_types_(core::detectors::get_entity_types_for_selected_languages()) {
+      entity_types_(core::anonymization::get_entity_types_for_selected_languages()) {
     build_ui();
     load();
 }
@@ -95,7 +95,7 @@ void AnonymizationPage::build_ui() {
     auto *boxes_layout = new QVBoxLayout(boxes);
     boxes_layout->setContentsMargins(0, 0, 0, 0);
     for (const QString &type : entity_types_) {
-        auto *box = new QCheckBox(core::detectors::get_entity_label(type), boxes);
+        auto *box = new QCheckBox(core::anonymization::get_entity_label(type), boxes);
         box->setToolTip(type);
         boxes_layout->addWidget(box);
         entity_checkboxes_.insert(type, box);

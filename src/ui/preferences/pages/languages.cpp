@@ -3,8 +3,8 @@
 #include "config/settings.h"
 #include "config/settings_keys.h"
 #include "core/i18n.h"
-#include "core/language_manager.h"
-#include "core/ocr_components_manager.h"
+#include "core/models/language_manager.h"
+#include "core/models/ocr_components_manager.h"
 #include "ui/components/catalogue_names.h"
 #include "ui/preferences/preferences_stage.h"
 #include "ui/prompter/prompter.h"
@@ -34,8 +34,8 @@ using core::t;
 namespace {
 
 // The catalogue language that uses this OCR code.
-std::optional<core::LanguageModel> language_of_ocr_code(const QString &ocr_code) {
-    for (const core::LanguageModel &language : core::AVAILABLE_LANGUAGES()) {
+std::optional<core::models::LanguageModel> language_of_ocr_code(const QString &ocr_code) {
+    for (const core::models::LanguageModel &language : core::models::AVAILABLE_LANGUAGES()) {
         if (language.tesseract_code == ocr_code)
             return language;
     }
@@ -124,17 +124,17 @@ void LanguagesPage::rebuild_ocr_checkboxes() {
             widget->deleteLater();
         delete item;
     }
-    const QStringList working = core::get_working_languages();
+    const QStringList working = core::models::get_working_languages();
     int position = 0;
     for (const config::OCRLanguageConfig &ocr : available_ocr_languages_) {
-        if (ocr.code == QLatin1String("osd") || !core::is_language_installed(ocr.code))
+        if (ocr.code == QLatin1String("osd") || !core::models::is_language_installed(ocr.code))
             continue;
         auto *box = new QCheckBox(
             QStringLiteral("%1 (%2)").arg(
                 components::ocr_language_name(ocr.code, ocr.display_name), ocr.code),
             ocr_langs_layout_->parentWidget());
         box->setToolTip(ocr.code);
-        const std::optional<core::LanguageModel> language = language_of_ocr_code(ocr.code);
+        const std::optional<core::models::LanguageModel> language = language_of_ocr_code(ocr.code);
         box->setChecked(language && working.contains(language->code));
         ocr_language_checkboxes_.insert(ocr.code, box);
         ocr_langs_layout_->addWidget(box, position / 2, position % 2);
@@ -147,7 +147,7 @@ void LanguagesPage::rebuild_ner_languages() {
     const QString selected = ner_language_combo_->currentData().toString();
     ner_language_combo_->clear();
     ner_language_combo_->addItem(t(QStringLiteral("settings.auto_detect")), QString());
-    for (const core::LanguageModel &language : core::working_language_objects())
+    for (const core::models::LanguageModel &language : core::models::working_language_objects())
         ner_language_combo_->addItem(components::language_name(language), language.code);
     const int index = ner_language_combo_->findData(selected);
     ner_language_combo_->setCurrentIndex(index >= 0 ? index : 0);
@@ -169,8 +169,9 @@ void LanguagesPage::load() {
 QStringList LanguagesPage::compute_new_working_languages() const {
     QStringList result;
     QSet<QString> taken;
-    for (const QString &code : core::get_working_languages()) {
-        const std::optional<core::LanguageModel> language = core::get_language_by_code(code);
+    for (const QString &code : core::models::get_working_languages()) {
+        const std::optional<core::models::LanguageModel> language =
+            core::models::get_language_by_code(code);
         if (!language || taken.contains(code))
             continue;
         // Only an existing box that is unchecked drops a language: one without installed OCR
@@ -184,7 +185,7 @@ QStringList LanguagesPage::compute_new_working_languages() const {
     for (auto it = ocr_language_checkboxes_.cbegin(); it != ocr_language_checkboxes_.cend(); ++it) {
         if (!it.value()->isChecked())
             continue;
-        const std::optional<core::LanguageModel> language = language_of_ocr_code(it.key());
+        const std::optional<core::models::LanguageModel> language = language_of_ocr_code(it.key());
         if (language && !taken.contains(language->code)) {
             result.append(language->code);
             taken.insert(language->code);

@@ -1,8 +1,8 @@
 #include "ui/preferences/pages/ner_models.h"
 
 #include "core/i18n.h"
-#include "core/language_manager.h"
-#include "core/transformer_deps.h"
+#include "core/models/language_manager.h"
+#include "core/models/transformer_deps.h"
 #include "ui/components/catalogue_names.h"
 #include "ui/preferences/pages/ner_models_internal.h"
 #include "ui/preferences/preferences_stage.h"
@@ -19,14 +19,16 @@ namespace ui {
 namespace ner_models_internal {
 
 TransformerChecks &transformer_checks() {
-    static TransformerChecks checks{&core::is_trf_available, &core::is_spacy_transformers_installed,
-                                    &core::has_cuda_gpu};
+    static TransformerChecks checks{&core::models::is_trf_available,
+                                    &core::models::is_spacy_transformers_installed,
+                                    &core::models::has_cuda_gpu};
     return checks;
 }
 
 void reset_transformer_checks() {
-    transformer_checks() = {&core::is_trf_available, &core::is_spacy_transformers_installed,
-                            &core::has_cuda_gpu};
+    transformer_checks() = {&core::models::is_trf_available,
+                            &core::models::is_spacy_transformers_installed,
+                            &core::models::has_cuda_gpu};
 }
 
 }  // namespace ner_models_internal
@@ -46,7 +48,7 @@ QString star_bar(int stars) {
 
 // The runtime download in GB with one decimal: 2500 MB gives "2.5".
 QString deps_size_gb() {
-    return QString::number(core::TRANSFORMER_DEPS_SIZE_MB / 1000.0, 'f', 1);
+    return QString::number(core::models::TRANSFORMER_DEPS_SIZE_MB / 1000.0, 'f', 1);
 }
 
 }  // namespace
@@ -64,9 +66,9 @@ void NerModelsPage::build_ui() {
     layout->addWidget(intro);
     layout->addSpacing(16);
 
-    const QStringList working = core::get_working_languages();
+    const QStringList working = core::models::get_working_languages();
     const bool trf_offered = transformer_checks().trf_available();
-    for (const core::LanguageModel &language : core::AVAILABLE_LANGUAGES()) {
+    for (const core::models::LanguageModel &language : core::models::AVAILABLE_LANGUAGES()) {
         const QString code = language.code;
         if (!working.contains(code))
             continue;
@@ -74,7 +76,8 @@ void NerModelsPage::build_ui() {
             new QLabel(QStringLiteral("<b>%1</b>").arg(language_name(language)), content);
         auto *combo = new QComboBox(content);
         combo->setObjectName(QStringLiteral("ner_variant_") + code);
-        for (const core::ModelVariant &variant : core::get_model_variants_for_language(code)) {
+        for (const core::models::ModelVariant &variant :
+             core::models::get_model_variants_for_language(code)) {
             if (variant.variant_key == TRF && !trf_offered)
                 continue;
             combo->addItem(variant_text(variant, QStringLiteral("label"), variant.label),
@@ -107,11 +110,12 @@ void NerModelsPage::build_ui() {
 void NerModelsPage::load() {
     loading_ = true;
     untouched_hidden_.clear();
-    const QStringList working = core::get_working_languages();
+    const QStringList working = core::models::get_working_languages();
     for (const QString &code : codes_) {
         if (!working.contains(code))
             continue;
-        const std::optional<core::ModelVariant> selected = core::get_selected_variant(code);
+        const std::optional<core::models::ModelVariant> selected =
+            core::models::get_selected_variant(code);
         if (!selected)
             continue;
         QComboBox *combo = combos_.value(code);
@@ -127,7 +131,8 @@ void NerModelsPage::load() {
 }
 
 QString NerModelsPage::describe(const QString &language_code, const QString &variant_key) {
-    for (const core::ModelVariant &variant : core::get_model_variants_for_language(language_code)) {
+    for (const core::models::ModelVariant &variant :
+         core::models::get_model_variants_for_language(language_code)) {
         if (variant.variant_key != variant_key)
             continue;
         QString text = variant_text(variant, QStringLiteral("description"), variant.description) +

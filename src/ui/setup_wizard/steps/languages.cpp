@@ -2,8 +2,8 @@
 
 #include "config/settings_keys.h"
 #include "core/i18n.h"
-#include "core/language_manager.h"
-#include "core/ocr_components_manager.h"
+#include "core/models/language_manager.h"
+#include "core/models/ocr_components_manager.h"
 #include "ui/components/catalogue_names.h"
 
 #include <QCheckBox>
@@ -26,7 +26,7 @@ using components::language_name;
 double ocr_size_mb(const QString &tesseract_code) {
     static const QHash<QString, double> sizes = [] {
         QHash<QString, double> by_code;
-        for (const core::TesseractLanguage &language : core::DEFAULT_LANGUAGES())
+        for (const core::models::TesseractLanguage &language : core::models::DEFAULT_LANGUAGES())
             by_code.insert(language.code, language.size_mb);
         return by_code;
     }();
@@ -63,8 +63,8 @@ void LanguagesStep::build_ui() {
     list_layout->setContentsMargins(8, 4, 8, 4);
     list_layout->setSpacing(6);
 
-    const QSet<QString> installed = core::installed_language_codes();
-    for (const core::LanguageModel &language : core::AVAILABLE_LANGUAGES()) {
+    const QSet<QString> installed = core::models::installed_language_codes();
+    for (const core::models::LanguageModel &language : core::models::AVAILABLE_LANGUAGES()) {
         const double total = language.size_mb + ocr_size_mb(language.tesseract_code);
         const QString status = core::t(installed.contains(language.code)
                                            ? QStringLiteral("dialog.working_languages.status_installed")
@@ -89,13 +89,13 @@ void LanguagesStep::build_ui() {
 void LanguagesStep::load_defaults() {
     QSet<QString> selected;
     if (QSettings().contains(keys::WORKING_LANGUAGES.name())) {
-        const QSet<QString> installed = core::installed_language_codes();
-        for (const QString &code : core::get_working_languages()) {
+        const QSet<QString> installed = core::models::installed_language_codes();
+        for (const QString &code : core::models::get_working_languages()) {
             if (installed.contains(code))
                 selected.insert(code);
         }
     } else {
-        const QStringList defaults = core::default_working_languages();
+        const QStringList defaults = core::models::default_working_languages();
         selected = QSet<QString>(defaults.begin(), defaults.end());
     }
     for (const auto &[code, box] : language_checkboxes_)

@@ -1,7 +1,7 @@
 #include "ui/setup_wizard/steps/ner_models.h"
 
 #include "core/i18n.h"
-#include "core/models_manager.h"
+#include "core/models/models_manager.h"
 #include "ui/app/guarded.h"
 #include "ui/prompter/prompter.h"
 
@@ -134,8 +134,8 @@ void NerModelsStep::on_done() {
 void NerModelsStep::show_way_out(bool visible) {
     QStringList expected;
     if (visible) {
-        const QDir models(core::user_models_dir());
-        for (const core::ModelInfo &model : core::missing_models())
+        const QDir models(core::models::user_models_dir());
+        for (const core::models::ModelInfo &model : core::models::missing_models())
             expected.append(QDir::toNativeSeparators(models.filePath(
                 model.name + u'/' + model.name + u'-' + model.version + QStringLiteral("/config.cfg"))));
     }
@@ -143,7 +143,7 @@ void NerModelsStep::show_way_out(bool visible) {
         expected.isEmpty()
             ? QString()
             : t(QStringLiteral("wizard.manual_model_hint"),
-                {{"folder", QDir::toNativeSeparators(core::user_models_dir())},
+                {{"folder", QDir::toNativeSeparators(core::models::user_models_dir())},
                  {"files", expected.join(u'\n')}}));
     manual_label_->setVisible(!expected.isEmpty());
     retry_btn_->setVisible(visible);

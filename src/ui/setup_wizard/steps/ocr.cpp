@@ -1,7 +1,7 @@
 #include "ui/setup_wizard/steps/ocr.h"
 
 #include "config/settings_keys.h"
-#include "core/document_readers/ocr_reader.h"
+#include "core/documents/readers/ocr_reader.h"
 #include "core/i18n.h"
 #include "ui/app/guarded.h"
 #include "ui/prompter/prompter.h"
@@ -76,7 +76,7 @@ void OcrStep::on_manual() {
     settings.setValue(keys::OCR_TESSERACT_CMD.name(), QDir::toNativeSeparators(path));
     settings.sync();
     // The file counts only when it runs as the OCR engine, not merely because it exists.
-    if (core::document_readers::answers_as_tesseract(path)) {
+    if (core::documents::readers::answers_as_tesseract(path)) {
         choose(QStringLiteral("configured"));
         return;
     }
