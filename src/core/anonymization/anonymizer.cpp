@@ -180,9 +180,13 @@ QString Anonymizer::alias_for(const DetectedEntity &finding, const QString &lang
         return *alias;
     const QString generated =
         alias_provider_->generate(finding.entity_type(), finding.text(), language,
-                                  [&](const QString &alias) { return taken(alias); });
+                                  [&](const QString &alias) {
+                                      return taken(alias) ||
+                                             taken.shares_a_name(alias, finding.text(),
+                                                                 finding.entity_type());
+                                  });
     session_->register_(finding.entity_type(), finding.text(), generated);
-    taken.add_original(finding.text());
+    taken.add_original(finding.text(), finding.entity_type());
     return session_->get_alias(finding.entity_type(), finding.text()).value_or(generated);
 }
 
@@ -202,6 +206,9 @@ QString Anonymizer::anonymize(const QString &text, const AnonymizeOptions &optio
     // Aliases are taken from the end of the text backwards, as new pairs are registered in
     // that order.
     TakenAliases taken(*session_, text);
+    // The names found later in the text are someone's too, before their own alias is drawn.
+    for (const DetectedEntity &finding : accepted)
+        taken.add_original(finding.text(), finding.entity_type());
     std::vector<SpanReplacement> spans;
     spans.reserve(accepted.size());
     for (const DetectedEntity &finding : accepted)

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <vector>
 
 namespace core::anonymization {
@@ -11,23 +12,28 @@ namespace {
 
 bool is_word_char(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); }
 
-// The hashes of the words of a text, in order.
-std::vector<std::size_t> word_hashes(QStringView text) {
+const QString &PERSON() {
+    static const QString type = QStringLiteral("PERSON");
+    return type;
+}
+
+// The hashes of the words of a text, in order; with `min_length`, only of words that long.
+std::vector<std::size_t> word_hashes(QStringView text, qsizetype min_length = 1) {
     std::vector<std::size_t> hashes;
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size();) {
         char32_t c = 0;
         qsizetype length = 1;
         if (i < text.size()) {
-            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() &&
-                              text[i + 1].isLowSurrogate();
+            const bool pair =
+                text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
             c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
             length = pair ? 2 : 1;
         }
         const bool word = i < text.size() && is_word_char(c);
         if (word && start < 0) start = i;
         if (!word && start >= 0) {
-            hashes.push_back(qHash(text.mid(start, i - start)));
+            if (i - start >= min_length) hashes.push_back(qHash(text.mid(start, i - start)));
             start = -1;
         }
         i += length;
@@ -41,8 +47,33 @@ std::size_t pair_hash(std::size_t first, std::size_t second) {
 
 }  // namespace
 
+// Initials and particles ("A.", "de") are too common to tell a family apart.
+constexpr qsizetype kNameWordLength = 3;
+
 TakenAliases::TakenAliases(const Session &session, const QString &text) : text_(text) {
-    for (const Mapping &mapping : session.iter_mappings()) originals_.insert(mapping.original);
+    for (const Mapping &mapping : session.iter_mappings())
+        add_original(mapping.original, mapping.entity_type);
+}
+
+void TakenAliases::add_original(const QString &original, const QString &entity_type) {
+    originals_.insert(original);
+    if (entity_type == PERSON()) add_name_words(original);
+}
+
+void TakenAliases::add_name_words(const QString &name) {
+    for (const std::size_t word : word_hashes(name, kNameWordLength)) name_words_.insert(word);
+}
+
+bool TakenAliases::shares_a_name(const QString &alias, const QString &original,
+                                 const QString &entity_type) const {
+    const std::vector<std::size_t> own = entity_type == PERSON()
+                                             ? word_hashes(original, kNameWordLength)
+                                             : std::vector<std::size_t>{};
+    for (const std::size_t word : word_hashes(alias, kNameWordLength)) {
+        if (name_words_.contains(word)) return true;
+        if (std::find(own.begin(), own.end(), word) != own.end()) return true;
+    }
+    return false;
 }
 
 bool TakenAliases::operator()(const QString &alias) {

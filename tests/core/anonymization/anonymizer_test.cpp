@@ -7,6 +7,8 @@
 #include "fake_entity_detector.h"
 #include "fakedata/faker.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -297,6 +299,36 @@ TEST(AnonymizerTest, NoAliasIsAnOriginalOrAWordOfTheText) {
         for (const anonymization::Mapping &m : session->iter_mappings())
             EXPECT_FALSE(names.contains(m.alias)) << m.original.toStdString() << " -> "
                                                   << m.alias.toStdString();
+    }
+}
+
+// People named with names from the alias lists, so that a draw often hits one of their words.
+TEST(AnonymizerTest, NoAliasHoldsAWordOfAPersonsName) {
+    fakedata::Faker people(QStringLiteral("it_IT"));
+    people.seed_instance(7);
+    QStringList names;
+    while (names.size() < 40) {
+        const QString name = people.first_name() + QStringLiteral(" ") + people.last_name();
+        if (!names.contains(name)) names << name;
+    }
+    const QString text = names.join(QStringLiteral("; ")) + QStringLiteral(".");
+    std::vector<DetectedEntity> found;
+    for (const QString &name : names) found.push_back(finding(text, name, "PERSON"));
+    QSet<QString> name_words;
+    for (const QString &name : names)
+        for (const QString &word : name.split(QLatin1Char(' ')))
+            if (word.size() >= 3) name_words.insert(word);
+    for (std::int64_t seed = 0; seed < 20; ++seed) {
+        SCOPED_TRACE(seed);
+        auto session = std::make_shared<anonymization::Session>();
+        anonymization::Anonymizer anonymizer(
+            session, std::make_shared<AliasProvider>(AliasStyle::PLAUSIBLE, seed),
+            std::make_shared<FakeEntityDetector>(found));
+        anonymizer.anonymize(text);
+        for (const anonymization::Mapping &m : session->iter_mappings())
+            for (const QString &word : m.alias.split(QLatin1Char(' ')))
+                EXPECT_FALSE(name_words.contains(word))
+                    << m.original.toStdString() << " -> " << m.alias.toStdString();
     }
 }
 
